@@ -1,0 +1,48 @@
+# Helpers that lay out the staged tree as the host expects it:
+#   stage/                      host working directory: programs, host stand-in
+#   stage/modules/              collision.dll (and relivex.dll when a provider is staged)
+#   stage/modules/plugin/       Quarrix-core.dll and other plug-ins
+#   stage/providers/<name>/     terrain-height providers to copy into a test tree
+
+set(QX_STAGE_DIR ${CMAKE_BINARY_DIR}/stage)
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QX_STAGE_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${QX_STAGE_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+# qx_module(<target> <stage subdir> <file name without .dll>)
+# A loadable module: named <name>.dll on every target, no "lib" prefix and no
+# SONAME (two providers of the same file name in different folders must load
+# as two libraries), placed in the staged tree.
+function(qx_module target subdir name)
+    set_target_properties(${target} PROPERTIES
+        PREFIX ""
+        OUTPUT_NAME ${name}
+        SUFFIX ".dll"
+        NO_SONAME ON
+        LIBRARY_OUTPUT_DIRECTORY ${QX_STAGE_DIR}/${subdir}
+        RUNTIME_OUTPUT_DIRECTORY ${QX_STAGE_DIR}/${subdir})
+endfunction()
+
+# qx_def_exports(<target> <file.def>)
+# On Windows, export the undecorated names listed in a .def file.
+function(qx_def_exports target deffile)
+    if(WIN32)
+        target_sources(${target} PRIVATE ${deffile})
+    endif()
+endfunction()
+
+# qx_add_gtest(<target>)
+# Registers a GoogleTest program with CTest, run from the staged tree. Natively
+# each test case is its own CTest test; under Wine one run per program keeps
+# start-up costs down.
+include(GoogleTest)
+function(qx_add_gtest target)
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
+    if(CMAKE_CROSSCOMPILING)
+        add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${QX_STAGE_DIR})
+    else()
+        gtest_discover_tests(${target} WORKING_DIRECTORY ${QX_STAGE_DIR}
+            DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    endif()
+endfunction()

@@ -1,0 +1,28 @@
+// Vector, spherical and matrix operations shared by the registries, the
+// elevation query, the solver and the terrain API. Pure functions: each
+// reads all of its inputs before it writes its result, so a result may be
+// stored over an input. Intermediates are carried in extended precision
+// (long double, x87) and each stored component is rounded to double once.
+#pragma once
+
+#include "quarrix/host_types.h"
+
+// The single comparison tolerance: vecnorm's length threshold, vecequal's
+// tolerance, the solver's push-out margin.
+constexpr double epsilon = 1e-05;
+
+double max3(double a, double b, double c);
+double veclen(const VECTOR3& v);
+VECTOR3 vecnorm(const VECTOR3& v);
+bool vecequal(const VECTOR3& a, const VECTOR3& b);
+VECTOR3 vecscale(const VECTOR3& v, double s);
+VECTOR3 vecadd(const VECTOR3& a, const VECTOR3& b);
+VECTOR3 vecsub(const VECTOR3& a, const VECTOR3& b);
+// v becomes (latitude, longitude, |v| - r0), body-fixed frame.
+void cart2sph(VECTOR3& v, double r0);
+VECTOR3 sph2cart(double lat, double lng, double r);
+// Snaps each component to the nearest multiple of g, ties to even.
+void vecquant(VECTOR3& v, double g);
+// v.x * row 0 + v.y * row 1 + v.z * row 2.
+VECTOR3 matvec(const VECTOR3& v, const MATRIX3& m);
+MATRIX3 mattrans(const MATRIX3& m);

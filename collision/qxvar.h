@@ -1,0 +1,59 @@
+// The collision module's state: the registry records and registries, the
+// settings that initint fixes, the provider binding and the readiness mark.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "quarrix/callconv.h"
+#include "quarrix/host_types.h"
+
+// One body entry, keyed by name.
+struct pstyp {
+    std::string name;
+    double radius;   // mean radius, metres
+    MATRIX3 vaxes;   // solver scratch: body axes in the last vessel's frame, transposed
+    MATRIX3 gaxes;   // rows: body axes (lng 0, lng 90 deg, pole) in the global frame
+};
+
+// One vessel entry, keyed by handle.
+struct vstyp {
+    std::string name;
+    OBJHANDLE handle;
+    double cogelev;
+    double size;         // size when registered; base of every size handed to the host
+    VECTOR3 basetd[3];   // the vessel's own touchdown points, vessel frame
+    VECTOR3 lasttd[3];   // the snapped points last handed to the host
+    int32_t body;        // BodyRegistry index; 0 until the solver first processes the vessel
+    double atl;          // altitude above the terrain
+    double restalt;      // altitude at which the vessel rests on the terrain
+    bool valid;          // terrain values computed in the latest step
+    bool collide;        // terrain contact on
+    bool tilt;           // per-point heights on
+    uint8_t spare;       // set to 0 at creation, read by nothing
+};
+
+extern std::vector<pstyp> BodyRegistry;
+extern int32_t BodyCount;
+extern std::vector<vstyp> VesselRegistry;
+extern int32_t VesselCount;
+
+extern double tdgrid;
+extern double probeofs;
+extern bool cogclamp;
+extern bool tiltenable;
+extern bool hasprovider;
+extern int32_t stepvalid;
+extern std::string readymark;
+
+// The terrain-height provider "modules\relivex.dll".
+typedef double(QX_CDECL* RlvGetAltByVec)(VECTOR3 v);
+typedef int(QX_CDECL* RlvChk)();
+typedef double(QX_CDECL* RlvGetMaxAlt)();
+extern RlvGetAltByVec rlvgetaltbyvec;
+extern RlvChk rlvchk;
+extern RlvGetMaxAlt rlvgetmaxalt;
+
+constexpr const char* kReadyMark = "TheStratoid";
+bool isready();

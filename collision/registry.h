@@ -1,0 +1,33 @@
+// Body and vessel registries: registration on first sight and lookups.
+// Lookups go through indexes kept beside the arrays, so a step costs the same
+// whatever the number of entries; entries are never removed or reordered.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "quarrix/host_types.h"
+
+// A host name buffer: 256 characters, the host being told 255.
+struct NameBuffer {
+    char text[256];
+};
+
+// The characters of buffer up to its first zero, or all 256 without one.
+std::string bufstr(const char (&buffer)[256]);
+// Fills buf with the host's name of h and returns its text (bufstr's rule)
+// without copying it.
+std::string_view readname(OBJHANDLE h, NameBuffer& buf);
+
+void registervessel(OBJHANDLE h, bool skipbody);
+// Index of the vessel's entry, registering it when unknown; -1 when there is
+// none (not ready, or a vessel named "ThePlanet").
+int32_t findvessel(OBJHANDLE h);
+
+// Lookups without registration; -1 when absent.
+int32_t vesselindex(OBJHANDLE h);
+int32_t bodyindex(std::string_view name);
+
+// Empties both registries and their indexes (initint).
+void resetregistries();

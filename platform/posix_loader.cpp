@@ -1,0 +1,33 @@
+#include "quarrix/platform.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
+
+HMODULE LoadLibraryA(const char* path) {
+    if (path == nullptr) return nullptr;
+    std::string unixPath(path);
+    for (char& c : unixPath) {
+        if (c == '\\') c = '/';
+    }
+    // A bare name would search the library path; Win32 looks in the working
+    // directory first, so keep relative names relative to it.
+    if (unixPath.find('/') == std::string::npos) unixPath = "./" + unixPath;
+    return dlopen(unixPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name) {
+    if (module == nullptr || name == nullptr) return nullptr;
+    return reinterpret_cast<FARPROC>(dlsym(module, name));
+}
+
+BOOL FreeLibrary(HMODULE module) {
+    if (module == nullptr) return 0;
+    return dlclose(module) == 0 ? 1 : 0;
+}
+
+int MessageBoxA(HWND, const char* text, const char* caption, unsigned) {
+    std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
+    return IDOK;
+}

@@ -1,0 +1,171 @@
+// Our own declarations of the host API that the modules use: the oapi
+// functions of the bridge table and of the core module, the VESSEL methods
+// behind the core's adapters, the MFD base class and MFD-mode registration.
+// The host stand-in (host/) implements them over its small world.
+//
+// With QUARRIX_REAL_SDK the host's own SDK headers are used instead.
+#pragma once
+
+#include "quarrix/callconv.h"
+#include "quarrix/host_types.h"
+
+#if !defined(QUARRIX_REAL_SDK)
+
+#if defined(QX_BUILDING_HOST)
+#define QX_HOST_API QX_DLLEXPORT
+#else
+#define QX_HOST_API QX_DLLIMPORT
+#endif
+
+// Host functions stored in the bridge table (slot numbers beside them).
+QX_HOST_API double oapiGetSize(OBJHANDLE hObj);                                        // 1
+QX_HOST_API double oapiGetMass(OBJHANDLE hObj);                                        // 2
+QX_HOST_API void oapiGetObjectName(OBJHANDLE hObj, char* name, int n);                 // 3
+QX_HOST_API int oapiGetHeading(OBJHANDLE hVessel, double* heading);                    // 4
+QX_HOST_API int oapiGetFocusHeading(double* heading);                                  // 5
+QX_HOST_API int oapiGetAltitude(OBJHANDLE hVessel, double* alt);                       // 6
+QX_HOST_API int oapiGetFocusAltitude(double* alt);                                     // 7
+QX_HOST_API double oapiGetTimeAcceleration();                                          // 8
+QX_HOST_API int oapiGetEquPos(OBJHANDLE hVessel, double* lng, double* lat, double* rad);  // 9
+QX_HOST_API int oapiGetFocusEquPos(double* lng, double* lat, double* rad);             // 10
+QX_HOST_API double oapiCameraAperture();                                               // 11
+QX_HOST_API void oapiCameraGlobalPos(VECTOR3* gpos);                                   // 12
+QX_HOST_API void oapiCameraGlobalDir(VECTOR3* gdir);                                   // 13
+QX_HOST_API OBJHANDLE oapiCameraTarget();                                              // 14
+QX_HOST_API OBJHANDLE oapiGetGbodyByIndex(int index);                                  // 15
+QX_HOST_API OBJHANDLE oapiGetGbodyByName(char* name);                                  // 16
+QX_HOST_API void oapiGetGlobalPos(OBJHANDLE hObj, VECTOR3* pos);                       // 17
+QX_HOST_API void oapiGetGlobalVel(OBJHANDLE hObj, VECTOR3* vel);                       // 18
+QX_HOST_API unsigned oapiGetObjectCount();                                             // 19
+QX_HOST_API OBJHANDLE oapiGetObjectByIndex(int index);                                 // 20
+QX_HOST_API const ATMCONST* oapiGetPlanetAtmConstants(OBJHANDLE hPlanet);              // 21
+QX_HOST_API void oapiGetPlanetAtmParams(OBJHANDLE hPlanet, double rad, ATMPARAM* prm); // 22
+QX_HOST_API int oapiGetObjectType(OBJHANDLE hObj);                                     // 23
+QX_HOST_API OBJHANDLE oapiGetFocusObject();                                            // 24
+QX_HOST_API unsigned oapiGetBaseCount(OBJHANDLE hPlanet);                              // 25
+QX_HOST_API OBJHANDLE oapiGetBaseByIndex(OBJHANDLE hPlanet, int index);                // 26
+QX_HOST_API double oapiGetSimTime();                                                   // 27
+QX_HOST_API double oapiGetSimMJD();                                                    // 28
+QX_HOST_API int oapiCameraMode();                                                      // 30
+QX_HOST_API void oapiGetRotationMatrix(OBJHANDLE hObj, MATRIX3* mat);                  // 31
+QX_HOST_API bool oapiPlanetHasAtmosphere(OBJHANDLE hPlanet);                           // 33
+QX_HOST_API VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel);                         // 35
+QX_HOST_API VESSEL* oapiGetFocusInterface();                                           // 36
+QX_HOST_API void oapiDeleteMesh(MESHHANDLE hMesh);                                     // 37
+QX_HOST_API unsigned oapiMeshGroupCount(MESHHANDLE hMesh);                             // 38
+QX_HOST_API bool oapiCameraInternal();                                                 // 41
+QX_HOST_API int oapiCockpitMode();                                                     // 42
+QX_HOST_API SURFHANDLE oapiGetTextureHandle(MESHHANDLE hMesh, unsigned texidx);        // 43
+QX_HOST_API void oapiWriteScenario_string(FILEHANDLE scn, char* item, char* string);   // 44
+QX_HOST_API bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line);               // 45
+QX_HOST_API HDC oapiGetDC(SURFHANDLE surf);                                            // 46
+QX_HOST_API void oapiReleaseDC(SURFHANDLE surf, HDC hDC);                              // 47
+QX_HOST_API OBJHANDLE oapiSetFocusObject(OBJHANDLE hVessel);                           // 48
+QX_HOST_API OBJHANDLE oapiGetObjectByName(char* name);                                 // 49
+QX_HOST_API double oapiGetEmptyMass(OBJHANDLE hVessel);                                // 50
+QX_HOST_API void oapiSetTimeAcceleration(double warp);                                 // 51
+QX_HOST_API unsigned oapiGetVesselCount();                                             // 52
+QX_HOST_API OBJHANDLE oapiGetVesselByIndex(int index);                                 // 53
+QX_HOST_API bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTarget);  // 54
+QX_HOST_API MATERIAL* oapiMeshMaterial(MESHHANDLE hMesh, unsigned idx);                // 99
+QX_HOST_API NOTEHANDLE oapiCreateAnnotation(bool exclusive, double size, const VECTOR3& col);  // 100
+QX_HOST_API bool oapiDelAnnotation(NOTEHANDLE hNote);                                  // 101
+QX_HOST_API void oapiAnnotationSetPos(NOTEHANDLE hNote, double x1, double y1, double x2, double y2);  // 102
+QX_HOST_API void oapiAnnotationSetText(NOTEHANDLE hNote, char* note);                  // 103
+QX_HOST_API int oapiGetShipAirspeedVector(OBJHANDLE hVessel, VECTOR3* speedvec);       // 104
+QX_HOST_API int oapiGetFocusAirspeed(double* airspeed);                                // 105
+QX_HOST_API int oapiGetFocusShipAirspeedVector(VECTOR3* speedvec);                     // 106
+QX_HOST_API double oapiCameraTargetDist();                                             // 107
+QX_HOST_API void oapiCameraScaleDist(double scale);                                    // 108
+
+// Further host functions the core module calls itself.
+QX_HOST_API char* oapiDebugString();
+QX_HOST_API double oapiGetPlanetObliquity(OBJHANDLE hPlanet);
+QX_HOST_API double oapiGetPlanetTheta(OBJHANDLE hPlanet);
+QX_HOST_API double oapiGetPlanetCurrentRotation(OBJHANDLE hPlanet);
+QX_HOST_API OBJHANDLE oapiGetVesselByName(char* name);
+QX_HOST_API OBJHANDLE oapiCreateVesselEx(const char* name, const char* classname, const void* status);
+QX_HOST_API int oapiRegisterMFDMode(MFDMODESPEC& spec);
+QX_HOST_API bool oapiUnregisterMFDMode(int mode);
+
+// The host's date-stamp conversion ("Apr 25 2006" style) behind
+// GetModuleVersion, and the module announcement of the SDK library.
+QX_HOST_API int Date2Int(char* date);
+QX_HOST_API void InitLib(HINSTANCE hModule);
+
+// Length of the host's debug-line buffer, terminator included.
+constexpr int kDebugStringSize = 256;
+
+class QX_HOST_API VESSEL {
+public:
+    explicit VESSEL(OBJHANDLE hVessel, int fmodel = 1);
+    virtual ~VESSEL();
+
+    OBJHANDLE GetHandle() const;
+    const char* GetName() const;
+    char* GetClassName() const;
+    OBJHANDLE GetSurfaceRef() const;
+    void GetGlobalPos(VECTOR3& pos) const;
+    void Global2Local(const VECTOR3& glob, VECTOR3& loc) const;
+    void Local2Global(const VECTOR3& loc, VECTOR3& glob) const;
+    OBJHANDLE GetPeDist(double& pedist) const;
+    OBJHANDLE GetApDist(double& apdist) const;
+    void AddForce(const VECTOR3& F, const VECTOR3& r) const;
+    bool GetHorizonAirspeedVector(VECTOR3& v) const;
+    bool GetShipAirspeedVector(VECTOR3& v) const;
+    double GetPitch() const;
+    double GetBank() const;
+    double GetAOA() const;
+    double GetAirspeed() const;
+    void GetStatus(VESSELSTATUS& status) const;
+    void GetStatusEx(void* status) const;
+    void DefSetStateEx(const void* status) const;
+    void SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const;
+    double GetThrusterGroupLevel(THGROUP_TYPE thgt) const;
+    void SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) const;
+    double GetControlSurfaceLevel(AIRCTRL_TYPE type) const;
+    void SetADCtrlMode(DWORD mode) const;
+    void GetTouchdownPoints(VECTOR3& pt1, VECTOR3& pt2, VECTOR3& pt3) const;
+    void SetTouchdownPoints(const VECTOR3& pt1, const VECTOR3& pt2, const VECTOR3& pt3) const;
+    double GetWheelbrakeLevel(int which) const;
+    void GetAngularVel(VECTOR3& avel) const;
+    void GetPMI(VECTOR3& pmi) const;
+    double GetSize() const;
+    void SetSize(double size) const;
+    double GetCOG_elev() const;
+
+private:
+    OBJHANDLE hVessel_;
+};
+
+// The host's MFD base class; display modes derive from it.
+class QX_HOST_API MFD {
+public:
+    MFD(DWORD w, DWORD h, VESSEL* vessel);
+    virtual ~MFD();
+    virtual void Update(HDC hDC) = 0;
+    virtual bool ConsumeKeyImmediate(char* kstate);
+    virtual bool ConsumeKeyBuffered(DWORD key);
+    virtual bool ConsumeButton(int bt, int event);
+    virtual char* ButtonLabel(int bt);
+    virtual int ButtonMenu(const MFDBUTTONMENU** menu) const;
+    virtual void WriteStatus(FILEHANDLE scn) const;
+    virtual void ReadStatus(FILEHANDLE scn);
+    virtual void StoreStatus() const;
+    virtual void RecallStatus();
+
+    DWORD Width() const { return W; }
+    DWORD Height() const { return H; }
+    VESSEL* Vessel() const { return pV; }
+
+protected:
+    void Title(HDC hDC, const char* title) const;
+
+    DWORD W, H;
+    VESSEL* pV;
+};
+
+// Mouse-event flag of ConsumeButton: the left button going down.
+constexpr int PANEL_MOUSE_LBDOWN = 0x01;
+
+#endif
