@@ -1,0 +1,169 @@
+// A small fake host for driving the collision module without Orbiter: a
+// world of bodies and vessels behind a BridgeTable of plain functions, a
+// record of every call that changes host state, per-slot call counters, and
+// a fake terrain-height provider.
+//
+// One FakeBridge is active at a time (the table's functions have no context
+// argument); constructing one makes it active. Object storage is sized at
+// construction and no call made through the table allocates, so the fake can
+// serve per-step cost measurements and fuzzing as well as unit tests.
+//
+// Typical use:
+//   FakeBridge fb;
+//   int moon = fb.addbody("Moon", 1737400.0);
+//   int v = fb.addvessel("Lander", moon);
+//   fb.place(v, 0.1, 0.2, 3.0);
+//   fb.focus = v;
+//   fb.runinitint();            // the module's initint over fb.table
+//   fb.setheights({12.3, 12.5, 12.4});
+//   maincall(0, 0, 0);
+//   fb.calls / fb.slotcalls[85] ...
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "quarrix/bridge_table.h"
+#include "quarrix/host_types.h"
+
+namespace qxfake {
+
+// Names longer than the host's 255-character buffer fit, for overrun tests.
+constexpr int kNameCapacity = 600;
+
+enum class Kind : int32_t { Body, Vessel };
+
+// One object of the fake world. Handles are the addresses of these records;
+// a vessel's VESSEL* is the address of its ifacetag member.
+struct FakeObject {
+    Kind kind;
+    char name[kNameCapacity];
+    int32_t namelen;
+    // When true the name is written without a terminator even when it is
+    // shorter than the buffer length the caller gives (a misbehaving host).
+    bool nameunterminated;
+
+    VECTOR3 gpos;  // global position
+
+    // Body fields.
+    double radius;
+    VECTOR3 axes[3];  // lng 0, lng 90 deg, pole: unit vectors in the global frame
+
+    // Vessel fields.
+    int32_t body;  // object index of the surface-reference body, -1 for none
+    double alt;
+    double lng, lat;
+    VECTOR3 td[3];  // touchdown points, vessel frame
+    double size;
+    double cogelev;
+    bool landed;  // vesselShiftRpos changes nothing while landed
+    // Global2Local(g) = rot * (g - gpos) + g2loffset: rot's rows are the
+    // vessel's local axes in the global frame.
+    MATRIX3 rot;
+    VECTOR3 g2loffset;
+    // vesselGetBodyAxes answers rot * body axes unless overridden here.
+    bool bodyaxesoverride;
+    VECTOR3 bodyaxes[3];
+
+    char ifacetag;
+};
+
+// One call the module made to a slot that changes host state.
+struct FakeCall {
+    int32_t slot;    // 85, 95, 91 or 108
+    int32_t object;  // object index of the vessel, -1 for the camera or an unknown vessel
+    VECTOR3 p[3];    // 85: the three points; 91: p[0] is the offset
+    double value;    // 95: size; 108: factor
+};
+
+// Answer of the fake provider's rlvgetaltbyvec for a query vector (global
+// orientation, origin at the body's centre): distance from the centre.
+typedef double (*FakeHeightFn)(const VECTOR3& v, void* user);
+
+struct FakeBridge {
+    explicit FakeBridge(int maxobjects = 64, int maxcalls = 4096);
+    ~FakeBridge();
+    FakeBridge(const FakeBridge&) = delete;
+    FakeBridge& operator=(const FakeBridge&) = delete;
+
+    // Makes this the fake whose world the table's functions serve.
+    void activate();
+
+    // World building; each returns the object index. Bodies start at the
+    // origin with the global axes; vessels start at lat 0, lng 0, alt 0 of
+    // their body, upright (see place), with size 10, cogelev 2 and touchdown
+    // points (0, -2, 5), (-1.5, -2, -3), (1.5, -2, -3).
+    int addbody(const char* name, double radius);
+    int addvessel(const char* name, int body);
+    void setname(int object, const char* name);
+    // Places a vessel at lat, lng and alt over its body, consistently: global
+    // position, lat/lng/alt answers, and an upright frame (local +y radially
+    // outward, +x east, +z north).
+    void place(int vessel, double lat, double lng, double alt);
+    // Moves a vessel to another body (or -1), keeping lat, lng and alt.
+    void movetobody(int vessel, int body);
+
+    OBJHANDLE handle(int object) const;
+    VESSEL* iface(int object) const;
+    FakeObject& obj(int object) { return objects[static_cast<std::size_t>(object)]; }
+    // Object index of a handle or interface from this world, -1 otherwise.
+    int indexof(OBJHANDLE h) const;
+    int indexofiface(const VESSEL* v) const;
+
+    // The host's answers that are not per object.
+    int focus = -1;                 // object index of the focus vessel, -1 for none
+    int64_t vesselcountoverride = -1;  // when >= 0, oapiGetVesselCount answers this
+    double cameradist = 50.0;
+    int cameratarget = -1;          // vessel the camera looks at, -1 for none
+    bool camerascaleswithsize = true;  // a size change of the target scales the distance
+
+    // The table handed to initint.
+    BridgeTable table{};
+
+    // Record of state-changing calls (slots 85, 95, 91, 108), in call order.
+    // Holds at most maxcalls entries; later calls are only counted.
+    std::vector<FakeCall> calls;
+    uint64_t callsdropped = 0;
+    uint64_t slotcalls[kBridgeSlotCount]{};
+    void clearcalls();  // empties the record and zeroes the counters
+    // Calls of one slot in the record, and the first for an object or -1.
+    int countcalls(int slot) const;
+    const FakeCall* findcall(int slot, int object) const;
+
+    // Runs the module's initint over this table (modules\relivex.dll is looked
+    // for relative to the working directory; in the staged tree there is none).
+    void runinitint();
+
+    // The fake provider, installed straight into the module's binding.
+    // rlvgetmaxalt answers maxalt; rlvgetaltbyvec answers fn(v, user).
+    void setprovider(FakeHeightFn fn, void* user, double maxalt = 1e9);
+    // rlvgetaltbyvec answers radius + heights[k mod n] for its k-th call since
+    // this call: with one vessel per step, the heights under points 1, 2, 3.
+    void setheights(std::initializer_list<double> heights, double radius = -1.0, double maxalt = 1e9);
+    void setheightsequence(const double* heights, int n, double radius = -1.0, double maxalt = 1e9);
+    // No provider: hasprovider 0 and both addresses null.
+    void clearprovider();
+
+    // Provider state (read by the fake provider functions).
+    FakeHeightFn providerfn = nullptr;
+    void* provideruser = nullptr;
+    double providermaxalt = 1e9;
+    static constexpr int kMaxHeights = 64;
+    double heights[kMaxHeights]{};
+    int heightcount = 0;
+    double heightradius = 0.0;
+    uint64_t heightcalls = 0;     // rlvgetaltbyvec calls since the last setheights/setprovider
+    uint64_t maxaltcalls = 0;
+    VECTOR3 lastquery{};
+
+    std::vector<FakeObject> objects;
+    std::vector<int32_t> vesselorder;  // object indexes of vessels in oapiGetVesselByIndex order
+    int maxobjects_;
+};
+
+// The active fake, or null.
+FakeBridge* activefake();
+
+}  // namespace qxfake
