@@ -1,0 +1,96 @@
+#include "body_axes.h"
+
+#include <cmath>
+
+namespace {
+
+// The collision module's frames are built on this short value of pi, and
+// pi/2 is formed from it at each use; cos(pi/2) therefore stays a small
+// non-zero term that the module's results carry.
+const double kPi = 3.14159265358979;
+
+VECTOR3 sum(const VECTOR3& a, const VECTOR3& b) {
+    VECTOR3 s;
+    s.x = a.x + b.x;
+    s.y = a.y + b.y;
+    s.z = a.z + b.z;
+    return s;
+}
+
+VECTOR3 globalToVessel(VESSEL* vessel, const VECTOR3& glob) {
+    VECTOR3 loc;
+    loc.x = 0.0;
+    loc.y = 0.0;
+    loc.z = 0.0;
+    vessel->Global2Local(glob, loc);
+    return loc;
+}
+
+}  // namespace
+
+void bodyEquToGlobal(OBJHANDLE body, double lat, double lng, double rad, VECTOR3* out) {
+    // Body frame with the rotation axis second.
+    const double X = (std::cos(lng) * std::cos(lat)) * rad;
+    const double Y = std::sin(lat) * rad;
+    const double Z = (std::sin(lng) * std::cos(lat)) * rad;
+
+    const double obliquity = oapiGetPlanetObliquity(body);
+    const double theta = oapiGetPlanetTheta(body);
+    const double rotation = oapiGetPlanetCurrentRotation(body);
+    const double cO = std::cos(obliquity), sO = std::sin(obliquity);
+    const double cT = std::cos(theta), sT = std::sin(theta);
+    const double cR = std::cos(rotation), sR = std::sin(rotation);
+
+    // Ry(theta) * Rx(obliquity) * Ry(rotation), multiplied out; each line is
+    // evaluated in exactly this order, which fixes the rounding the
+    // collision module sees.
+    out->x = ((cT * cR) - cO * (sT * sR)) * X - (sO * sT) * Y - ((sT * cR) * cO + sR * cT) * Z;
+    out->y = -(sO * sR) * X + cO * Y - (sO * cR) * Z;
+    out->z = ((sR * cT) * cO + sT * cR) * X + (cO * (cT * cR) - sT * sR) * Z + (sO * cT) * Y;
+}
+
+void vesselEquToGlobal(VESSEL* vessel, double lat, double lng, double rad, VECTOR3* out) {
+    bodyEquToGlobal(vessel->GetSurfaceRef(), lat, lng, rad, out);
+}
+
+void QX_CDECL bodyGetAxes(OBJHANDLE body, VECTOR3* lng0, VECTOR3* lng90, VECTOR3* pole) {
+    VECTOR3 e90, e0, p;
+    bodyEquToGlobal(body, 0.0, kPi * 0.5, 1.0, &e90);
+    bodyEquToGlobal(body, 0.0, 0.0, 1.0, &e0);
+    bodyEquToGlobal(body, kPi * 0.5, 0.0, 1.0, &p);
+    *lng0 = e0;
+    *lng90 = e90;
+    *pole = p;
+}
+
+void QX_CDECL vesselGetBodyAxes(VESSEL* vessel, VECTOR3* lng0, VECTOR3* lng90, VECTOR3* pole) {
+    VECTOR3 g;
+    g.x = 0.0;
+    g.y = 0.0;
+    g.z = 0.0;
+    vessel->GetGlobalPos(g);
+    VECTOR3 d1, d0, dp;
+    vesselEquToGlobal(vessel, 0.0, kPi * 0.5, 1.0, &d1);
+    vesselEquToGlobal(vessel, 0.0, 0.0, 1.0, &d0);
+    vesselEquToGlobal(vessel, kPi * 0.5, 0.0, 1.0, &dp);
+    // Through the point g + d: the host subtracts the vessel position again,
+    // so the result carries the rounding of that sum.
+    *lng0 = globalToVessel(vessel, sum(d0, g));
+    *lng90 = globalToVessel(vessel, sum(d1, g));
+    *pole = globalToVessel(vessel, sum(dp, g));
+}
+
+void QX_CDECL vesselGetGlobalAxes(VESSEL* vessel, VECTOR3* x, VECTOR3* y, VECTOR3* z) {
+    VECTOR3 g;
+    g.x = 0.0;
+    g.y = 0.0;
+    g.z = 0.0;
+    vessel->GetGlobalPos(g);
+    VECTOR3 gx = g, gy = g, gz = g;
+    gx.x = g.x + 1.0;
+    gy.y = g.y + 1.0;
+    gz.z = g.z + 1.0;
+    *x = globalToVessel(vessel, gx);
+    *y = globalToVessel(vessel, gy);
+    *z = globalToVessel(vessel, gz);
+}

@@ -1,0 +1,88 @@
+#include "lifecycle.h"
+
+#include <cstdio>
+
+#include "bridge_fill.h"
+#include "exports.h"
+#include "orbiter/orbiter_sdk.h"
+#include "quarrix/bridge_table.h"
+#include "quarrix/platform.h"
+#include "surface_mfd.h"
+
+namespace {
+
+typedef void(QX_STDCALL* InitintFn)(const BridgeTable* table);
+typedef void(QX_STDCALL* MaincallFn)(double simt, double simdt, double mjd);
+
+const char kCollisionPath[] = "modules\\collision.dll";
+const char kErrorTitle[] = "Error!";
+
+// Module state. The table lives in zero-initialised static storage, so its
+// null slots stay null without ever being written.
+BridgeTable g_table;
+int g_mfdMode = 0;
+HMODULE g_collision = nullptr;
+InitintFn g_initint = nullptr;
+MaincallFn g_maincall = nullptr;
+bool g_collisionStarted = false;
+// InitModule ran and ExitModule has not yet: the SDK library's unload entry
+// calls ExitModule again after the host did, and that second call must
+// neither unregister the mode again nor free the collision module twice.
+bool g_running = false;
+
+void showError(const char* text) {
+    QX_MESSAGE_BOX(nullptr, text, kErrorTitle, MB_OK);
+}
+
+}  // namespace
+
+void LoadCollisionModule(const char* path) {
+    g_collision = LoadLibraryA(path);
+    if (g_collision == nullptr) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%s not found. Check installation.", path);
+        showError(text);
+        return;
+    }
+    g_initint = qxGetProc<InitintFn>(g_collision, "initint");
+    fillBridgeTable(g_table);
+    if (g_initint != nullptr) {
+        g_initint(&g_table);
+        g_collisionStarted = true;
+    }
+}
+
+extern "C" {
+
+QX_DLLEXPORT void QX_CDECL InitModule(HINSTANCE) {
+    if (g_running) return;
+    g_running = true;
+    g_mfdMode = registerSurfaceMFDMode();
+    LoadCollisionModule(kCollisionPath);
+    if (g_collision == nullptr) {
+        showError("Collision module Not Found!");
+        return;
+    }
+    g_maincall = qxGetProc<MaincallFn>(g_collision, "maincall");
+    if (g_maincall == nullptr) showError("Collision module error");
+}
+
+QX_DLLEXPORT void QX_CDECL opcPostStep(double simt, double simdt, double mjd) {
+    if (g_collisionStarted && g_maincall != nullptr) g_maincall(simt, simdt, mjd);
+}
+
+QX_DLLEXPORT void QX_CDECL ExitModule(HINSTANCE) {
+    if (!g_running) return;
+    g_running = false;
+    oapiUnregisterMFDMode(g_mfdMode);
+    // After the release no step may reach the unloaded module.
+    g_collisionStarted = false;
+    g_maincall = nullptr;
+    g_initint = nullptr;
+    if (g_collision != nullptr) {
+        FreeLibrary(g_collision);
+        g_collision = nullptr;
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,21 @@
+// Readers and writers of single parts of the host's version-2 state record.
+// Every record asked for or handed back has version 2 and flag 0, so no
+// fuel, thruster or docking lists travel.
+#pragma once
+
+#include "orbiter/orbiter_sdk.h"
+#include "quarrix/callconv.h"
+
+VECTOR3 QX_CDECL vesselGetArot(VESSEL* vessel);                                   // 82
+VECTOR3 QX_CDECL vesselGetVrot(VESSEL* vessel);                                   // 83
+int QX_CDECL vesselGetFlightStatus(VESSEL* vessel);                               // 90
+
+// Writes the record back whatever the old status was.
+void QX_CDECL vesselSetFlightStatus(VESSEL* vessel, int status);                  // 71
+
+// Nudges: add an offset to one vector of the record and write it back; a
+// zero offset writes nothing, and rpos is never moved on a landed vessel.
+void QX_CDECL vesselShiftRpos(VESSEL* vessel, double dx, double dy, double dz);   // 91
+void QX_CDECL vesselShiftArot(VESSEL* vessel, double dx, double dy, double dz);   // 92
+void QX_CDECL vesselShiftRvel(VESSEL* vessel, double dx, double dy, double dz);   // 93
+void QX_CDECL vesselShiftVrot(VESSEL* vessel, double dx, double dy, double dz);   // 94
