@@ -1,0 +1,120 @@
+// The terrain API and maincall over a host whose every answer comes from the
+// input, with the terrain provider answering from it too. No crash, no
+// undefined behaviour, no non-finite value handed to the host (checked in
+// the bridge's setter slots), elevations always on the grid, and one
+// registry entry per vessel handle at most.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "exports.h"
+#include "fuzz_bridge.h"
+#include "grid_check.h"
+#include "oapi.h"
+#include "qxvar.h"
+#include "registry.h"
+
+namespace {
+
+void require(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+// As the module is right after loading: no host functions, not ready.
+void unloadedstate() {
+    oapi = BridgeTable{};
+    readymark.clear();
+    resetregistries();
+}
+
+void start(FuzzInput& in) {
+    initint(&fuzzbridge::table());
+    // The provider binding is the module's own; here it answers from the
+    // input, or is absent.
+    hasprovider = in.flag();
+    rlvgetaltbyvec = fuzzbridge::provider_altbyvec;
+    rlvgetmaxalt = fuzzbridge::provider_maxalt;
+    // Settings are fixed by initint; vary them so that their paths run too.
+    cogclamp = in.flag();
+    tiltenable = !in.flag();
+}
+
+VECTOR3 point(FuzzInput& in) { return {in.number(), in.number(), in.number()}; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in(data, size);
+    fuzzbridge::use(&in);
+    if (in.flag()) {
+        start(in);
+    } else {
+        unloadedstate();
+    }
+
+    char namebuf[401];
+    for (int op = 0; op < 64 && !in.empty(); ++op) {
+        switch (in.byte() % 12) {
+        case 0:
+        case 1:
+        case 2: {
+            const double simt = in.number(), simdt = in.number(), mjd = in.number();
+            maincall(simt, simdt, mjd);
+            break;
+        }
+        case 3: {
+            const OBJHANDLE h = fuzzbridge::vesselhandle(in);
+            const VECTOR3 a = point(in), b = point(in), c = point(in);
+            VSSetTouchdownPoints(h, a, b, c);
+            break;
+        }
+        case 4:
+            VSGetATL(fuzzbridge::vesselhandle(in));
+            break;
+        case 5: {
+            const OBJHANDLE h = fuzzbridge::vesselhandle(in);
+            const double lat = in.number(), lng = in.number(), alt = in.number();
+            requireongrid(VSGetElvLoc(h, lat, lng, alt), 0.1, "VSGetElvLoc");
+            break;
+        }
+        case 6: {
+            const char* name = fuzzbridge::bodyname(in, namebuf);
+            const double lat = in.number(), lng = in.number(), alt = in.number();
+            requireongrid(VSGetAbsElvLoc(name, lat, lng, alt), 0.1, "VSGetAbsElvLoc");
+            break;
+        }
+        case 7: {
+            const char* name = fuzzbridge::bodyname(in, namebuf);
+            const double lat = in.number(), lng = in.number();
+            requireongrid(VSGetAbsMaxElvLoc(name, lat, lng), 0.1, "VSGetAbsMaxElvLoc");
+            break;
+        }
+        case 8:
+            VSDisableCollisions(fuzzbridge::vesselhandle(in));
+            break;
+        case 9:
+            VSEnableCollisions(fuzzbridge::vesselhandle(in));
+            break;
+        case 10:
+            // A second initint, or the module's state as unloading leaves it.
+            if (in.flag()) {
+                start(in);
+            } else {
+                readymark.clear();
+            }
+            break;
+        default:
+            hasprovider = in.flag();
+            break;
+        }
+        require(VesselCount >= 0 && VesselCount <= fuzzbridge::kVesselHandles + 1,
+                "vessel registry grew past the distinct handles");
+        require(VesselRegistry.size() >= static_cast<size_t>(VesselCount), "vessel count past the registry's end");
+        require(BodyCount >= 0 && BodyRegistry.size() >= static_cast<size_t>(BodyCount), "body count past the registry's end");
+        require(readymark.empty() || isready(), "readiness mark corrupted");
+    }
+    fuzzbridge::use(nullptr);
+    return 0;
+}
