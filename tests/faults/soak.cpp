@@ -42,7 +42,7 @@ constexpr int kPool = 96;         // distinct ordinary vessels over the run
 constexpr int kLive = 10;         // vessels in the world at a time
 constexpr long kTurnover = 2500;  // steps between one vessel leaving and another arriving
 constexpr long kPhase = 5000;     // steps per provider phase
-constexpr long kRestart = 400000; // steps between two initint calls
+constexpr long kRestart = 250000; // steps between two initint calls (and one early, for short runs)
 
 const double kRadii[kBodies] = {6371010.0, 1737400.0, 3389500.0};
 const char* const kBodyNames[kBodies] = {"Earth", "Moon", "Mars"};
@@ -192,10 +192,13 @@ void tourism(long step) {
     fb.movetobody(v, soak->body[b]);
 }
 
+// A whole number of tenths, to the double's rounding. (Not to the bit: under
+// Valgrind extended precision is carried as double, so the query's last bit
+// differs there.)
 void checkongrid(double r, const char* what) {
     if (!std::isfinite(r)) fail(what, r);
-    const long double k = 1.0L / 0.1;
-    if (static_cast<double>(std::nearbyint(r * k) / k) != r) fail(what, r);
+    const double tenths = r * 10.0;
+    if (std::fabs(tenths - std::nearbyint(tenths)) > 1e-9 * (1.0 + std::fabs(tenths))) fail(what, r);
 }
 
 void useterrainapi(long step) {
@@ -304,7 +307,7 @@ int main(int argc, char** argv) {
 
     for (long step = 0; step < total; ++step) {
         s.steps = step;
-        if (step > 0 && step % kRestart == 0) restart();
+        if (step == kPhase * 5 || (step > 0 && step % kRestart == 0)) restart();
         if (step > 0 && step % kTurnover == 0) turnover(step);
         if (step > 0 && step % 1500 == 0) tourism(step);
         if (step % kPhase == 0) setterrain(static_cast<Terrain>(step / kPhase % static_cast<long>(Terrain::Count)));
