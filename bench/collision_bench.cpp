@@ -1,0 +1,229 @@
+// The collision module's own cost: its objects driven directly over the
+// bridge table of cheap fakes, with the fake provider answering. Every
+// benchmark reports time per vessel (or per call), host calls and heap
+// allocations beside it.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "alloc_counter.h"
+#include "elevation.h"
+#include "exports.h"
+#include "fake_world.h"
+#include "qxvar.h"
+#include "registry.h"
+
+namespace {
+
+BridgeTable table;
+
+// A fresh module over a world of n vessels, the fake provider bound.
+void startmodule(int n) {
+    buildfakeworld(n);
+    table = fakebridge();
+    initint(&table);
+    hasprovider = true;
+    rlvgetaltbyvec = fakeprovideraltbyvec;
+    rlvgetmaxalt = fakeprovidermaxalt;
+}
+
+void step() { maincall(100.0, 0.02, 60000.0); }
+
+// Counters of one benchmark run: the time per unit of work (a vessel in a
+// step, or one call), host calls per unit, and heap allocations per
+// iteration (a step, or a call).
+struct Measure {
+    uint64_t allocs0;
+    explicit Measure() : allocs0(heapallocations()) { resetfakecalls(); }
+
+    void report(benchmark::State& state, int64_t unitsperiteration, const char* timename, const char* allocname) {
+        const double iterations = static_cast<double>(state.iterations());
+        const double units = iterations * static_cast<double>(unitsperiteration);
+        const double allocs = static_cast<double>(heapallocations() - allocs0);
+        state.counters[timename] = benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["host_calls_per_unit"] = static_cast<double>(fakecallcount()) / units;
+        state.counters[allocname] = allocs / iterations;
+        if (std::getenv("QX_BENCH_SLOTS") != nullptr) {
+            for (std::size_t s = 0; s < kBridgeSlotCount; ++s) {
+                if (fakeworld.calls[s] != 0) {
+                    state.counters["slot" + std::to_string(s)] = static_cast<double>(fakeworld.calls[s]) / units;
+                }
+            }
+        }
+    }
+};
+
+// Steady state: every vessel registered and resting, so a step hands
+// nothing to the host.
+void BM_maincall(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    startmodule(n);
+    step();  // registers the vessels and applies their terrain-shifted points
+    step();
+    Measure m;
+    for (auto _ : state) step();
+    m.report(state, n, "per_vessel", "allocs_per_step");
+}
+BENCHMARK(BM_maincall)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// The terrain moves under every vessel each step (two heights in turn),
+// so every vessel gets new points, a new size and a push-out every step.
+void BM_maincall_moving(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    startmodule(n);
+    step();
+    Measure m;
+    bool high = false;
+    for (auto _ : state) {
+        high = !high;
+        faketerrain = high ? kFakeTerrain + 0.5 : kFakeTerrain;
+        step();
+    }
+    m.report(state, n, "per_vessel", "allocs_per_step");
+}
+BENCHMARK(BM_maincall_moving)->Arg(10)->Arg(10000);
+
+// Query positions cycled through so the trigonometry sees varied angles.
+struct Position {
+    double lat, lng;
+};
+constexpr int kPositions = 64;
+Position positions[kPositions];
+
+void fillpositions() {
+    for (int i = 0; i < kPositions; ++i) {
+        positions[i] = Position{-1.2 + 2.4 * i / kPositions, -3.0 + 6.0 * ((i * 37) % kPositions) / kPositions};
+    }
+}
+
+void BM_getelevation(benchmark::State& state) {
+    const bool provider = state.range(0) != 0;
+    startmodule(1);
+    step();  // registers the body and fills its axes
+    hasprovider = provider;
+    fillpositions();
+    Measure m;
+    int k = 0;
+    for (auto _ : state) {
+        const Position& p = positions[k];
+        benchmark::DoNotOptimize(getelevation(0, false, p.lng, p.lat, 14.3));
+        k = (k + 1) & (kPositions - 1);
+    }
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK(BM_getelevation)->ArgName("provider")->Arg(1)->Arg(0);
+
+// Registering n vessels (and their one body) into empty registries.
+void BM_register(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    startmodule(n);
+    uint64_t allocs = 0;
+    uint64_t calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        initint(&table);
+        resetfakecalls();
+        const uint64_t a0 = heapallocations();
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i) registervessel(fakevessel(i), false);
+        state.PauseTiming();
+        allocs += heapallocations() - a0;
+        calls += fakecallcount();
+        state.ResumeTiming();
+    }
+    const double units = static_cast<double>(state.iterations()) * n;
+    state.counters["per_vessel"] = benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["host_calls_per_unit"] = static_cast<double>(calls) / units;
+    state.counters["allocs_per_unit"] = static_cast<double>(allocs) / units;
+}
+BENCHMARK(BM_register)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The terrain API over n registered, processed vessels. Each call names
+// the next vessel in turn, so lookups see the whole registry.
+class TerrainApi : public benchmark::Fixture {
+public:
+    void SetUp(const benchmark::State& state) override {
+        n = static_cast<int>(state.range(0));
+        startmodule(n);
+        step();
+        step();
+        fillpositions();
+        next = 0;
+    }
+
+    OBJHANDLE nextvessel() {
+        OBJHANDLE h = fakevessel(next);
+        next = (next + 1 == n) ? 0 : next + 1;
+        return h;
+    }
+
+    int n = 0;
+    int next = 0;
+};
+
+const char* const kBodyName = "Earth-Benchmark-World";
+
+BENCHMARK_DEFINE_F(TerrainApi, VSGetATL)(benchmark::State& state) {
+    Measure m;
+    for (auto _ : state) benchmark::DoNotOptimize(VSGetATL(nextvessel()));
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_DEFINE_F(TerrainApi, VSGetElvLoc)(benchmark::State& state) {
+    Measure m;
+    int k = 0;
+    for (auto _ : state) {
+        const Position& p = positions[k];
+        benchmark::DoNotOptimize(VSGetElvLoc(nextvessel(), p.lat, p.lng, 14.3));
+        k = (k + 1) & (kPositions - 1);
+    }
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_DEFINE_F(TerrainApi, VSGetAbsElvLoc)(benchmark::State& state) {
+    Measure m;
+    int k = 0;
+    for (auto _ : state) {
+        const Position& p = positions[k];
+        benchmark::DoNotOptimize(VSGetAbsElvLoc(kBodyName, p.lat, p.lng, 14.3));
+        k = (k + 1) & (kPositions - 1);
+    }
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_DEFINE_F(TerrainApi, VSGetAbsMaxElvLoc)(benchmark::State& state) {
+    Measure m;
+    int k = 0;
+    for (auto _ : state) {
+        const Position& p = positions[k];
+        benchmark::DoNotOptimize(VSGetAbsMaxElvLoc(kBodyName, p.lat, p.lng));
+        k = (k + 1) & (kPositions - 1);
+    }
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_DEFINE_F(TerrainApi, VSSetTouchdownPoints)(benchmark::State& state) {
+    const VECTOR3 p1{0.0, -2.04, 5.0}, p2{-1.5, -2.04, -3.0}, p3{1.5, -2.04, -3.0};
+    Measure m;
+    for (auto _ : state) VSSetTouchdownPoints(nextvessel(), p1, p2, p3);
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_DEFINE_F(TerrainApi, VSDisableCollisions)(benchmark::State& state) {
+    Measure m;
+    for (auto _ : state) VSDisableCollisions(nextvessel());
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_DEFINE_F(TerrainApi, VSEnableCollisions)(benchmark::State& state) {
+    Measure m;
+    for (auto _ : state) VSEnableCollisions(nextvessel());
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_REGISTER_F(TerrainApi, VSGetATL)->Arg(10)->Arg(10000);
+BENCHMARK_REGISTER_F(TerrainApi, VSGetElvLoc)->Arg(10)->Arg(10000);
+BENCHMARK_REGISTER_F(TerrainApi, VSGetAbsElvLoc)->Arg(10)->Arg(10000);
+BENCHMARK_REGISTER_F(TerrainApi, VSGetAbsMaxElvLoc)->Arg(10)->Arg(10000);
+BENCHMARK_REGISTER_F(TerrainApi, VSSetTouchdownPoints)->Arg(10)->Arg(10000);
+BENCHMARK_REGISTER_F(TerrainApi, VSDisableCollisions)->Arg(10)->Arg(10000);
+BENCHMARK_REGISTER_F(TerrainApi, VSEnableCollisions)->Arg(10)->Arg(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

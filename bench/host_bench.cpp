@@ -1,0 +1,88 @@
+// The add-on as the host runs it: the host stand-in's world with n landed
+// vessels on one body, Quarrix-core.dll loaded through the plug-in loader
+// (it loads collision.dll, which loads the benchmark provider), stepping.
+// Runs in a tree laid out as the host's working directory (bench-tree/).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "alloc_counter.h"
+#include "quarrix_host/plugins.h"
+#include "quarrix_host/world.h"
+
+namespace {
+
+constexpr double kStep = 0.02;
+
+bool makeworld(int n) {
+    qxhost::unloadAllPlugins();
+    qxhost::reset();
+    qxhost::BodyDesc bd = qxhost::makeBodyDesc("Earth-Benchmark-World", 6371000.0, 5.972e24);
+    OBJHANDLE body = qxhost::addBody(bd);
+    if (body == nullptr) return false;
+    for (int i = 0; i < n; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Benchmark-Lander-%05d", i);
+        qxhost::VesselDesc vd = qxhost::makeVesselDesc(name, body);
+        vd.status = 1;
+        vd.surfLat = (n > 1) ? -1.05 + 2.1 * i / (n - 1) : 0.3;
+        vd.surfLng = std::remainder(i * 2.39996322972865332, 2 * M_PI);
+        vd.surfHdg = 0.0;
+        if (qxhost::addVessel(vd) == nullptr) return false;
+    }
+    if (qxhost::loadPlugin("modules\\plugin\\Quarrix-core.dll") < 0) return false;
+    // Registration, the one host update per vessel as it settles on the
+    // terrain, then the steady state.
+    qxhost::runSteps(5, kStep);
+    return true;
+}
+
+void report(benchmark::State& state, int n, uint64_t allocs0) {
+    const double iterations = static_cast<double>(state.iterations());
+    const double units = iterations * n;
+    const double allocs = static_cast<double>(heapallocations() - allocs0);
+    state.counters["per_vessel"] = benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["host_calls_per_unit"] = static_cast<double>(qxhost::hostCallTotal()) / units;
+    state.counters["allocs_per_step"] = allocs / iterations;
+}
+
+// The add-on's share of a step: every plug-in's opcPostStep over a world
+// that stands still, so that every step does the same work.
+void BM_host_poststep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (!makeworld(n)) {
+        state.SkipWithError("the world or the plug-in did not load");
+        return;
+    }
+    double simt = 1.0;
+    qxhost::clearHostCallCounts();
+    const uint64_t a0 = heapallocations();
+    for (auto _ : state) {
+        simt += kStep;
+        qxhost::postStepPlugins(simt, kStep, 51544.5 + simt / 86400.0);
+    }
+    report(state, n, a0);
+    qxhost::unloadAllPlugins();
+}
+BENCHMARK(BM_host_poststep)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// A whole host step: the stand-in's world step, then the plug-ins.
+void BM_host_step(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (!makeworld(n)) {
+        state.SkipWithError("the world or the plug-in did not load");
+        return;
+    }
+    qxhost::clearHostCallCounts();
+    const uint64_t a0 = heapallocations();
+    for (auto _ : state) qxhost::runStep(kStep);
+    report(state, n, a0);
+    qxhost::unloadAllPlugins();
+}
+BENCHMARK(BM_host_step)->Arg(10)->Arg(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

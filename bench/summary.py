@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Summary of one benchmark run: reads the JSON files Google Benchmark wrote
+(medians of repeated runs) and prints the ratio tables and the targets.
+
+Exit status 1 when a target fails, 0 otherwise."""
+
+import json
+import sys
+
+FLAT_LIMIT = 1.3      # per-vessel step time at 10,000 vessels over that at 10
+LINEAR_LIMIT = 2.0    # per-vessel registration time, largest count over smallest
+
+
+def load(paths):
+    """name -> counters and times of the median aggregate (or the single run)."""
+    runs = {}
+    for path in paths:
+        with open(path) as f:
+            data = json.load(f)
+        for b in data.get("benchmarks", []):
+            name = b.get("run_name", b["name"])
+            kind = b.get("aggregate_name")
+            if kind not in (None, "median", "mean"):
+                continue
+            entry = runs.setdefault(name, {})
+            entry[kind or "median"] = b
+    return runs
+
+
+def median(runs, name):
+    entry = runs.get(name)
+    return entry.get("median") if entry else None
+
+
+def worst_allocs(runs, name, key):
+    """The larger of median and mean, so that one allocating repetition
+    is not hidden behind the median."""
+    entry = runs.get(name, {})
+    values = [b[key] for b in entry.values() if key in b]
+    return max(values) if values else None
+
+
+def ns(seconds):
+    return seconds * 1e9
+
+
+def scaling_table(runs, prefix, counts, title):
+    """Prints per-vessel time relative to 10 vessels; returns the 10,000/10 ratio."""
+    rows = []
+    base = median(runs, f"{prefix}/10")
+    for n in counts:
+        b = median(runs, f"{prefix}/{n}")
+        if b is None:
+            continue
+        rows.append((n, b))
+    if not rows or base is None:
+        print(f"{title}: no results")
+        return None
+    print(title)
+    print(f"  {'vessels':>8}  {'ns/vessel/step':>14}  {'ratio to 10':>11}  {'host calls/vessel':>17}  {'allocs/step':>11}")
+    for n, b in rows:
+        allocs = worst_allocs(runs, f"{prefix}/{n}", "allocs_per_step")
+        print(f"  {n:>8}  {ns(b['per_vessel']):>14.1f}  {b['per_vessel'] / base['per_vessel']:>11.2f}"
+              f"  {b['host_calls_per_unit']:>17.1f}  {allocs:>11.3g}")
+    top = median(runs, f"{prefix}/10000")
+    return top["per_vessel"] / base["per_vessel"] if top else None
+
+
+def main(paths):
+    runs = load(paths)
+    failures = []
+    print()
+    print("== Summary")
+
+    flat = scaling_table(runs, "BM_maincall", [1, 10, 100, 1000, 10000],
+                         "maincall, steady state, fake bridge table (collision objects)")
+    host_flat = None
+    if any(name.startswith("BM_host_poststep/") for name in runs):
+        host_flat = scaling_table(runs, "BM_host_poststep", [1, 10, 100, 1000, 10000],
+                                  "through the host stand-in: opcPostStep of Quarrix-core.dll, collision.dll loaded")
+    whole = [(n, median(runs, f"BM_host_step/{n}")) for n in (10, 10000)]
+    if all(b for _, b in whole):
+        print("whole host step (the stand-in's own world step included)")
+        for n, b in whole:
+            print(f"  {n:>8} vessels: {ns(b['per_vessel']):.1f} ns/vessel, "
+                  f"{b['host_calls_per_unit']:.1f} host calls/vessel")
+
+    moving = [(n, median(runs, f"BM_maincall_moving/{n}")) for n in (10, 10000)]
+    if all(b for _, b in moving):
+        print("maincall, terrain moving every step (host update and push-out for every vessel)")
+        for n, b in moving:
+            print(f"  {n:>8} vessels: {ns(b['per_vessel']):.1f} ns/vessel, "
+                  f"{b['host_calls_per_unit']:.1f} host calls/vessel, "
+                  f"{worst_allocs(runs, f'BM_maincall_moving/{n}', 'allocs_per_step'):.3g} allocs/step")
+
+    reg = [(n, median(runs, f"BM_register/{n}")) for n in (1000, 10000, 100000)]
+    reg = [(n, b) for n, b in reg if b]
+    reg_ratio = None
+    if reg:
+        print("registering n vessels into empty registries")
+        for n, b in reg:
+            print(f"  {n:>8} vessels: {ns(b['per_vessel']):.1f} ns/vessel, "
+                  f"ratio to {reg[0][0]}: {b['per_vessel'] / reg[0][1]['per_vessel']:.2f}, "
+                  f"{b['host_calls_per_unit']:.1f} host calls/vessel, {b['allocs_per_unit']:.2f} allocs/vessel")
+        reg_ratio = reg[-1][1]["per_vessel"] / reg[0][1]["per_vessel"]
+
+    api = sorted(name for name in runs if name.startswith("TerrainApi/"))
+    if api:
+        print("terrain API, per call, over 10 and 10,000 registered vessels")
+        calls = sorted({name.split("/")[1] for name in api})
+        for call in calls:
+            small = median(runs, f"TerrainApi/{call}/10")
+            large = median(runs, f"TerrainApi/{call}/10000")
+            if small and large:
+                print(f"  {call:<22} {ns(small['per_call']):>8.1f} ns  ratio 10000/10: "
+                      f"{large['per_call'] / small['per_call']:.2f}  host calls/call: {large['host_calls_per_unit']:.1f}"
+                      f"  allocs/call: {worst_allocs(runs, f'TerrainApi/{call}/10000', 'allocs_per_call'):.3g}")
+
+    for provider in (1, 0):
+        b = median(runs, f"BM_getelevation/provider:{provider}")
+        if b:
+            print(f"getelevation alone, provider {'answering' if provider else 'absent'}: {ns(b['per_call']):.1f} ns/query")
+
+    print()
+    print("== Targets")
+
+    def check(ok, text):
+        print(f"  [{'ok' if ok else 'FAIL'}] {text}")
+        if not ok:
+            failures.append(text)
+
+    if flat is None:
+        check(False, "maincall scaling: no results for 10 and 10,000 vessels")
+    else:
+        check(flat <= FLAT_LIMIT, f"maincall per-vessel time 10,000 vs 10 vessels: {flat:.2f}x (at most {FLAT_LIMIT}x)")
+    if host_flat is not None:
+        print(f"  [info] through the host stand-in, per-vessel time 10,000 vs 10 vessels: {host_flat:.2f}x")
+
+    steady = [worst_allocs(runs, f"BM_maincall/{n}", "allocs_per_step") for n in (1, 10, 100, 1000, 10000)]
+    steady = [a for a in steady if a is not None]
+    if steady:
+        check(max(steady) == 0, f"heap allocations per steady-state step: {max(steady):.3g} (must be 0)")
+    else:
+        check(False, "heap allocations per steady-state step: no results")
+    host_steady = [worst_allocs(runs, f"BM_host_poststep/{n}", "allocs_per_step") for n in (1, 10, 100, 1000, 10000)]
+    host_steady = [a for a in host_steady if a is not None]
+    if host_steady:
+        print(f"  [info] heap allocations per steady-state opcPostStep (core, collision and host stand-in): {max(host_steady):.3g}")
+
+    if reg_ratio is None:
+        check(False, "registration: no results")
+    else:
+        check(reg_ratio <= LINEAR_LIMIT,
+              f"registration per-vessel time {reg[-1][0]} vs {reg[0][0]} vessels: {reg_ratio:.2f}x "
+              f"(linear: at most {LINEAR_LIMIT}x; quadratic would be {reg[-1][0] // reg[0][0]}x)")
+
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (native Release) and runs them: the collision
+# module over a bridge table of cheap fakes, then the add-on through the
+# host stand-in. Prints Google Benchmark's figures, then the ratio tables
+# and the performance targets; exits non-zero when a target fails.
+# Extra arguments go to both benchmark programs (e.g. --benchmark_filter=...).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+build=build/bench
+cmake --preset bench >/dev/null
+targets=(qx_bench_collision)
+if cmake --build "$build" --target help | grep -q '^qx_bench_host:'; then
+    targets+=(qx_bench_host)
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+
+results="$build/results"
+mkdir -p "$results" "$build/bench-run"
+rm -f "$results"/*.json
+
+# Medians of repeated runs, so one disturbed run does not decide a ratio.
+args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+      --benchmark_counters_tabular=false "$@")
+
+echo "== collision module over the fake bridge table"
+# Run outside the staged tree: no provider is found there, the benchmark
+# binds its own fake.
+(cd "$build/bench-run" && "../stage/qx_bench_collision" "${args[@]}" \
+    --benchmark_out="../results/collision.json" --benchmark_out_format=json)
+
+if [ -x "$build/stage/qx_bench_host" ]; then
+    echo "== through the host stand-in"
+    (cd "$build/bench-tree" && "../stage/qx_bench_host" "${args[@]}" \
+        --benchmark_out="../results/host.json" --benchmark_out_format=json)
+fi
+
+python3 bench/summary.py "$results"/*.json
