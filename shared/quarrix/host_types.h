@@ -109,7 +109,8 @@ struct VESSELSTATUS2 {
 struct MFDMODESPEC {
     char* name;
     DWORD key;
-    int (*msgproc)(UINT, UINT, WPARAM, LPARAM);
+    // The result carries the display object's address, so it is pointer wide.
+    intptr_t (*msgproc)(UINT, UINT, WPARAM, LPARAM);
 };
 
 struct MFDBUTTONMENU {

@@ -1,0 +1,341 @@
+// The host stand-in's world, as tests and tools see it: bodies, vessels, a
+// camera, the focus vessel, the debug line, registered MFD modes, simulated
+// time, and a record of what modules asked of the host.
+//
+// There is one world per process. Everything here runs on the caller's
+// thread; like the real host, the stand-in is not meant to be called from
+// two threads at once.
+//
+// Frames
+// - Each body has a rotating body frame whose second axis is the rotation
+//   axis. A direction (lat, lng, rad) on the body is
+//     X = cos lng cos lat rad,  Y = sin lat rad,  Z = sin lng cos lat rad
+//   in that frame, and the body frame turns into the global orientation by
+//     B = Ry(theta) Rx(obliquity) Ry(rotation)
+//   with Ry(a) rows (cos a, 0, -sin a), (0, 1, 0), (sin a, 0, cos a) and
+//   Rx(e) rows (1, 0, 0), (0, cos e, -sin e), (0, sin e, cos e).
+// - A vessel's rpos and rvel are relative to its reference body, expressed in
+//   the global orientation; its global position is body gpos + rpos.
+// - A vessel's orientation is the rotation R from its own frame to the global
+//   orientation; Local2Global(p) = gpos + R p, Global2Local(g) = R^T (g - gpos).
+//   The Euler angles arot give R = Rx(arot.x) Ry(arot.y) Rz(arot.z) with the
+//   right-handed rotations Rx(a) rows (1,0,0), (0,c,-s), (0,s,c);
+//   Ry(a) rows (c,0,s), (0,1,0), (-s,0,c); Rz(a) rows (c,-s,0), (s,c,0), (0,0,1).
+//   (These vessel rotations are not the body-frame Ry above.)
+//
+// Ground contact (smooth sphere of the body's mean radius)
+// - A vessel rests on the plane of its three touchdown points. A landed vessel
+//   is held at (surfLat, surfLng, surfHdg) on its body: turned so that the
+//   points' plane is tangent to the sphere there, with the plane at the mean
+//   radius, so its centre of gravity (the vessel frame's origin) lies the
+//   plane's distance above the mean radius. It turns with the body; its rvel
+//   is the surface's velocity there.
+// - Heading: 0 faces north, pi/2 east. The vessel faces along its own +z
+//   axis projected onto the touchdown plane; "up" is the plane normal on the
+//   side of the vessel's origin.
+// - A vessel in free flight falls under its body's gravity (semi-implicit
+//   Euler). At the end of a step in which a touchdown point has reached the
+//   mean radius it lands where it is, keeping its heading.
+// - Touchdown points set by SetTouchdownPoints take effect from the next
+//   step: the call stores them, and the next step rests the vessel on them.
+//   SetSize changes the size at once (the camera follows it at once, see
+//   below). DefSetStateEx applies the record at once: status 1 puts the
+//   vessel down at surf_lat / surf_lng / surf_hdg (rpos, rvel and arot are
+//   then not used), status 0 sets rpos, rvel, arot and vrot in free flight.
+// - A landed vessel stays landed until DefSetStateEx (or setVessel) gives it
+//   status 0; that is the only way to lift off.
+//
+// Camera: the camera looks at a target object from a distance. When the size
+// of the target vessel changes from s0 to s1, the distance is multiplied by
+// s1 / s0 at once, as the host does; oapiCameraScaleDist multiplies it too.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "orbiter/orbiter_sdk.h"
+
+namespace qxhost {
+
+constexpr int kNameLength = 256;   // names, terminator included
+constexpr int kTextLength = 1024;  // message-box texts, terminator included
+
+// What oapiGetObjectType answers.
+constexpr int kObjTypeInvalid = 0;
+constexpr int kObjTypePlanet = 4;
+constexpr int kObjTypeVessel = 10;
+
+// Gravitational constant used when a body gives its mass but no GM.
+constexpr double kGravitationalConstant = 6.67259e-11;
+
+// ---------------------------------------------------------------- world
+
+// Empties the world: bodies, vessels, camera, focus, debug line, MFD modes,
+// open displays (forgotten, not deleted), call record, call counters, time.
+// Handles issued before stay safe to pass in (they answer as unknown).
+// Loaded plug-ins are not touched.
+QX_HOST_API void reset();
+
+// ---------------------------------------------------------------- bodies
+
+struct BodyDesc {
+    char name[kNameLength];
+    double radius;        // mean radius, m
+    double mass;          // kg
+    double gm;            // m^3/s^2; 0 means kGravitationalConstant * mass
+    double obliquity;     // rad
+    double theta;         // rad
+    double rotation;      // current rotation angle, rad
+    double rotationRate;  // rad/s; each step adds rotationRate * dt to rotation
+    VECTOR3 gpos;         // global position of the centre
+    VECTOR3 gvel;         // global velocity (the body does not move with it)
+};
+
+// A body description with the given name, radius and mass, all angles and
+// rates zero, at the global origin.
+QX_HOST_API BodyDesc makeBodyDesc(const char* name, double radius, double mass);
+
+// Adds a body. Null when the name is empty or taken, or radius is not a
+// positive finite number.
+QX_HOST_API OBJHANDLE addBody(const BodyDesc& desc);
+QX_HOST_API bool getBody(OBJHANDLE body, BodyDesc* out);
+// Replaces a body's values; the name stays. False for an unknown handle.
+QX_HOST_API bool setBody(OBJHANDLE body, const BodyDesc& desc);
+QX_HOST_API bool setBodyAngles(OBJHANDLE body, double obliquity, double theta, double rotation);
+QX_HOST_API int bodyCount();
+QX_HOST_API OBJHANDLE bodyAt(int index);
+QX_HOST_API OBJHANDLE findBody(const char* name);
+QX_HOST_API bool isBody(OBJHANDLE handle);
+// The body's gravitational parameter (gm, or G * mass).
+QX_HOST_API double bodyGM(OBJHANDLE body);
+
+// Body frame -> global orientation (identity for an unknown handle).
+QX_HOST_API MATRIX3 bodyRotation(OBJHANDLE body);
+// (lat, lng, rad) on the body, relative to its centre in the global
+// orientation; equToGlobal adds the body's global position.
+QX_HOST_API VECTOR3 equToRelative(OBJHANDLE body, double lat, double lng, double rad);
+QX_HOST_API VECTOR3 equToGlobal(OBJHANDLE body, double lat, double lng, double rad);
+// The inverse of equToRelative; false for an unknown body. Any out pointer
+// may be null.
+QX_HOST_API bool relativeToEqu(OBJHANDLE body, const VECTOR3& rel, double* lat, double* lng, double* rad);
+
+// ---------------------------------------------------------------- vessels
+
+struct VesselDesc {
+    char name[kNameLength];
+    char className[kNameLength];
+    bool hasClass;                     // false: GetClassName gives null
+    OBJHANDLE body;                    // surface reference; null: none
+    int status;                        // 0 free flight, 1 landed
+    VECTOR3 rpos, rvel;                // relative to body, global orientation
+    VECTOR3 arot;                      // orientation angles (see top of file)
+    VECTOR3 vrot;                      // angular velocity, vessel frame, rad/s
+    double surfLng, surfLat, surfHdg;  // where a landed vessel rests, rad
+    VECTOR3 touchdown[3];              // vessel frame
+    double size;                       // m
+    double cogElev;                    // what GetCOG_elev answers, m
+    double mass, emptyMass;            // kg
+    double fuel;                       // fuel level 0..1
+    double engMain, engHovr;           // engine levels 0..1
+    VECTOR3 pmi;                       // principal moments of inertia / mass
+};
+
+// A vessel description: the name, the body, free flight 1000 m above the
+// body's mean radius on its global +x side (at the origin without a body),
+// no class, touchdown points (0,-2,5), (-3,-2,-3), (3,-2,-3), size 10,
+// cogElev 2, mass and empty mass 1000, everything else zero, pmi (1,1,1).
+QX_HOST_API VesselDesc makeVesselDesc(const char* name, OBJHANDLE body);
+
+// Adds a vessel (a landed one is put down at once). Null when the name is
+// empty or taken, the body is not a body, or a number is not finite. The
+// first vessel becomes the focus vessel and the camera's target.
+QX_HOST_API OBJHANDLE addVessel(const VesselDesc& desc);
+// The vessel's state now: for a landed vessel rpos, rvel and arot are those
+// of its resting position; for one in flight surfLng/surfLat/surfHdg are
+// those of the point beneath it.
+QX_HOST_API bool getVessel(OBJHANDLE vessel, VesselDesc* out);
+// Replaces a vessel's values as addVessel would set them, without touching
+// the call record; the name stays. The camera follows a size change.
+QX_HOST_API bool setVessel(OBJHANDLE vessel, const VesselDesc& desc);
+// Removes a vessel, as oapiDeleteVessel does.
+QX_HOST_API bool removeVessel(OBJHANDLE vessel);
+QX_HOST_API int vesselCount();
+QX_HOST_API OBJHANDLE vesselAt(int index);
+QX_HOST_API OBJHANDLE findVessel(const char* name);
+QX_HOST_API bool isVessel(OBJHANDLE handle);
+// The vessel's one interface object (what oapiGetVesselInterface gives).
+QX_HOST_API VESSEL* vesselInterface(OBJHANDLE vessel);
+
+// The default that oapiCreateVesselEx takes the vessel's geometry and masses
+// from (touchdown points, size, cogElev, masses, pmi); see makeVesselDesc.
+QX_HOST_API void setCreationDefaults(const VesselDesc& desc);
+
+QX_HOST_API MATRIX3 vesselRotation(OBJHANDLE vessel);  // vessel frame -> global
+QX_HOST_API VECTOR3 vesselGlobalPos(OBJHANDLE vessel);
+QX_HOST_API VECTOR3 vesselGlobal2Local(OBJHANDLE vessel, const VECTOR3& glob);
+QX_HOST_API VECTOR3 vesselLocal2Global(OBJHANDLE vessel, const VECTOR3& loc);
+// Distance from the body centre minus the mean radius (0 without a body).
+QX_HOST_API double vesselAltitude(OBJHANDLE vessel);
+// Distance of each touchdown point from the body's centre now.
+QX_HOST_API bool vesselTouchdownRadii(OBJHANDLE vessel, double out[3]);
+// The two state records as GetStatus / GetStatusEx fill them.
+QX_HOST_API bool vesselStatus(OBJHANDLE vessel, VESSELSTATUS* out);
+QX_HOST_API bool vesselStatus2(OBJHANDLE vessel, VESSELSTATUS2* out);
+// What AddForce has gathered since the last step, vessel frame.
+QX_HOST_API VECTOR3 vesselPendingForce(OBJHANDLE vessel);
+// Levels set by SetThrusterGroupLevel / SetControlSurfaceLevel.
+QX_HOST_API double vesselThrusterGroupLevel(OBJHANDLE vessel, THGROUP_TYPE group);
+QX_HOST_API double vesselControlSurfaceLevel(OBJHANDLE vessel, AIRCTRL_TYPE surface);
+QX_HOST_API DWORD vesselADCtrlMode(OBJHANDLE vessel);
+QX_HOST_API void setWheelbrakeLevel(OBJHANDLE vessel, int which, double level);
+
+// The vessel-orientation convention (see top of file).
+QX_HOST_API MATRIX3 rotationFromEuler(const VECTOR3& arot);
+QX_HOST_API VECTOR3 eulerFromRotation(const MATRIX3& rot);
+
+// ---------------------------------------------------------------- focus, camera
+
+QX_HOST_API OBJHANDLE focus();
+// Makes a vessel the focus vessel; the camera turns to it, keeping its
+// distance. Returns the previous focus vessel; null and no change for a
+// handle that is not a vessel.
+QX_HOST_API OBJHANDLE setFocus(OBJHANDLE vessel);
+
+struct CameraState {
+    OBJHANDLE target;   // null: none
+    double distance;    // to the target, m
+    VECTOR3 direction;  // unit vector from the camera toward the target, global
+    double aperture;    // rad
+    int mode;           // 0 cockpit (internal), 1 external
+    int cockpitMode;    // what oapiCockpitMode answers
+};
+QX_HOST_API CameraState camera();
+QX_HOST_API void setCamera(const CameraState& state);
+QX_HOST_API void setCameraTarget(OBJHANDLE target, double distance);
+
+// ---------------------------------------------------------------- time
+
+QX_HOST_API double simTime();
+QX_HOST_API double simMJD();
+QX_HOST_API double lastStepLength();
+QX_HOST_API void setSimTime(double simt);
+QX_HOST_API void setSimMJD(double mjd);
+QX_HOST_API double timeAcceleration();
+QX_HOST_API void setTimeAcceleration(double warp);
+
+// One world step of dt seconds (no plug-in is called; see plugins.h):
+// time and MJD advance, bodies turn, pending forces are applied and cleared,
+// vessels in flight move and may land, landed vessels are rested anew on
+// their current touchdown points. dt <= 0 or not finite: nothing happens.
+QX_HOST_API void step(double dt);
+
+// ---------------------------------------------------------------- debug line
+
+// The debug-line buffer (kDebugStringSize chars) that oapiDebugString hands out.
+QX_HOST_API const char* debugLine();
+QX_HOST_API void clearDebugLine();
+
+// ---------------------------------------------------------------- MFD modes
+
+typedef decltype(MFDMODESPEC::msgproc) MfdMsgProc;
+
+struct MfdModeInfo {
+    int id;               // what oapiRegisterMFDMode returned
+    char name[kNameLength];
+    DWORD key;
+    MfdMsgProc msgproc;
+    bool active;          // false once unregistered
+};
+
+// Every mode ever registered since reset, in registration order.
+QX_HOST_API int mfdModeCount();
+QX_HOST_API bool mfdModeAt(int index, MfdModeInfo* out);
+// Id of the active mode of that name, or -1.
+QX_HOST_API int findMfdMode(const char* name);
+
+// What the host does when a display switches to a mode: calls its msgproc
+// with message 1, width in the low and height in the high 16 bits of wparam,
+// the vessel in lparam, and takes the result as the display object. Null
+// when the mode is not active or the procedure gives 0.
+QX_HOST_API MFD* openMfd(int modeId, unsigned width, unsigned height, VESSEL* vessel, unsigned mfdIndex = 0);
+// Calls an active mode's message procedure directly; 0 for an unknown mode.
+QX_HOST_API intptr_t sendMfdMessage(int modeId, UINT msg, UINT mfd, WPARAM wparam, LPARAM lparam);
+// Lets a display draw itself (Update with the host's drawing context).
+QX_HOST_API void updateMfd(MFD* display);
+// Destroys a display opened by openMfd, through its virtual destructor.
+QX_HOST_API bool closeMfd(MFD* display);
+QX_HOST_API int openMfdCount();
+// The last title a display drew with MFD::Title, "" if none.
+QX_HOST_API const char* mfdTitle(const MFD* display);
+QX_HOST_API const char* lastMfdTitle();
+// How often MFD::Title was called since reset.
+QX_HOST_API int mfdTitleCount();
+
+// ---------------------------------------------------------------- call record
+
+// Host calls that change state, in the order modules made them.
+enum class CallKind : int {
+    SetTouchdownPoints,  // vessel, points[0..2]
+    SetSize,             // vessel, value = size
+    DefSetStateEx,       // vessel, status = the record handed in
+    CameraScaleDist,     // value = factor
+    MessageBox,          // text, caption, number = type
+    RegisterMFDMode,     // text = name, key, number = id returned
+    UnregisterMFDMode,   // number = id, value = 1 when it was registered
+    CreateVessel,        // vessel = handle made (or null), text = name,
+                         // caption = class name, status = the record
+    DeleteVessel,        // vessel
+    SetFocusObject,      // vessel
+    AddForce,            // vessel, points[0] = F, points[1] = r
+    SetFlightControl,    // vessel, number = which (thruster group, control
+                         // surface + 1000, AD mode + 2000), value = level
+    DebugString,         // text: the debug line as a plug-in left it
+    InitLib,             // number = 1
+};
+
+struct HostCall {
+    CallKind kind;
+    OBJHANDLE vessel;
+    VECTOR3 points[3];
+    double value;
+    int number;
+    DWORD key;
+    VESSELSTATUS2 status;
+    char text[kTextLength];
+    char caption[kNameLength];
+};
+
+QX_HOST_API int recordedCallCount();
+QX_HOST_API bool recordedCall(int index, HostCall* out);
+QX_HOST_API void clearRecordedCalls();
+// At most this many calls are kept (long runs); later ones are counted as
+// dropped. Default 100000.
+QX_HOST_API void setCallRecordLimit(int limit);
+QX_HOST_API long long droppedCallCount();
+
+inline std::vector<HostCall> recordedCalls() {
+    std::vector<HostCall> calls(static_cast<size_t>(recordedCallCount()));
+    for (size_t i = 0; i < calls.size(); ++i) recordedCall(static_cast<int>(i), &calls[i]);
+    return calls;
+}
+
+inline std::vector<HostCall> recordedCalls(CallKind kind) {
+    std::vector<HostCall> calls;
+    HostCall call;
+    for (int i = 0, n = recordedCallCount(); i < n; ++i) {
+        if (recordedCall(i, &call) && call.kind == kind) calls.push_back(call);
+    }
+    return calls;
+}
+
+// ---------------------------------------------------------------- call counters
+
+// How often each host function (oapi... or VESSEL::...) was called since
+// reset or the last clear, by name as the host spells it.
+QX_HOST_API long long hostCallCount(const char* apiName);
+QX_HOST_API long long hostCallTotal();
+QX_HOST_API int hostCallNameCount();
+QX_HOST_API const char* hostCallNameAt(int index);
+QX_HOST_API void clearHostCallCounts();
+
+}  // namespace qxhost

@@ -1,0 +1,181 @@
+// Ground contact on the smooth sphere: resting a vessel on the plane of its
+// touchdown points, and the world step.
+#include <cmath>
+
+#include "host_state.h"
+
+namespace qxhost {
+namespace detail {
+
+namespace {
+
+const double kTwoPi = 6.283185307179586;
+
+struct TouchdownPlane {
+    VECTOR3 normal;   // unit, vessel frame, toward the vessel's origin
+    double height;    // distance of the origin above the plane, >= 0
+};
+
+TouchdownPlane touchdownPlane(const VECTOR3 td[3]) {
+    TouchdownPlane p;
+    VECTOR3 n = cross(td[1] - td[0], td[2] - td[0]);
+    if (length(n) < 1e-12) {
+        // Points in a line: rest on the lowest of them, upright.
+        p.normal = vec(0, 1, 0);
+        double lowest = td[0].y;
+        for (int k = 1; k < 3; ++k) lowest = std::fmin(lowest, td[k].y);
+        p.height = -lowest;
+        if (p.height < 0) p.height = 0;
+        return p;
+    }
+    n = unit(n);
+    double h = -dot(n, td[0]);
+    if (h < 0 || (h == 0 && n.y < 0)) {
+        n = n * -1.0;
+        h = -h;
+    }
+    p.normal = n;
+    p.height = h;
+    return p;
+}
+
+// A right-handed basis (x, up, fwd) of the vessel frame with up = the plane
+// normal and fwd = the vessel's +z projected onto the plane.
+void planeBasis(const VECTOR3& n, VECTOR3* x, VECTOR3* fwd) {
+    const VECTOR3 z = vec(0, 0, 1);
+    VECTOR3 f = z - n * dot(z, n);
+    if (length(f) < 1e-9) {
+        const VECTOR3 xa = vec(1, 0, 0);
+        *x = unit(xa - n * dot(xa, n));
+        *fwd = cross(*x, n);
+        return;
+    }
+    *fwd = unit(f);
+    *x = cross(n, *fwd);
+}
+
+// Up, north and east at (lat, lng) in the body frame.
+void horizon(double lat, double lng, VECTOR3* up, VECTOR3* north, VECTOR3* east) {
+    const double cl = std::cos(lat), sl = std::sin(lat), cg = std::cos(lng), sg = std::sin(lng);
+    *up = vec(cg * cl, sl, sg * cl);
+    *north = vec(-cg * sl, cl, -sg * sl);
+    *east = vec(-sg, 0, cg);
+}
+
+}  // namespace
+
+VECTOR3 vesselGlobalPosition(const VesselRec& v) {
+    BodyRec* b = body(v.body);
+    return b ? b->d.gpos + v.rpos : v.rpos;
+}
+
+void surfacePosition(const VesselRec& v, double* lat, double* lng, double* hdg) {
+    BodyRec* b = body(v.body);
+    double la = 0, lo = 0, hd = 0;
+    if (b != nullptr) {
+        const MATRIX3 bm = bodyMatrix(b->d);
+        const VECTOR3 q = tmul(bm, v.rpos);
+        la = std::atan2(q.y, std::hypot(q.x, q.z));
+        lo = std::atan2(q.z, q.x);
+        VECTOR3 up, north, east, x, fwd;
+        horizon(la, lo, &up, &north, &east);
+        planeBasis(touchdownPlane(v.td).normal, &x, &fwd);
+        // The vessel's forward direction in the body frame, onto the horizon.
+        VECTOR3 f = tmul(bm, mul(v.rot, fwd));
+        f = f - up * dot(f, up);
+        if (length(f) < 1e-9) {
+            const VECTOR3 side = tmul(bm, mul(v.rot, x));
+            f = cross(side, up);
+        }
+        hd = std::atan2(dot(f, east), dot(f, north));
+    }
+    if (lat) *lat = la;
+    if (lng) *lng = lo;
+    if (hdg) *hdg = hd;
+}
+
+void restLanded(VesselRec& v) {
+    BodyRec* b = body(v.body);
+    if (b == nullptr) return;
+    const TouchdownPlane plane = touchdownPlane(v.td);
+    VECTOR3 lx, lf;
+    planeBasis(plane.normal, &lx, &lf);
+
+    VECTOR3 up, north, east;
+    horizon(v.surfLat, v.surfLng, &up, &north, &east);
+    const VECTOR3 fwd = north * std::cos(v.surfHdg) + east * std::sin(v.surfHdg);
+    const MATRIX3 bm = bodyMatrix(b->d);
+    const VECTOR3 gu = mul(bm, up), gf = mul(bm, fwd), gx = mul(bm, cross(up, fwd));
+
+    // R maps (lx, n, lf) of the vessel frame onto (gx, gu, gf).
+    v.rot = mul(columns(gx, gu, gf), transpose(columns(lx, plane.normal, lf)));
+    v.rpos = gu * (b->d.radius + plane.height);
+    v.rvel = surfaceVelocity(b->d, v.rpos);
+    v.status = 1;
+}
+
+namespace {
+
+// Rotation by the angle |w| about the axis w (Rodrigues).
+MATRIX3 axisAngle(const VECTOR3& w) {
+    const double a = length(w);
+    if (a == 0.0) return identity();
+    const VECTOR3 k = w * (1.0 / a);
+    const double c = std::cos(a), s = std::sin(a), t = 1.0 - c;
+    return mat(t * k.x * k.x + c, t * k.x * k.y - s * k.z, t * k.x * k.z + s * k.y,
+               t * k.x * k.y + s * k.z, t * k.y * k.y + c, t * k.y * k.z - s * k.x,
+               t * k.x * k.z - s * k.y, t * k.y * k.z + s * k.x, t * k.z * k.z + c);
+}
+
+void stepFree(VesselRec& v, double dt) {
+    BodyRec* b = body(v.body);
+    VECTOR3 acc = vec(0, 0, 0);
+    if (b != nullptr) {
+        const double r = length(v.rpos);
+        if (r > 0) acc = v.rpos * (-gmOf(b->d) / (r * r * r));
+    }
+    if (v.mass > 0) acc = acc + mul(v.rot, v.force) * (1.0 / v.mass);
+    v.rvel = v.rvel + acc * dt;
+    v.rpos = v.rpos + v.rvel * dt;
+    v.rot = mul(v.rot, axisAngle(v.vrot * dt));
+    if (b == nullptr) return;
+
+    bool touching = false;
+    for (int k = 0; k < 3; ++k) {
+        if (length(v.rpos + mul(v.rot, v.td[k])) <= b->d.radius) touching = true;
+    }
+    if (!touching) return;
+    surfacePosition(v, &v.surfLat, &v.surfLng, &v.surfHdg);
+    v.vrot = vec(0, 0, 0);
+    restLanded(v);
+}
+
+}  // namespace
+
+void stepWorld(double dt) {
+    World& w = world();
+    w.simt += dt;
+    w.mjd += dt / 86400.0;
+    w.lastDt = dt;
+    for (BodyRec* b : w.bodies) {
+        b->d.rotation = std::fmod(b->d.rotation + b->d.rotationRate * dt, kTwoPi);
+    }
+    for (VesselRec* v : w.vessels) {
+        if (v->status == 1) {
+            restLanded(*v);
+        } else {
+            stepFree(*v, dt);
+        }
+        v->force = vec(0, 0, 0);
+        v->torque = vec(0, 0, 0);
+    }
+}
+
+}  // namespace detail
+
+void step(double dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    detail::stepWorld(dt);
+}
+
+}  // namespace qxhost

@@ -1,0 +1,140 @@
+// The stand-in's internal world: records behind the handles, module-wide
+// state, call counting and recording. Private to the host library.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "quarrix_host/world.h"
+#include "vec_math.h"
+
+namespace qxhost {
+namespace detail {
+
+struct BodyRec {
+    BodyDesc d;
+};
+
+struct VesselRec {
+    std::string name;
+    std::string className;
+    bool hasClass = false;
+    OBJHANDLE body = nullptr;
+    int status = 0;
+    VECTOR3 rpos{}, rvel{}, vrot{};
+    MATRIX3 rot = identity();
+    double surfLng = 0, surfLat = 0, surfHdg = 0;
+    VECTOR3 td[3]{};
+    double size = 0, cogElev = 0;
+    double mass = 0, emptyMass = 0, fuel = 0, engMain = 0, engHovr = 0;
+    VECTOR3 pmi{};
+    VECTOR3 force{};   // gathered by AddForce since the last step, vessel frame
+    VECTOR3 torque{};  // r x F of the same forces
+    double thrusterLevel[4]{};  // main, retro, hover, user
+    double controlLevel[6]{};
+    DWORD adCtrlMode = 0;
+    double wheelbrake[2]{};
+    DWORD xpdr = 0;
+    std::unique_ptr<VESSEL> iface;
+};
+
+struct ModeRec {
+    MfdModeInfo info;
+};
+
+struct CallRec {
+    CallKind kind;
+    OBJHANDLE vessel = nullptr;
+    VECTOR3 points[3]{};
+    double value = 0;
+    int number = 0;
+    DWORD key = 0;
+    VESSELSTATUS2 status{};
+    std::string text;
+    std::string caption;
+};
+
+struct AnnotationRec {
+    bool exclusive = false;
+    double size = 0;
+    VECTOR3 colour{};
+    double pos[4]{};
+    std::string text;
+};
+
+struct World {
+    std::vector<BodyRec*> bodies;      // in index order
+    std::vector<VesselRec*> vessels;   // in index order
+    std::unordered_set<const void*> liveBodies, liveVessels, liveNotes;
+    std::vector<AnnotationRec*> notes;
+
+    OBJHANDLE focus = nullptr;
+    CameraState cam{};
+
+    double simt = 0, mjd = 51544.5, lastDt = 0, warp = 1;
+    char debug[kDebugStringSize] = {};
+    std::string lastDebugSeen;
+
+    std::vector<ModeRec> modes;
+    int nextModeId = 1;
+    std::vector<MFD*> openDisplays;
+    std::vector<std::pair<const MFD*, std::string>> titles;
+    std::string lastTitle;
+    int titleCount = 0;
+
+    std::vector<CallRec> calls;
+    int callLimit = 100000;
+    long long dropped = 0;
+
+    VesselDesc creationDefaults{};
+};
+
+World& world();
+void initWorld(World& w);
+
+// Records are never freed: a handle handed out stays safe to pass in, also
+// after reset; lookups answer null for anything not alive in this world.
+BodyRec* newBody();
+VesselRec* newVessel();
+AnnotationRec* newAnnotation();
+
+BodyRec* body(OBJHANDLE h);
+VesselRec* vessel(OBJHANDLE h);
+
+// World rules shared by the API and the oapi functions.
+MATRIX3 bodyMatrix(const BodyDesc& b);
+double gmOf(const BodyDesc& b);
+VECTOR3 vesselGlobalPosition(const VesselRec& v);
+VECTOR3 surfaceVelocity(const BodyDesc& b, const VECTOR3& rel);
+// Latitude, longitude and heading of a vessel over its body now.
+void surfacePosition(const VesselRec& v, double* lat, double* lng, double* hdg);
+// Puts a landed vessel down at its surfLat/surfLng/surfHdg on its touchdown plane.
+void restLanded(VesselRec& v);
+// Applies a VESSELSTATUS2 (version 2); false when it is refused.
+bool applyStatus2(VesselRec& v, const VESSELSTATUS2& s);
+void fillStatus2(const VesselRec& v, VESSELSTATUS2* s);
+void fillStatus1(const VesselRec& v, VESSELSTATUS* s);
+void setVesselSize(VesselRec& v, double size);
+void stepWorld(double dt);
+bool deleteVessel(OBJHANDLE h, OBJHANDLE alternative);
+// Index into VesselRec::thrusterLevel, -1 for a group the stand-in has not.
+int thrusterSlot(THGROUP_TYPE g);
+
+// Call record and counters.
+CallRec& recordCall(CallKind kind);
+long long* counterSlot(const char* name);
+void clearCounters();
+void copyText(char* dst, int capacity, const char* src);
+
+}  // namespace detail
+}  // namespace qxhost
+
+// Counts one call of a host function under its host name.
+#define QX_COUNT(name)                                                          \
+    do {                                                                        \
+        static long long* const qx_counter_ = ::qxhost::detail::counterSlot(name); \
+        ++*qx_counter_;                                                         \
+    } while (0)

@@ -1,0 +1,118 @@
+// The plug-in loader: InitModule at load, opcPostStep after every step,
+// ExitModule and FreeLibrary at unload.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "host_state.h"
+#include "quarrix_host/plugins.h"
+
+namespace qxhost {
+
+using namespace detail;
+
+namespace {
+
+struct PluginRec {
+    PluginInfo info;
+    PluginInitFn init;
+    PluginPostStepFn postStep;
+    PluginExitFn exit;
+};
+
+std::vector<PluginRec>& plugins() {
+    static std::vector<PluginRec> list;
+    return list;
+}
+
+PluginRec* loaded(int id) {
+    auto& list = plugins();
+    if (id < 0 || id >= static_cast<int>(list.size()) || !list[static_cast<size_t>(id)].info.loaded) return nullptr;
+    return &list[static_cast<size_t>(id)];
+}
+
+// A plug-in that changed the debug line leaves a record of the new text.
+void noteDebugLine() {
+    World& w = world();
+    w.debug[kDebugStringSize - 1] = '\0';
+    if (w.lastDebugSeen == w.debug) return;
+    w.lastDebugSeen = w.debug;
+    recordCall(CallKind::DebugString).text = w.debug;
+}
+
+}  // namespace
+
+int loadPlugin(const char* path) {
+    if (path == nullptr || path[0] == '\0' || std::strlen(path) >= static_cast<size_t>(kNameLength)) return -1;
+    HMODULE module = LoadLibraryA(path);
+    if (module == nullptr) return -1;
+    PluginRec p;
+    std::memset(&p.info, 0, sizeof(p.info));
+    p.info.id = static_cast<int>(plugins().size());
+    copyText(p.info.path, kNameLength, path);
+    p.info.module = module;
+    p.init = qxGetProc<PluginInitFn>(module, "InitModule");
+    p.postStep = qxGetProc<PluginPostStepFn>(module, "opcPostStep");
+    p.exit = qxGetProc<PluginExitFn>(module, "ExitModule");
+    p.info.hasInit = p.init != nullptr;
+    p.info.hasPostStep = p.postStep != nullptr;
+    p.info.hasExit = p.exit != nullptr;
+    p.info.loaded = true;
+    plugins().push_back(p);
+    const int id = p.info.id;
+    if (p.init != nullptr) {
+        p.init(reinterpret_cast<HINSTANCE>(module));
+        noteDebugLine();
+    }
+    return id;
+}
+
+bool unloadPlugin(int id) {
+    PluginRec* p = loaded(id);
+    if (p == nullptr) return false;
+    p->info.loaded = false;
+    HMODULE module = p->info.module;
+    PluginExitFn exitFn = p->exit;
+    if (exitFn != nullptr) exitFn(reinterpret_cast<HINSTANCE>(module));
+    FreeLibrary(module);
+    return true;
+}
+
+void unloadAllPlugins() {
+    for (int id = static_cast<int>(plugins().size()) - 1; id >= 0; --id) unloadPlugin(id);
+}
+
+int loadedPluginCount() {
+    int n = 0;
+    for (const PluginRec& p : plugins()) n += p.info.loaded ? 1 : 0;
+    return n;
+}
+
+bool pluginInfo(int id, PluginInfo* out) {
+    auto& list = plugins();
+    if (out == nullptr || id < 0 || id >= static_cast<int>(list.size())) return false;
+    *out = list[static_cast<size_t>(id)].info;
+    return true;
+}
+
+void postStepPlugins(double simt, double simdt, double mjd) {
+    // By index: a plug-in may load another while it is called.
+    for (size_t i = 0; i < plugins().size(); ++i) {
+        PluginRec p = plugins()[i];
+        if (!p.info.loaded || p.postStep == nullptr) continue;
+        p.postStep(simt, simdt, mjd);
+        noteDebugLine();
+    }
+}
+
+void runStep(double dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    step(dt);
+    postStepPlugins(simTime(), lastStepLength(), simMJD());
+}
+
+void runSteps(int n, double dt) {
+    for (int i = 0; i < n; ++i) runStep(dt);
+}
+
+}  // namespace qxhost

@@ -1,0 +1,358 @@
+// Vessels of the world: creation, state records, lookups.
+#include <cmath>
+#include <cstring>
+
+#include "host_state.h"
+
+namespace qxhost {
+namespace detail {
+
+namespace {
+
+bool finiteDesc(const VesselDesc& d) {
+    const double nums[] = {d.surfLng, d.surfLat, d.surfHdg, d.size, d.cogElev, d.mass,
+                           d.emptyMass, d.fuel, d.engMain, d.engHovr};
+    for (double n : nums) {
+        if (!std::isfinite(n)) return false;
+    }
+    const VECTOR3 vecs[] = {d.rpos, d.rvel, d.arot, d.vrot, d.touchdown[0], d.touchdown[1], d.touchdown[2], d.pmi};
+    for (const VECTOR3& v : vecs) {
+        if (!finite(v)) return false;
+    }
+    return d.size >= 0;
+}
+
+bool terminated(const char* s, int capacity) { return std::memchr(s, '\0', static_cast<size_t>(capacity)) != nullptr; }
+
+// Everything of a description but the name.
+void applyDesc(VesselRec& v, const VesselDesc& d) {
+    v.hasClass = d.hasClass;
+    v.className = d.hasClass ? d.className : "";
+    v.body = d.body;
+    for (int k = 0; k < 3; ++k) v.td[k] = d.touchdown[k];
+    v.cogElev = d.cogElev;
+    v.mass = d.mass;
+    v.emptyMass = d.emptyMass;
+    v.fuel = d.fuel;
+    v.engMain = d.engMain;
+    v.engHovr = d.engHovr;
+    v.pmi = d.pmi;
+    v.vrot = d.vrot;
+    setVesselSize(v, d.size);
+    if (d.status == 1 && body(d.body) != nullptr) {
+        v.surfLat = d.surfLat;
+        v.surfLng = d.surfLng;
+        v.surfHdg = d.surfHdg;
+        v.vrot = vec(0, 0, 0);
+        restLanded(v);
+    } else {
+        v.status = 0;
+        v.rpos = d.rpos;
+        v.rvel = d.rvel;
+        v.rot = rotationFromEuler(d.arot);
+        surfacePosition(v, &v.surfLat, &v.surfLng, &v.surfHdg);
+    }
+}
+
+}  // namespace
+
+void setVesselSize(VesselRec& v, double size) {
+    World& w = world();
+    const double old = v.size;
+    v.size = size;
+    // The camera keeps its distance in units of the target's size.
+    if (w.cam.target == &v && old > 0 && size > 0) w.cam.distance *= size / old;
+}
+
+bool applyStatus2(VesselRec& v, const VESSELSTATUS2& s) {
+    if (s.version != 2) return false;
+    if (s.status != 0 && s.status != 1) return false;
+    OBJHANDLE newBody = v.body;
+    if (s.rbody != nullptr) {
+        if (body(s.rbody) == nullptr) return false;
+        newBody = s.rbody;
+    }
+    if (s.status == 1) {
+        if (!std::isfinite(s.surf_lat) || !std::isfinite(s.surf_lng) || !std::isfinite(s.surf_hdg)) return false;
+        if (body(newBody) == nullptr) return false;
+        v.body = newBody;
+        v.surfLat = s.surf_lat;
+        v.surfLng = s.surf_lng;
+        v.surfHdg = s.surf_hdg;
+        v.vrot = vec(0, 0, 0);
+        restLanded(v);
+    } else {
+        if (!finite(s.rpos) || !finite(s.rvel) || !finite(s.arot) || !finite(s.vrot)) return false;
+        v.body = newBody;
+        v.status = 0;
+        v.rpos = s.rpos;
+        v.rvel = s.rvel;
+        v.rot = rotationFromEuler(s.arot);
+        v.vrot = s.vrot;
+        surfacePosition(v, &v.surfLat, &v.surfLng, &v.surfHdg);
+    }
+    v.xpdr = s.xpdr;
+    return true;
+}
+
+void fillStatus2(const VesselRec& v, VESSELSTATUS2* s) {
+    const DWORD version = s->version, flag = s->flag;
+    std::memset(s, 0, sizeof(*s));
+    s->version = version;
+    s->flag = flag;
+    s->rbody = v.body;
+    s->status = v.status;
+    s->rpos = v.rpos;
+    s->rvel = v.rvel;
+    s->vrot = v.vrot;
+    s->arot = eulerFromRotation(v.rot);
+    if (v.status == 1) {
+        s->surf_lng = v.surfLng;
+        s->surf_lat = v.surfLat;
+        s->surf_hdg = v.surfHdg;
+    } else {
+        surfacePosition(v, &s->surf_lat, &s->surf_lng, &s->surf_hdg);
+    }
+    s->xpdr = v.xpdr;
+}
+
+void fillStatus1(const VesselRec& v, VESSELSTATUS* s) {
+    std::memset(s, 0, sizeof(*s));
+    s->rpos = v.rpos;
+    s->rvel = v.rvel;
+    s->vrot = v.vrot;
+    s->arot = eulerFromRotation(v.rot);
+    s->fuel = v.fuel;
+    s->eng_main = v.engMain;
+    s->eng_hovr = v.engHovr;
+    s->rbody = v.body;
+    s->status = v.status;
+    if (v.status == 1) s->vdata[0] = vec(v.surfLng, v.surfLat, v.surfHdg);
+}
+
+bool deleteVessel(OBJHANDLE h, OBJHANDLE alternative) {
+    VesselRec* v = vessel(h);
+    if (v == nullptr) return false;
+    World& w = world();
+    for (size_t i = 0; i < w.vessels.size(); ++i) {
+        if (w.vessels[i] == v) {
+            w.vessels.erase(w.vessels.begin() + static_cast<long>(i));
+            break;
+        }
+    }
+    w.liveVessels.erase(v);
+    OBJHANDLE next = vessel(alternative) ? alternative : (w.vessels.empty() ? nullptr : w.vessels.front());
+    if (w.focus == h) w.focus = next;
+    if (w.cam.target == h) w.cam.target = next;
+    return true;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+VesselDesc makeVesselDesc(const char* name, OBJHANDLE bodyHandle) {
+    VesselDesc d;
+    std::memset(&d, 0, sizeof(d));
+    copyText(d.name, kNameLength, name);
+    d.body = bodyHandle;
+    BodyRec* b = body(bodyHandle);
+    d.rpos = vec(b ? b->d.radius + 1000.0 : 0.0, 0, 0);
+    d.touchdown[0] = vec(0, -2, 5);
+    d.touchdown[1] = vec(-3, -2, -3);
+    d.touchdown[2] = vec(3, -2, -3);
+    d.size = 10;
+    d.cogElev = 2;
+    d.mass = 1000;
+    d.emptyMass = 1000;
+    d.pmi = vec(1, 1, 1);
+    return d;
+}
+
+OBJHANDLE addVessel(const VesselDesc& desc) {
+    QX_COUNT("qxhost::addVessel");
+    if (!terminated(desc.name, kNameLength) || desc.name[0] == '\0') return nullptr;
+    if (desc.hasClass && !terminated(desc.className, kNameLength)) return nullptr;
+    if (findVessel(desc.name) != nullptr || !finiteDesc(desc)) return nullptr;
+    if (desc.body != nullptr && body(desc.body) == nullptr) return nullptr;
+    if (desc.status != 0 && desc.status != 1) return nullptr;
+    VesselRec* v = newVessel();
+    v->name = desc.name;
+    v->iface = std::make_unique<VESSEL>(static_cast<OBJHANDLE>(v));
+    World& w = world();
+    w.vessels.push_back(v);
+    w.liveVessels.insert(v);
+    applyDesc(*v, desc);
+    if (w.focus == nullptr) {
+        w.focus = v;
+        if (w.cam.target == nullptr) w.cam.target = v;
+    }
+    return v;
+}
+
+bool getVessel(OBJHANDLE h, VesselDesc* out) {
+    VesselRec* v = vessel(h);
+    if (v == nullptr || out == nullptr) return false;
+    std::memset(out, 0, sizeof(*out));
+    copyText(out->name, kNameLength, v->name.c_str());
+    copyText(out->className, kNameLength, v->className.c_str());
+    out->hasClass = v->hasClass;
+    out->body = v->body;
+    out->status = v->status;
+    out->rpos = v->rpos;
+    out->rvel = v->rvel;
+    out->arot = eulerFromRotation(v->rot);
+    out->vrot = v->vrot;
+    if (v->status == 1) {
+        out->surfLng = v->surfLng;
+        out->surfLat = v->surfLat;
+        out->surfHdg = v->surfHdg;
+    } else {
+        surfacePosition(*v, &out->surfLat, &out->surfLng, &out->surfHdg);
+    }
+    for (int k = 0; k < 3; ++k) out->touchdown[k] = v->td[k];
+    out->size = v->size;
+    out->cogElev = v->cogElev;
+    out->mass = v->mass;
+    out->emptyMass = v->emptyMass;
+    out->fuel = v->fuel;
+    out->engMain = v->engMain;
+    out->engHovr = v->engHovr;
+    out->pmi = v->pmi;
+    return true;
+}
+
+bool setVessel(OBJHANDLE h, const VesselDesc& desc) {
+    VesselRec* v = vessel(h);
+    if (v == nullptr || !finiteDesc(desc)) return false;
+    if (desc.hasClass && !terminated(desc.className, kNameLength)) return false;
+    if (desc.body != nullptr && body(desc.body) == nullptr) return false;
+    if (desc.status != 0 && desc.status != 1) return false;
+    applyDesc(*v, desc);
+    return true;
+}
+
+bool removeVessel(OBJHANDLE h) { return deleteVessel(h, nullptr); }
+
+int vesselCount() { return static_cast<int>(world().vessels.size()); }
+
+OBJHANDLE vesselAt(int index) {
+    World& w = world();
+    if (index < 0 || index >= static_cast<int>(w.vessels.size())) return nullptr;
+    return w.vessels[static_cast<size_t>(index)];
+}
+
+OBJHANDLE findVessel(const char* name) {
+    if (name == nullptr) return nullptr;
+    for (VesselRec* v : world().vessels) {
+        if (v->name == name) return v;
+    }
+    return nullptr;
+}
+
+bool isVessel(OBJHANDLE h) { return vessel(h) != nullptr; }
+
+VESSEL* vesselInterface(OBJHANDLE h) {
+    VesselRec* v = vessel(h);
+    return v ? v->iface.get() : nullptr;
+}
+
+void setCreationDefaults(const VesselDesc& desc) { world().creationDefaults = desc; }
+
+MATRIX3 vesselRotation(OBJHANDLE h) {
+    VesselRec* v = vessel(h);
+    return v ? v->rot : identity();
+}
+
+VECTOR3 vesselGlobalPos(OBJHANDLE h) {
+    VesselRec* v = vessel(h);
+    return v ? vesselGlobalPosition(*v) : vec(0, 0, 0);
+}
+
+VECTOR3 vesselGlobal2Local(OBJHANDLE h, const VECTOR3& glob) {
+    VesselRec* v = vessel(h);
+    if (v == nullptr) return vec(0, 0, 0);
+    return tmul(v->rot, glob - vesselGlobalPosition(*v));
+}
+
+VECTOR3 vesselLocal2Global(OBJHANDLE h, const VECTOR3& loc) {
+    VesselRec* v = vessel(h);
+    if (v == nullptr) return vec(0, 0, 0);
+    return mul(v->rot, loc) + vesselGlobalPosition(*v);
+}
+
+double vesselAltitude(OBJHANDLE h) {
+    VesselRec* v = vessel(h);
+    if (v == nullptr) return 0.0;
+    BodyRec* b = body(v->body);
+    return b ? length(v->rpos) - b->d.radius : 0.0;
+}
+
+bool vesselTouchdownRadii(OBJHANDLE h, double out[3]) {
+    VesselRec* v = vessel(h);
+    if (v == nullptr || out == nullptr || body(v->body) == nullptr) return false;
+    for (int k = 0; k < 3; ++k) out[k] = length(v->rpos + mul(v->rot, v->td[k]));
+    return true;
+}
+
+bool vesselStatus(OBJHANDLE h, VESSELSTATUS* out) {
+    VesselRec* v = vessel(h);
+    if (v == nullptr || out == nullptr) return false;
+    fillStatus1(*v, out);
+    return true;
+}
+
+bool vesselStatus2(OBJHANDLE h, VESSELSTATUS2* out) {
+    VesselRec* v = vessel(h);
+    if (v == nullptr || out == nullptr) return false;
+    out->version = 2;
+    out->flag = 0;
+    fillStatus2(*v, out);
+    return true;
+}
+
+VECTOR3 vesselPendingForce(OBJHANDLE h) {
+    VesselRec* v = vessel(h);
+    return v ? v->force : vec(0, 0, 0);
+}
+
+static int thrusterIndex(THGROUP_TYPE g) {
+    switch (g) {
+        case THGROUP_MAIN: return 0;
+        case THGROUP_RETRO: return 1;
+        case THGROUP_HOVER: return 2;
+        case THGROUP_USER: return 3;
+        default: return -1;
+    }
+}
+
+namespace detail {
+int thrusterSlot(THGROUP_TYPE g) { return thrusterIndex(g); }
+}  // namespace detail
+
+double vesselThrusterGroupLevel(OBJHANDLE h, THGROUP_TYPE group) {
+    VesselRec* v = vessel(h);
+    const int i = thrusterIndex(group);
+    return (v && i >= 0) ? v->thrusterLevel[i] : 0.0;
+}
+
+double vesselControlSurfaceLevel(OBJHANDLE h, AIRCTRL_TYPE surface) {
+    VesselRec* v = vessel(h);
+    const int i = static_cast<int>(surface);
+    return (v && i >= 0 && i < 6) ? v->controlLevel[i] : 0.0;
+}
+
+DWORD vesselADCtrlMode(OBJHANDLE h) {
+    VesselRec* v = vessel(h);
+    return v ? v->adCtrlMode : 0;
+}
+
+void setWheelbrakeLevel(OBJHANDLE h, int which, double level) {
+    VesselRec* v = vessel(h);
+    if (v == nullptr || !std::isfinite(level)) return;
+    // 0 both, 1 left, 2 right (GetWheelbrakeLevel(0) gives their mean).
+    if (which == 0 || which == 1) v->wheelbrake[0] = level;
+    if (which == 0 || which == 2) v->wheelbrake[1] = level;
+}
+
+}  // namespace qxhost
