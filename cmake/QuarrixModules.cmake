@@ -21,7 +21,10 @@ function(qx_module target subdir name)
         SUFFIX ".dll"
         NO_SONAME ON
         LIBRARY_OUTPUT_DIRECTORY ${QX_STAGE_DIR}/${subdir}
-        RUNTIME_OUTPUT_DIRECTORY ${QX_STAGE_DIR}/${subdir})
+        RUNTIME_OUTPUT_DIRECTORY ${QX_STAGE_DIR}/${subdir}
+        # Modules of one name (providers, stand-ins) each get their own
+        # Windows import library instead of all writing lib/<name>.dll.a.
+        ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/${target})
 endfunction()
 
 # qx_def_exports(<target> <file.def>)

@@ -1,0 +1,35 @@
+#include "probe_line.h"
+
+#include <cmath>
+#include <cstdio>
+
+const char* const kProbeNotInstalledText = "Quarrix terrain add-on not installed";
+const char* const kProbeNoFocusText = "Quarrix: no focus vessel";
+
+namespace {
+
+// Largest magnitude shown in fixed point: beyond it "%.1f" would spend
+// hundreds of characters on digits nobody reads.
+constexpr double kFixedPointLimit = 1e12;
+
+void formatMetres(char (&out)[32], double value) {
+    if (!std::isfinite(value)) {
+        std::snprintf(out, sizeof out, "n/a");
+    } else if (std::fabs(value) < kFixedPointLimit) {
+        std::snprintf(out, sizeof out, "%.1f m", value);
+    } else {
+        std::snprintf(out, sizeof out, "%.3e m", value);
+    }
+}
+
+}  // namespace
+
+void formatProbeLine(char* out, size_t size, double atl, double terrain, const char* vessel) {
+    if (out == nullptr || size == 0) return;
+    char atlText[32];
+    char terrainText[32];
+    formatMetres(atlText, atl);
+    formatMetres(terrainText, terrain);
+    std::snprintf(out, size, "Quarrix: ATL %s, terrain %s (%s)", atlText, terrainText,
+                  vessel != nullptr ? vessel : "");
+}

@@ -1,0 +1,17 @@
+// The text the terrain probe leaves in the host's debug line.
+#pragma once
+
+#include <cstddef>
+
+// Shown when the terrain add-on is not in the process.
+extern const char* const kProbeNotInstalledText;
+// Shown when the host has no focus vessel.
+extern const char* const kProbeNoFocusText;
+
+// Writes "Quarrix: ATL <atl> m, terrain <terrain> m (<vessel>)" into out
+// (size characters, terminator included), with both values to 0.1 m. The
+// numbers come first so that a long name is what gets cut. A value that is
+// not finite shows as "n/a", one too large for a fixed-point display in
+// exponent form; a null name shows as "". Nothing is written when out is
+// null or size is 0.
+void formatProbeLine(char* out, size_t size, double atl, double terrain, const char* vessel);

@@ -1,0 +1,21 @@
+// Without the terrain add-on in the process the binder answers "not
+// installed" and sets nothing, even with the collision module's file on disk.
+#include <gtest/gtest.h>
+
+#include "binder_env.h"
+#include "c_binder.h"
+
+TEST(BinderWithoutTerrainAddon, BindsNothingAndClearsEveryMember) {
+    qxtTerrainApi api = strayTable();
+    ASSERT_EQ(setMembers(api), 7);
+    EXPECT_EQ(qxtBindTerrainApi(&api), 0);
+    EXPECT_EQ(setMembers(api), 0);
+}
+
+TEST(BinderWithoutTerrainAddon, NullTableIsNotInstalled) { EXPECT_EQ(qxtBindTerrainApi(nullptr), 0); }
+
+TEST(BinderWithoutTerrainAddon, CompiledAsCBindsNothing) {
+    EXPECT_EQ(cBindCount(), 0);
+    const double coords[9] = {0, -2, 5, -3, -2, -3, 3, -2, -3};
+    EXPECT_EQ(cSetTouchdownPoints(nullptr, coords), 0);
+}

@@ -1,0 +1,33 @@
+// Shared by the binder tests: a table filled with stray addresses, to show
+// that a failed bind leaves no member set, and a count of set members.
+#pragma once
+
+#define QXT_VECTOR3 VECTOR3
+#include "quarrix/host_types.h"
+#include "quarrix/terrain_api.h"
+
+inline void strayTarget() {}
+
+template <typename Fn>
+Fn strayAddress() {
+    return reinterpret_cast<Fn>(&strayTarget);
+}
+
+inline qxtTerrainApi strayTable() {
+    qxtTerrainApi api;
+    // Any non-null function address will do: none of them is called.
+    api.VSSetTouchdownPoints = strayAddress<qxtVSSetTouchdownPointsFn>();
+    api.VSGetATL = strayAddress<qxtVSGetATLFn>();
+    api.VSGetElvLoc = strayAddress<qxtVSGetElvLocFn>();
+    api.VSGetAbsElvLoc = strayAddress<qxtVSGetAbsElvLocFn>();
+    api.VSGetAbsMaxElvLoc = strayAddress<qxtVSGetAbsMaxElvLocFn>();
+    api.VSDisableCollisions = strayAddress<qxtVSDisableCollisionsFn>();
+    api.VSEnableCollisions = strayAddress<qxtVSEnableCollisionsFn>();
+    return api;
+}
+
+inline int setMembers(const qxtTerrainApi& api) {
+    return (api.VSSetTouchdownPoints != nullptr) + (api.VSGetATL != nullptr) + (api.VSGetElvLoc != nullptr) +
+           (api.VSGetAbsElvLoc != nullptr) + (api.VSGetAbsMaxElvLoc != nullptr) +
+           (api.VSDisableCollisions != nullptr) + (api.VSEnableCollisions != nullptr);
+}

@@ -1,0 +1,33 @@
+/* Compiled as C (strict ISO, warnings as errors): the public header must
+ * serve C add-ons as it serves C++ ones. */
+#include "quarrix/terrain_api.h"
+
+int cBindCount(void) {
+    qxtTerrainApi api;
+    int bound = qxtBindTerrainApi(&api);
+    int set = (api.VSSetTouchdownPoints != NULL) + (api.VSGetATL != NULL) + (api.VSGetElvLoc != NULL) +
+              (api.VSGetAbsElvLoc != NULL) + (api.VSGetAbsMaxElvLoc != NULL) +
+              (api.VSDisableCollisions != NULL) + (api.VSEnableCollisions != NULL);
+    if (bound ? set != 7 : set != 0) return -1;
+    return set;
+}
+
+int cSetTouchdownPoints(void* vessel, const double coords[9]) {
+    qxtTerrainApi api;
+    qxtVector3 p[3];
+    int i;
+    if (!qxtBindTerrainApi(&api)) return 0;
+    for (i = 0; i < 3; ++i) {
+        p[i].x = coords[3 * i];
+        p[i].y = coords[3 * i + 1];
+        p[i].z = coords[3 * i + 2];
+    }
+    api.VSSetTouchdownPoints(vessel, p[0], p[1], p[2]);
+    return 1;
+}
+
+double cGetElvLoc(void* vessel, double lat, double lng, double alt) {
+    qxtTerrainApi api;
+    if (!qxtBindTerrainApi(&api)) return -1.0;
+    return api.VSGetElvLoc(vessel, lat, lng, alt);
+}

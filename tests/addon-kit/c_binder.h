@@ -1,0 +1,14 @@
+// The binder as a C add-on uses it: these functions are compiled as C from
+// c_binder.c, with the header's own vector type.
+#pragma once
+
+extern "C" {
+// Binds into a fresh table; the number of members set (0 or 7), or -1 when
+// the result and the members disagree.
+int cBindCount(void);
+// Binds, then calls VSSetTouchdownPoints(vessel, ...) with the nine
+// coordinates as three vectors. 0 when not bound.
+int cSetTouchdownPoints(void* vessel, const double coords[9]);
+// Binds, then returns VSGetElvLoc(vessel, lat, lng, alt); -1 when not bound.
+double cGetElvLoc(void* vessel, double lat, double lng, double alt);
+}

@@ -1,0 +1,62 @@
+// The text the sample plug-in leaves in the host's debug line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "probe_line.h"
+
+namespace {
+
+constexpr size_t kLine = 256;  // the host's debug line, terminator included
+
+struct LineCase {
+    const char* why;
+    double atl, terrain;
+    const char* vessel;
+    const char* text;
+};
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const LineCase kLines[] = {
+    {"tenths of a metre", 12.34, 45.6, "GL-01", "Quarrix: ATL 12.3 m, terrain 45.6 m (GL-01)"},
+    {"below the mean radius", -3.26, -50.0, "Lander", "Quarrix: ATL -3.3 m, terrain -50.0 m (Lander)"},
+    {"zero", 0.0, 0.0, "A", "Quarrix: ATL 0.0 m, terrain 0.0 m (A)"},
+    {"not finite", kNaN, -kInf, "A", "Quarrix: ATL n/a, terrain n/a (A)"},
+    {"too large for fixed point", 2.5e15, -1e300, "A", "Quarrix: ATL 2.500e+15 m, terrain -1.000e+300 m (A)"},
+    {"largest fixed-point value", 999999999999.9, 1.0, "A", "Quarrix: ATL 999999999999.9 m, terrain 1.0 m (A)"},
+    {"no name", 1.0, 2.0, nullptr, "Quarrix: ATL 1.0 m, terrain 2.0 m ()"},
+};
+
+TEST(ProbeLine, ShowsBothValuesAndTheVessel) {
+    for (const LineCase& c : kLines) {
+        SCOPED_TRACE(c.why);
+        char out[kLine];
+        formatProbeLine(out, sizeof out, c.atl, c.terrain, c.vessel);
+        EXPECT_STREQ(out, c.text);
+    }
+}
+
+TEST(ProbeLine, LongNameIsCutAndTheValuesStay) {
+    std::string name(400, 'v');
+    char out[kLine];
+    formatProbeLine(out, sizeof out, 7.0, 8.0, name.c_str());
+    std::string text(out);
+    EXPECT_EQ(text.size(), kLine - 1);
+    EXPECT_EQ(text.rfind("Quarrix: ATL 7.0 m, terrain 8.0 m (vvv", 0), 0u);
+}
+
+TEST(ProbeLine, NoRoomWritesNothingOutside) {
+    char out[4] = {'x', 'x', 'x', 'x'};
+    formatProbeLine(out, 1, 1.0, 2.0, "A");
+    EXPECT_EQ(out[0], '\0');
+    EXPECT_EQ(out[1], 'x');
+    formatProbeLine(out, 0, 1.0, 2.0, "A");
+    formatProbeLine(nullptr, 10, 1.0, 2.0, "A");
+    EXPECT_EQ(out[1], 'x');
+}
+
+}  // namespace
