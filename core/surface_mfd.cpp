@@ -43,14 +43,14 @@ int SurfaceMFD::ButtonMenu(const MFDBUTTONMENU** menu) const {
     return 2;
 }
 
-int SurfaceMFDMsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
+intptr_t SurfaceMFDMsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
     if (msg != kMsgOpened) return 0;
     // The size travels in the low 32 bits of wparam, also where it is wider.
     const uint32_t packed = static_cast<uint32_t>(wparam);
     const DWORD width = packed & 0xFFFFu;
     const DWORD height = packed >> 16;
     SurfaceMFD* display = new (std::nothrow) SurfaceMFD(width, height, reinterpret_cast<VESSEL*>(lparam));
-    return static_cast<int>(reinterpret_cast<intptr_t>(display));
+    return reinterpret_cast<intptr_t>(display);
 }
 
 int registerSurfaceMFDMode() {

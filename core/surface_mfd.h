@@ -1,6 +1,8 @@
 // The "3D Surface" display mode: a title and two buttons without actions.
 #pragma once
 
+#include <cstdint>
+
 #include "orbiter/orbiter_sdk.h"
 
 class SurfaceMFD : public MFD {
@@ -15,8 +17,9 @@ public:
 };
 
 // Message 1 asks for a display object: width in the low, height in the high
-// 16 bits of wparam, the vessel in lparam. Every other message gives 0.
-int SurfaceMFDMsgProc(UINT msg, UINT mfd, WPARAM wparam, LPARAM lparam);
+// 16 bits of wparam, the vessel in lparam; the result is the object's
+// address (the host takes it over). Every other message gives 0.
+intptr_t SurfaceMFDMsgProc(UINT msg, UINT mfd, WPARAM wparam, LPARAM lparam);
 
 // Registers the mode with the host and gives back its identifier.
 int registerSurfaceMFDMode();

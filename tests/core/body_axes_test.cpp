@@ -1,0 +1,147 @@
+// Axes of a body and of the global frame, as the collision module gets them
+// through slots 63, 64 and 113.
+#include <cmath>
+
+#include "body_axes.h"
+#include "core_world.h"
+
+namespace {
+
+// cos of the short pi/2 the module works with: small, but not zero.
+const double kC = std::cos(1.570796326794895);
+
+struct Mat {
+    long double m[3][3];
+};
+
+Mat mul(const Mat& a, const Mat& b) {
+    Mat r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+Mat ry(long double a) {
+    return Mat{{{cosl(a), 0, -sinl(a)}, {0, 1, 0}, {sinl(a), 0, cosl(a)}}};
+}
+
+Mat rx(long double e) {
+    return Mat{{{1, 0, 0}, {0, cosl(e), -sinl(e)}, {0, sinl(e), cosl(e)}}};
+}
+
+// The body's orientation built from its three angles, independently of the
+// module: Ry(theta) Rx(obliquity) Ry(rotation).
+VECTOR3 rotate(double obliquity, double theta, double rotation, const VECTOR3& v) {
+    const Mat m = mul(mul(ry(theta), rx(obliquity)), ry(rotation));
+    const long double in[3] = {v.x, v.y, v.z};
+    long double out[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) out[i] += m.m[i][k] * in[k];
+    return vec(static_cast<double>(out[0]), static_cast<double>(out[1]), static_cast<double>(out[2]));
+}
+
+VECTOR3 add(const VECTOR3& a, const VECTOR3& b) {
+    return vec(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+
+using BodyAxes = CoreWorld;
+
+TEST_F(BodyAxes, UnturnedBodyGivesTheShortPiTermsExactly) {
+    ASSERT_TRUE(qxhost::setBodyAngles(body, 0.0, 0.0, 0.0));
+    VECTOR3 a, b, c;
+    bodyGetAxes(body, &a, &b, &c);
+    ASSERT_NE(kC, 0.0);
+    EXPECT_VEC_EQ(vec(1.0, 0.0, 0.0), a);
+    EXPECT_VEC_EQ(vec(kC, 0.0, 1.0), b);
+    EXPECT_VEC_EQ(vec(kC, 1.0, 0.0), c);
+}
+
+struct Angles {
+    double obliquity, theta, rotation;
+};
+
+class TurnedBody : public CoreWorld, public ::testing::WithParamInterface<Angles> {};
+
+TEST_P(TurnedBody, AxesFollowTheBodyRotation) {
+    const Angles p = GetParam();
+    ASSERT_TRUE(qxhost::setBodyAngles(body, p.obliquity, p.theta, p.rotation));
+    VECTOR3 a, b, c;
+    bodyGetAxes(body, &a, &b, &c);
+    EXPECT_VEC_NEAR(rotate(p.obliquity, p.theta, p.rotation, vec(1.0, 0.0, 0.0)), a, 2e-15);
+    EXPECT_VEC_NEAR(rotate(p.obliquity, p.theta, p.rotation, vec(kC, 0.0, 1.0)), b, 2e-15);
+    EXPECT_VEC_NEAR(rotate(p.obliquity, p.theta, p.rotation, vec(kC, 1.0, 0.0)), c, 2e-15);
+}
+
+TEST_P(TurnedBody, EquatorialDirectionOfAnyLengthFollowsTheRotation) {
+    const Angles p = GetParam();
+    ASSERT_TRUE(qxhost::setBodyAngles(body, p.obliquity, p.theta, p.rotation));
+    const struct {
+        double lat, lng, rad;
+    } points[] = {{0.5, -2.0, 1.0}, {-1.2, 0.7, 1737400.0}, {0.0, 3.0, 2.5}};
+    for (const auto& q : points) {
+        VECTOR3 out;
+        bodyEquToGlobal(body, q.lat, q.lng, q.rad, &out);
+        const VECTOR3 inBody = vec(std::cos(q.lng) * std::cos(q.lat) * q.rad, std::sin(q.lat) * q.rad,
+                                   std::sin(q.lng) * std::cos(q.lat) * q.rad);
+        EXPECT_VEC_NEAR(rotate(p.obliquity, p.theta, p.rotation, inBody), out, 2e-15 * q.rad);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, TurnedBody,
+                         ::testing::Values(Angles{0.41, 0.0, 0.0}, Angles{0.0, 1.3, 0.0}, Angles{0.0, 0.0, -2.2},
+                                           Angles{0.026, 0.42, 4.7}, Angles{-1.0, 3.0, 0.5}));
+
+TEST_F(BodyAxes, AnglesAreAskedAnewAtEveryCall) {
+    VECTOR3 a1, b1, c1, a2, b2, c2;
+    ASSERT_TRUE(qxhost::setBodyAngles(body, 0.1, 0.2, 0.3));
+    bodyGetAxes(body, &a1, &b1, &c1);
+    ASSERT_TRUE(qxhost::setBodyAngles(body, 0.1, 0.2, 1.3));
+    bodyGetAxes(body, &a2, &b2, &c2);
+    EXPECT_VEC_NEAR(rotate(0.1, 0.2, 1.3, vec(1.0, 0.0, 0.0)), a2, 2e-15);
+    EXPECT_GT(std::fabs(a1.x - a2.x) + std::fabs(a1.z - a2.z), 0.1);
+}
+
+using VesselAxes = CoreWorld;
+
+// The vessel's body axes are the body's global axes taken through the
+// vessel's position: Global2Local(g + d), with the rounding of that sum.
+TEST_F(VesselAxes, BodyAxesGoThroughTheVesselPosition) {
+    ASSERT_TRUE(qxhost::setBodyAngles(body, 0.2, -0.5, 1.7));
+    VECTOR3 a, b, c;
+    bodyGetAxes(body, &a, &b, &c);
+    const VECTOR3 g = qxhost::vesselGlobalPos(vessel);
+    VECTOR3 va, vb, vc;
+    vesselGetBodyAxes(iface, &va, &vb, &vc);
+    EXPECT_VEC_EQ(qxhost::vesselGlobal2Local(vessel, add(a, g)), va);
+    EXPECT_VEC_EQ(qxhost::vesselGlobal2Local(vessel, add(b, g)), vb);
+    EXPECT_VEC_EQ(qxhost::vesselGlobal2Local(vessel, add(c, g)), vc);
+    // And they are the rotated axes, to the rounding of a position ~1.7e6 m.
+    const MATRIX3 r = qxhost::vesselRotation(vessel);
+    const VECTOR3 expected = vec(r.m11 * a.x + r.m21 * a.y + r.m31 * a.z, r.m12 * a.x + r.m22 * a.y + r.m32 * a.z,
+                                 r.m13 * a.x + r.m23 * a.y + r.m33 * a.z);
+    EXPECT_VEC_NEAR(expected, va, 1e-9);
+}
+
+TEST_F(VesselAxes, GlobalAxesGoThroughTheVesselPosition) {
+    const VECTOR3 g = qxhost::vesselGlobalPos(vessel);
+    VECTOR3 x, y, z;
+    vesselGetGlobalAxes(iface, &x, &y, &z);
+    EXPECT_VEC_EQ(qxhost::vesselGlobal2Local(vessel, vec(g.x + 1.0, g.y, g.z)), x);
+    EXPECT_VEC_EQ(qxhost::vesselGlobal2Local(vessel, vec(g.x, g.y + 1.0, g.z)), y);
+    EXPECT_VEC_EQ(qxhost::vesselGlobal2Local(vessel, vec(g.x, g.y, g.z + 1.0)), z);
+}
+
+TEST_F(VesselAxes, UnturnedVesselSeesUnitGlobalAxes) {
+    qxhost::VesselDesc v;
+    ASSERT_TRUE(qxhost::getVessel(vessel, &v));
+    v.arot = vec(0.0, 0.0, 0.0);
+    ASSERT_TRUE(qxhost::setVessel(vessel, v));
+    VECTOR3 x, y, z;
+    vesselGetGlobalAxes(iface, &x, &y, &z);
+    EXPECT_VEC_NEAR(vec(1.0, 0.0, 0.0), x, 1e-9);
+    EXPECT_VEC_NEAR(vec(0.0, 1.0, 0.0), y, 1e-9);
+    EXPECT_VEC_NEAR(vec(0.0, 0.0, 1.0), z, 1e-9);
+}
+
+}  // namespace
