@@ -82,13 +82,9 @@ void QX_CDECL getglobalpos(OBJHANDLE, VECTOR3* pos) { vector(pos); }
 VESSEL* QX_CDECL getvesselinterface(OBJHANDLE) { return iface(); }
 VESSEL* QX_CDECL getfocusinterface() { return iface(); }
 
-unsigned QX_CDECL getvesselcount() {
-    const uint8_t sel = in().byte();
-    if (sel < 0xf0) return sel % 7;
-    // Counts a confused host might give; each must end the step at once.
-    const unsigned odd[] = {0xffffffffu, 0x80000000u, 0xfffffffeu, 0x80000001u};
-    return odd[sel & 3];
-}
+// Up to six vessels. Counts no host gives (2^31 and more) are a regular
+// test of their own (tests/faults): here they would only make a run slow.
+unsigned QX_CDECL getvesselcount() { return in().byte() % 7; }
 
 OBJHANDLE QX_CDECL getvesselbyindex(int) { return vesselhandle(in()); }
 
