@@ -1,0 +1,254 @@
+// Ground contact on the smooth sphere: a falling vessel lands with its
+// touchdown plane on the mean radius and rests there; touchdown points set
+// by a module take effect from the next step; the state record moves the
+// vessel at once.
+#include "host_fixture.h"
+
+#include <cstring>
+
+#include "orbiter/orbiter_sdk.h"
+
+using namespace hosttest;
+
+namespace {
+
+struct Touchdown {
+    const char* why;
+    VECTOR3 p[3];
+};
+
+const Touchdown kTouchdowns[] = {
+    {"level, the default geometry", {{0, -2, 5}, {-3, -2, -3}, {3, -2, -3}}},
+    {"uneven legs tilt the vessel", {{0, -2, 5}, {-3, -2.5, -3}, {3, -1.5, -3}}},
+    {"points given clockwise", {{0, -4, 6}, {3, -4, -2}, {-3, -4, -2}}},
+    {"nose-down plane", {{0, -1, 8}, {-2, -3, -4}, {2, -3, -4}}},
+};
+
+// Distance of the vessel's origin from the plane of its points.
+double planeHeight(const VECTOR3 p[3]) {
+    const VECTOR3 a = sub(p[1], p[0]), b = sub(p[2], p[0]);
+    VECTOR3 n = v3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    n = scale(n, 1.0 / norm(n));
+    return std::fabs(dot(n, p[0]));
+}
+
+// Every touchdown point lies in the plane tangent to the sphere at the
+// point beneath the vessel: its height along the local vertical is R.
+void expectRestingOnSphere(OBJHANDLE h, const VECTOR3 p[3]) {
+    VESSEL* v = oapiGetVesselInterface(h);
+    VECTOR3 g{}, body{};
+    v->GetGlobalPos(g);
+    oapiGetGlobalPos(v->GetSurfaceRef(), &body);
+    const VECTOR3 up = scale(sub(g, body), 1.0 / norm(sub(g, body)));
+    for (int k = 0; k < 3; ++k) {
+        VECTOR3 pg{};
+        v->Local2Global(p[k], pg);
+        EXPECT_NEAR(dot(sub(pg, body), up), kMoonRadius, 1e-6) << "point " << k;
+    }
+    double alt = 0;
+    oapiGetAltitude(h, &alt);
+    EXPECT_NEAR(alt, planeHeight(p), 1e-6);
+}
+
+class Landing : public HostWorld, public ::testing::WithParamInterface<Touchdown> {};
+
+TEST_P(Landing, FallingVesselLandsWithItsLowestPointOnTheMeanRadius) {
+    const Touchdown& t = GetParam();
+    qxhost::VesselDesc d = qxhost::makeVesselDesc("Lander", moon);
+    d.rpos = qxhost::equToRelative(moon, 0.3, -1.1, kMoonRadius + 40.0);
+    for (int k = 0; k < 3; ++k) d.touchdown[k] = t.p[k];
+    OBJHANDLE h = qxhost::addVessel(d);
+    ASSERT_NE(h, nullptr);
+
+    // Falls, not yet down, after the first step.
+    qxhost::step(0.5);
+    VESSELSTATUS2 s{};
+    ASSERT_TRUE(qxhost::vesselStatus2(h, &s));
+    EXPECT_EQ(s.status, 0);
+    double alt = 0;
+    oapiGetAltitude(h, &alt);
+    EXPECT_LT(alt, 40.0);
+
+    int steps = 0;
+    while (s.status == 0 && steps < 2000) {
+        qxhost::step(0.05);
+        qxhost::vesselStatus2(h, &s);
+        ++steps;
+    }
+    ASSERT_EQ(s.status, 1) << t.why;
+    EXPECT_EQ(s.rvel.x, 0.0);
+    EXPECT_EQ(s.rvel.y, 0.0);
+    EXPECT_EQ(s.rvel.z, 0.0);
+    double radii[3];
+    ASSERT_TRUE(qxhost::vesselTouchdownRadii(h, radii));
+    const double lowest = std::fmin(radii[0], std::fmin(radii[1], radii[2]));
+    EXPECT_NEAR(lowest, kMoonRadius, 1e-4) << t.why;
+    expectRestingOnSphere(h, t.p);
+
+    // Landed where it fell.
+    double lng = 0, lat = 0, rad = 0;
+    oapiGetEquPos(h, &lng, &lat, &rad);
+    EXPECT_NEAR(lat, 0.3, 1e-9);
+    EXPECT_NEAR(lng, -1.1, 1e-9);
+
+    // And stays there.
+    VESSELSTATUS2 before = s;
+    qxhost::step(1.0);
+    qxhost::vesselStatus2(h, &s);
+    EXPECT_EQ(s.status, 1);
+    EXPECT_VEC_NEAR(s.rpos, before.rpos, 1e-9);
+}
+
+TEST_P(Landing, LandedVesselRestsOnItsTouchdownPlane) {
+    const Touchdown& t = GetParam();
+    qxhost::VesselDesc d = qxhost::makeVesselDesc("Lander", moon);
+    d.status = 1;
+    d.surfLat = -0.6;
+    d.surfLng = 2.2;
+    d.surfHdg = 0.8;
+    for (int k = 0; k < 3; ++k) d.touchdown[k] = t.p[k];
+    OBJHANDLE h = qxhost::addVessel(d);
+    ASSERT_NE(h, nullptr);
+    expectRestingOnSphere(h, t.p);
+    double hdg = 0;
+    ASSERT_EQ(oapiGetHeading(h, &hdg), 1);
+    EXPECT_NEAR(hdg, 0.8, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Geometries, Landing, ::testing::ValuesIn(kTouchdowns));
+
+struct PointShift {
+    double down;  // every point moved this far along the vessel's -y
+};
+
+class PointsMoved : public HostWorld, public ::testing::WithParamInterface<PointShift> {};
+
+TEST_P(PointsMoved, NewPointsTakeEffectFromTheNextStep) {
+    OBJHANDLE h = landed("Lander", 0.1, 0.2, 0.3);
+    ASSERT_NE(h, nullptr);
+    VESSEL* v = oapiGetVesselInterface(h);
+    double alt0 = 0;
+    oapiGetAltitude(h, &alt0);
+    VECTOR3 p[3];
+    v->GetTouchdownPoints(p[0], p[1], p[2]);
+    for (VECTOR3& q : p) q.y -= GetParam().down;
+    v->SetTouchdownPoints(p[0], p[1], p[2]);
+
+    // The host keeps them, but the vessel has not moved yet.
+    VECTOR3 r[3];
+    v->GetTouchdownPoints(r[0], r[1], r[2]);
+    EXPECT_EQ(r[0].y, p[0].y);
+    double alt = 0;
+    oapiGetAltitude(h, &alt);
+    EXPECT_EQ(alt, alt0);
+
+    qxhost::step(0.1);
+    oapiGetAltitude(h, &alt);
+    EXPECT_NEAR(alt, alt0 + GetParam().down, 1e-9);
+    expectRestingOnSphere(h, p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, PointsMoved, ::testing::Values(PointShift{12.3}, PointShift{0.1}, PointShift{-1.5}));
+
+TEST_F(HostWorld, StateRecordWithStatusZeroLiftsTheVesselOff) {
+    OBJHANDLE h = landed("Lander", 0.0, 0.0, 0.0);
+    VESSEL* v = oapiGetVesselInterface(h);
+    VESSELSTATUS2 s{};
+    s.version = 2;
+    v->GetStatusEx(&s);
+    ASSERT_EQ(s.status, 1);
+    s.status = 0;
+    s.rpos = scale(s.rpos, (kMoonRadius + 50.0) / norm(s.rpos));
+    v->DefSetStateEx(&s);
+
+    double alt = 0;
+    oapiGetAltitude(h, &alt);
+    EXPECT_NEAR(alt, 50.0, 1e-9);  // moved at once
+    qxhost::vesselStatus2(h, &s);
+    EXPECT_EQ(s.status, 0);
+    qxhost::step(0.1);
+    qxhost::vesselStatus2(h, &s);
+    EXPECT_EQ(s.status, 0);  // falling, not re-landed
+    EXPECT_LT(s.rvel.x, 0.0);
+}
+
+TEST_F(HostWorld, StateRecordWithStatusOnePutsTheVesselDownAtOnce) {
+    OBJHANDLE h = flying("Lander", v3(kMoonRadius + 500.0, 0, 0));
+    VESSEL* v = oapiGetVesselInterface(h);
+    VESSELSTATUS2 s{};
+    s.version = 2;
+    v->GetStatusEx(&s);
+    s.status = 1;
+    s.surf_lat = -0.25;
+    s.surf_lng = 1.75;
+    s.surf_hdg = -2.0;
+    v->DefSetStateEx(&s);
+    double lng = 0, lat = 0, rad = 0, hdg = 0;
+    oapiGetEquPos(h, &lng, &lat, &rad);
+    oapiGetHeading(h, &hdg);
+    EXPECT_NEAR(lat, -0.25, 1e-12);
+    EXPECT_NEAR(lng, 1.75, 1e-12);
+    EXPECT_NEAR(hdg, -2.0, 1e-9);
+    EXPECT_NEAR(rad, kMoonRadius + 2.0, 1e-6);
+}
+
+TEST_F(HostWorld, RefusedStateRecordLeavesTheVesselWhereItIs) {
+    OBJHANDLE h = landed("Lander", 0.2, 0.2, 0.0);
+    VESSEL* v = oapiGetVesselInterface(h);
+    VESSELSTATUS2 s{};
+    s.version = 2;
+    v->GetStatusEx(&s);
+    const VECTOR3 before = s.rpos;
+    VESSELSTATUS2 bad = s;
+    bad.status = 0;
+    bad.rpos.x = std::nan("");
+    v->DefSetStateEx(&bad);
+    VESSELSTATUS2 wrongVersion = s;
+    wrongVersion.version = 1;
+    wrongVersion.status = 0;
+    v->DefSetStateEx(&wrongVersion);
+    qxhost::vesselStatus2(h, &s);
+    EXPECT_EQ(s.status, 1);
+    EXPECT_VEC_NEAR(s.rpos, before, 0.0);
+    EXPECT_EQ(qxhost::recordedCalls(qxhost::CallKind::DefSetStateEx).size(), 2u);  // both recorded
+}
+
+TEST_F(HostWorld, LandedVesselTurnsWithItsBody) {
+    qxhost::BodyDesc d;
+    qxhost::getBody(moon, &d);
+    d.rotationRate = 2.66e-6;
+    qxhost::setBody(moon, d);
+    OBJHANDLE h = landed("Lander", 0.5, 1.0, 0.0);
+    const VECTOR3 g0 = qxhost::vesselGlobalPos(h);
+    qxhost::step(1000.0);
+    double lng = 0, lat = 0, rad = 0;
+    oapiGetEquPos(h, &lng, &lat, &rad);
+    EXPECT_NEAR(lat, 0.5, 1e-12);
+    EXPECT_NEAR(lng, 1.0, 1e-12);
+    const VECTOR3 g1 = qxhost::vesselGlobalPos(h);
+    EXPECT_NEAR(norm(sub(g1, g0)), 2.66e-3 * (kMoonRadius + 2.0) * std::cos(0.5), 1.0);
+    VESSELSTATUS2 s{};
+    qxhost::vesselStatus2(h, &s);
+    EXPECT_NEAR(norm(s.rvel), 2.66e-6 * (kMoonRadius + 2.0) * std::cos(0.5), 1e-6);
+}
+
+TEST_F(HostWorld, StepsAreDeterministic) {
+    auto run = [this]() {
+        qxhost::reset();
+        moon = qxhost::addBody(qxhost::makeBodyDesc("Moon", kMoonRadius, kMoonMass));
+        qxhost::VesselDesc d = qxhost::makeVesselDesc("Lander", moon);
+        d.rpos = v3(kMoonRadius + 300.0, 10.0, -5.0);
+        d.rvel = v3(-3.0, 1.0, 0.5);
+        d.vrot = v3(0.01, -0.02, 0.005);
+        OBJHANDLE h = qxhost::addVessel(d);
+        for (int i = 0; i < 400; ++i) qxhost::step(0.1);
+        VESSELSTATUS2 s{};
+        qxhost::vesselStatus2(h, &s);
+        return s;
+    };
+    const VESSELSTATUS2 a = run(), b = run();
+    EXPECT_EQ(std::memcmp(&a.rpos, &b.rpos, sizeof(VECTOR3) * 4), 0);
+    EXPECT_EQ(a.status, 1);
+}
+
+}  // namespace
