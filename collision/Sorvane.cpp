@@ -1,1 +1,60 @@
-// placeholder: being written
+// The library's entries from the core: initint and maincall.
+#include "exports.h"
+#include "fpu_scope.h"
+#include "oapi.h"
+#include "qxvar.h"
+#include "registry.h"
+#include "solver.h"
+
+#include "quarrix/platform.h"
+
+namespace {
+
+// Binds "modules\relivex.dll", relative to the host's working directory.
+// The handle is not kept and the library is never freed.
+void bindprovider() {
+    hasprovider = true;
+    HMODULE h = LoadLibraryA("modules\\relivex.dll");
+    rlvchk = nullptr;
+    if (!h) {
+        hasprovider = false;
+        return;
+    }
+    rlvgetaltbyvec = qxGetProc<RlvGetAltByVec>(h, "rlvgetaltbyvec");
+    rlvchk = qxGetProc<RlvChk>(h, "rlvchk");
+    rlvgetmaxalt = qxGetProc<RlvGetMaxAlt>(h, "rlvgetmaxalt");
+    // The elevation query calls both of these whenever a provider is bound:
+    // a library without either one counts as no provider.
+    if (!rlvgetaltbyvec || !rlvgetmaxalt) hasprovider = false;
+}
+
+}  // namespace
+
+extern "C" {
+
+void QX_STDCALL initint(const BridgeTable* table) {
+    // A null table has nothing to copy: the module stays as it was.
+    if (!table) return;
+    ExtendedPrecisionScope fpu;
+    oapi = *table;  // all 114 slots, null ones included; no pointer kept
+    bindprovider();
+    resetregistries();  // BodyCount := 0, VesselCount := 0
+    tdgrid = 0.1;
+    probeofs = 1000.0;
+    readymark = kReadyMark;
+    cogclamp = false;
+    tiltenable = true;
+}
+
+void QX_STDCALL maincall(double, double, double) {
+    // Before initint there are no host functions to call.
+    if (!isready()) return;
+    ExtendedPrecisionScope fpu;
+    try {
+        solvestep();
+    } catch (...) {
+        // Only an allocation can fail here; the host must not see it.
+    }
+}
+
+}  // extern "C"

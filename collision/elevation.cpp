@@ -1,1 +1,32 @@
-// placeholder: being written
+#include "elevation.h"
+
+#include "maths.h"
+#include "qxvar.h"
+
+double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt) {
+    const pstyp& b = BodyRegistry[static_cast<size_t>(bodyIndex)];
+    // k = 1 / tdgrid stays extended: for the grid 0.1 (a double slightly
+    // above one tenth) it lies slightly below 10, so 0.75 gives 7 tenths.
+    const long double k = 1.0L / static_cast<long double>(tdgrid);
+
+    double e = kNoElevation;
+    const double r = mode ? static_cast<double>(2.0L * b.radius + alt)
+                          : static_cast<double>((static_cast<long double>(alt) + b.radius) + probeofs);
+    const VECTOR3 p = sph2cart(lat, lng, r);
+
+    // A maximum that is not a number is not greater than any altitude.
+    if (hasprovider && rlvgetmaxalt() > alt) {
+        const VECTOR3 v = matvec(p, b.gaxes);
+        const double t = static_cast<double>(static_cast<long double>(rlvgetaltbyvec(v)) - b.radius);
+        // An answer that is not a number, or too large to round to the grid,
+        // is no data, like one at or below the no-data value.
+        int64_t steps;
+        if (t > e && roundtoint64(t * k, steps)) e = t;
+    }
+    if (e == kNoElevation) e = 0.0;
+
+    // n / k is formed extended and rounded to double once.
+    int64_t n = 0;
+    roundtoint64(e * k, n);
+    return static_cast<double>(static_cast<long double>(n) / k);
+}

@@ -1,1 +1,107 @@
-// placeholder: being written
+#include "maths.h"
+
+#include <cmath>
+#include <cstdint>
+
+// Every operation works in long double (the x87 80-bit format on our targets)
+// and rounds each result component to double once, where it is stored.
+namespace {
+
+typedef long double ext;
+
+inline double stored(ext v) { return static_cast<double>(v); }
+
+}  // namespace
+
+bool roundtoint64(long double p, int64_t& n) {
+    // rint follows the current rounding mode: to nearest, ties to even, as
+    // every entry of the module sets it.
+    if (!std::isfinite(p)) return false;
+    const ext r = std::rint(p);
+    if (!(r >= -0x1p63L && r < 0x1p63L)) return false;
+    n = static_cast<int64_t>(r);
+    return true;
+}
+
+double max3(double a, double b, double c) {
+    const double t = c > b ? c : b;
+    return a > t ? a : t;
+}
+
+double veclen(const VECTOR3& v) {
+    const ext x = v.x, y = v.y, z = v.z;
+    return stored(std::sqrt((x * x + y * y) + z * z));
+}
+
+VECTOR3 vecnorm(const VECTOR3& v) {
+    // Divides by the length as veclen rounds it, not by the extended one.
+    const double len = veclen(v);
+    if (!(std::fabs(len) >= epsilon)) return v;
+    const ext l = len;
+    return {stored(v.x / l), stored(v.y / l), stored(v.z / l)};
+}
+
+bool vecequal(const VECTOR3& a, const VECTOR3& b) {
+    const ext e = epsilon;
+    if (!(std::fabs(static_cast<ext>(a.x) - b.x) < e)) return false;
+    if (!(std::fabs(static_cast<ext>(a.y) - b.y) < e)) return false;
+    return std::fabs(static_cast<ext>(a.z) - b.z) < e;
+}
+
+VECTOR3 vecscale(const VECTOR3& v, double s) {
+    const ext k = s;
+    return {stored(v.x * k), stored(v.y * k), stored(v.z * k)};
+}
+
+VECTOR3 vecadd(const VECTOR3& a, const VECTOR3& b) {
+    return {stored(static_cast<ext>(a.x) + b.x), stored(static_cast<ext>(a.y) + b.y),
+            stored(static_cast<ext>(a.z) + b.z)};
+}
+
+VECTOR3 vecsub(const VECTOR3& a, const VECTOR3& b) {
+    return {stored(static_cast<ext>(a.x) - b.x), stored(static_cast<ext>(a.y) - b.y),
+            stored(static_cast<ext>(a.z) - b.z)};
+}
+
+void cart2sph(VECTOR3& v, double r0) {
+    const ext x = v.x, y = v.y, z = v.z;
+    const ext planar = x * x + y * y;
+    const ext lat = std::atan2(z, std::sqrt(planar));
+    const ext lng = std::atan2(y, x);
+    const ext rad = std::sqrt(planar + z * z) - r0;
+    v = {stored(lat), stored(lng), stored(rad)};
+}
+
+VECTOR3 sph2cart(double lat, double lng, double r) {
+    // cos(lat) * r stays extended until it meets cos(lng) and sin(lng).
+    const ext ring = std::cos(static_cast<ext>(lat)) * r;
+    const ext ln = lng;
+    return {stored(ring * std::cos(ln)), stored(ring * std::sin(ln)),
+            stored(std::sin(static_cast<ext>(lat)) * r)};
+}
+
+void vecquant(VECTOR3& v, double g) {
+    // k is rounded to double first (exactly 10 for the grid 0.1), so a double
+    // just below a half-step, such as the one nearest 0.35, stays below it.
+    const double k = stored(1.0L / g);
+    const ext kk = k;
+    double* c[3] = {&v.x, &v.y, &v.z};
+    for (double* comp : c) {
+        int64_t n;
+        // A component too large for the grid, or not finite, is left as it is.
+        if (roundtoint64(*comp * kk, n)) *comp = stored(static_cast<ext>(n) / kk);
+    }
+}
+
+VECTOR3 matvec(const VECTOR3& v, const MATRIX3& m) {
+    const ext x = v.x, y = v.y, z = v.z;
+    return {stored((m.m11 * x + m.m21 * y) + m.m31 * z),
+            stored((m.m12 * x + m.m22 * y) + m.m32 * z),
+            stored((m.m13 * x + m.m23 * y) + m.m33 * z)};
+}
+
+MATRIX3 mattrans(const MATRIX3& m) {
+    return {m.m11, m.m21, m.m31,
+            m.m12, m.m22, m.m32,
+            m.m13, m.m23, m.m33};
+}

@@ -5,6 +5,8 @@
 // (long double, x87) and each stored component is rounded to double once.
 #pragma once
 
+#include <cstdint>
+
 #include "quarrix/host_types.h"
 
 // The single comparison tolerance: vecnorm's length threshold, vecequal's
@@ -26,3 +28,7 @@ void vecquant(VECTOR3& v, double g);
 // v.x * row 0 + v.y * row 1 + v.z * row 2.
 VECTOR3 matvec(const VECTOR3& v, const MATRIX3& m);
 MATRIX3 mattrans(const MATRIX3& m);
+
+// Rounds p to the nearest integer, ties to even, into n. False, leaving n
+// as it was, when p is not finite or the integer does not fit 64 bits.
+bool roundtoint64(long double p, int64_t& n);

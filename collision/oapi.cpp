@@ -1,1 +1,4 @@
-// placeholder: being written
+#include "oapi.h"
+
+// Zero until initint copies the core's table over it.
+BridgeTable oapi{};

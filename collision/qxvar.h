@@ -57,3 +57,9 @@ extern RlvGetMaxAlt rlvgetmaxalt;
 
 constexpr const char* kReadyMark = "TheStratoid";
 bool isready();
+
+// Attaching the library: not ready until initint.
+void attachstate();
+// Unloading: readymark emptied, then the vessel and body registries freed
+// with every string in their entries. Idempotent.
+void releasestate();

@@ -1,1 +1,228 @@
-// placeholder: being written
+#include "registry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "maths.h"
+#include "oapi.h"
+#include "qxvar.h"
+
+namespace {
+
+constexpr std::string_view kPlanetName = "ThePlanet";
+constexpr int kHostNameLength = 255;
+
+// An open-addressing table of registry indexes beside a registry. The keys
+// live in the entries themselves (a vessel's handle, a body's name), so
+// nothing in the table moves when the registry reallocates, and a lookup
+// compares against the entry without building a string. At most half full,
+// so a probe always ends at an empty slot. Trivially destructible: it lives
+// until releaseindexes, whatever the order of static destruction.
+struct IndexTable {
+    int32_t* slots;     // registry index, or -1 for an empty slot
+    uint32_t capacity;  // zero or a power of two
+    uint32_t used;
+    bool unusable;      // growth failed: lookups scan the registry instead
+};
+
+IndexTable vesselsbyhandle{nullptr, 0, 0, false};
+IndexTable bodiesbyname{nullptr, 0, 0, false};
+
+uint64_t mix(uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    x ^= x >> 31;
+    return x;
+}
+
+uint64_t hashhandle(OBJHANDLE h) { return mix(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h))); }
+
+uint64_t hashname(std::string_view name) {
+    uint64_t x = 0xcbf29ce484222325ull;
+    for (unsigned char c : name) {
+        x ^= c;
+        x *= 0x100000001b3ull;
+    }
+    return mix(x);
+}
+
+bool vesselmatches(int32_t i, OBJHANDLE h) {
+    return i < VesselCount && static_cast<size_t>(i) < VesselRegistry.size() && VesselRegistry[i].handle == h;
+}
+
+bool bodymatches(int32_t i, std::string_view name) {
+    return i < BodyCount && static_cast<size_t>(i) < BodyRegistry.size() && BodyRegistry[i].name == name;
+}
+
+void clearindex(IndexTable& t) {
+    if (t.slots)
+        for (uint32_t i = 0; i < t.capacity; ++i) t.slots[i] = -1;
+    t.used = 0;
+    t.unusable = false;
+}
+
+void freeindex(IndexTable& t) {
+    std::free(t.slots);
+    t = IndexTable{nullptr, 0, 0, false};
+}
+
+void place(IndexTable& t, uint64_t hash, int32_t index) {
+    const uint32_t mask = t.capacity - 1;
+    uint32_t i = static_cast<uint32_t>(hash) & mask;
+    while (t.slots[i] >= 0) i = (i + 1) & mask;
+    t.slots[i] = index;
+    ++t.used;
+}
+
+// Adds the entry just appended at index; keyhash(i) hashes entry i's key.
+template <typename KeyHash>
+void addtoindex(IndexTable& t, int32_t index, KeyHash keyhash) {
+    if (t.unusable) return;
+    if ((static_cast<uint64_t>(t.used) + 1) * 2 > t.capacity) {
+        const uint64_t grown = t.capacity ? static_cast<uint64_t>(t.capacity) * 2 : 16;
+        int32_t* slots = grown <= UINT32_MAX / sizeof(int32_t)
+                             ? static_cast<int32_t*>(std::malloc(static_cast<size_t>(grown) * sizeof(int32_t)))
+                             : nullptr;
+        if (!slots) {
+            t.unusable = true;
+            return;
+        }
+        std::free(t.slots);
+        t.slots = slots;
+        t.capacity = static_cast<uint32_t>(grown);
+        clearindex(t);
+        for (int32_t i = 0; i < index; ++i) place(t, keyhash(i), i);
+    }
+    place(t, keyhash(index), index);
+}
+
+template <typename Matches>
+int32_t findinindex(const IndexTable& t, uint64_t hash, Matches matches) {
+    if (t.capacity == 0) return -1;
+    const uint32_t mask = t.capacity - 1;
+    for (uint32_t i = static_cast<uint32_t>(hash) & mask;; i = (i + 1) & mask) {
+        const int32_t index = t.slots[i];
+        if (index < 0) return -1;
+        if (matches(index)) return index;
+    }
+}
+
+uint64_t vesselkeyhash(int32_t i) { return hashhandle(VesselRegistry[i].handle); }
+uint64_t bodykeyhash(int32_t i) { return hashname(BodyRegistry[i].name); }
+
+// The count is what makes entries valid: an append lands at index count,
+// whatever the array held beyond it.
+template <typename Entry>
+void fitlength(std::vector<Entry>& registry, int32_t count) {
+    const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
+    if (registry.size() != n) registry.resize(n);
+}
+
+std::string_view textof(const char (&buffer)[256]) {
+    const void* end = std::memchr(buffer, '\0', sizeof buffer);
+    const size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - buffer) : sizeof buffer;
+    return std::string_view(buffer, n);
+}
+
+}  // namespace
+
+std::string bufstr(const char (&buffer)[256]) { return std::string(textof(buffer)); }
+
+std::string_view readname(OBJHANDLE h, NameBuffer& buf) {
+    // Zeroed first: a host that writes nothing gives the empty name, and one
+    // told 255 characters cannot leave the last one unset.
+    std::memset(buf.text, 0, sizeof buf.text);
+    oapi.oapiGetObjectName(h, buf.text, kHostNameLength);
+    return textof(buf.text);
+}
+
+// Vessel entries are unique per handle and body entries per name (an entry
+// is only made when no entry has its key), so the scans' rules, last match
+// for vessels and first match for bodies, pick the one entry there is.
+int32_t vesselindex(OBJHANDLE h) {
+    if (vesselsbyhandle.unusable) {
+        for (int32_t i = VesselCount - 1; i >= 0; --i)
+            if (vesselmatches(i, h)) return i;
+        return -1;
+    }
+    return findinindex(vesselsbyhandle, hashhandle(h), [h](int32_t i) { return vesselmatches(i, h); });
+}
+
+int32_t bodyindex(std::string_view name) {
+    if (bodiesbyname.unusable) {
+        for (int32_t i = 0; i < BodyCount; ++i)
+            if (bodymatches(i, name)) return i;
+        return -1;
+    }
+    return findinindex(bodiesbyname, hashname(name), [name](int32_t i) { return bodymatches(i, name); });
+}
+
+void registervessel(OBJHANDLE h, bool skipbody) {
+    // The host is asked every time, also for a vessel registered already.
+    VESSEL* vi = oapi.oapiGetVesselInterface(h);
+    OBJHANDLE hb = oapi.vesselGetSurfaceRef(vi);
+    NameBuffer bodybuf;
+    NameBuffer vesselbuf;
+    std::string_view bname;
+    if (!skipbody) bname = readname(hb, bodybuf);
+    const std::string_view vname = readname(h, vesselbuf);
+
+    if (!skipbody && bodyindex(bname) < 0) {
+        // Built aside and appended whole: an allocation that fails leaves the
+        // registry as it was. Fields not set here start zero.
+        pstyp b{};
+        b.name = std::string(bname);
+        b.radius = oapi.oapiGetSize(hb);
+        fitlength(BodyRegistry, BodyCount);
+        BodyRegistry.push_back(std::move(b));
+        ++BodyCount;
+        addtoindex(bodiesbyname, BodyCount - 1, bodykeyhash);
+    }
+
+    if (vname == kPlanetName) return;
+    if (vesselindex(h) >= 0) return;
+
+    vstyp e{};
+    e.name = std::string(vname);
+    e.handle = h;
+    e.cogelev = oapi.vesselGetCOG_elev(vi);
+    e.size = oapi.oapiGetSize(h);
+    e.collide = true;
+    e.tilt = true;
+    e.spare = 0;
+    oapi.vesselGetTouchdownPoints(vi, &e.basetd[0], &e.basetd[1], &e.basetd[2]);
+    for (int k = 0; k < 3; ++k) {
+        e.lasttd[k] = e.basetd[k];
+        vecquant(e.lasttd[k], tdgrid);
+    }
+    fitlength(VesselRegistry, VesselCount);
+    VesselRegistry.push_back(std::move(e));
+    ++VesselCount;
+    addtoindex(vesselsbyhandle, VesselCount - 1, vesselkeyhash);
+}
+
+int32_t findvessel(OBJHANDLE h) {
+    if (!isready()) return -1;
+    const int32_t i = vesselindex(h);
+    if (i >= 0) return i;
+    registervessel(h, true);
+    return vesselindex(h);
+}
+
+void resetregistries() {
+    BodyRegistry.clear();
+    BodyCount = 0;
+    VesselRegistry.clear();
+    VesselCount = 0;
+    clearindex(bodiesbyname);
+    clearindex(vesselsbyhandle);
+}
+
+void releaseindexes() {
+    freeindex(vesselsbyhandle);
+    freeindex(bodiesbyname);
+}

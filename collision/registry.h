@@ -31,3 +31,5 @@ int32_t bodyindex(std::string_view name);
 
 // Empties both registries and their indexes (initint).
 void resetregistries();
+// Frees the indexes' memory (unloading).
+void releaseindexes();
