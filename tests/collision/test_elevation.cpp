@@ -1,0 +1,283 @@
+// The terrain elevation query over the fake host and the fake provider:
+// when the provider is asked, what it is handed, and how its answer is
+// turned into a grid multiple.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <limits>
+
+#include "caller_fpu.h"
+#include "elevation.h"
+#include "fake_bridge.h"
+#include "fpu_scope.h"
+#include "maths.h"
+#include "qxvar.h"
+#include "registry.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMoon = 1737400.0;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+uint64_t bits(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+double answerof(const VECTOR3&, void* user) { return *static_cast<double*>(user); }
+
+class Elevation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        releasestate();
+        moon = fb.addbody("Moon", kMoon);
+        lander = fb.addvessel("Lander", moon);
+        fb.focus = lander;
+        fb.runinitint();
+        registervessel(fb.handle(lander), false);
+        body = bodyindex("Moon");
+        ASSERT_EQ(body, 0);
+        BodyRegistry[0].gaxes = MATRIX3{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    }
+
+    // The provider answers `answer` below `maxalt`.
+    void provide(double a, double maxalt = 1e9) {
+        answer = a;
+        fb.setprovider(answerof, &answer, maxalt);
+    }
+
+    qxfake::FakeBridge fb;
+    int moon = -1, lander = -1;
+    int32_t body = -1;
+    double answer = 0.0;
+};
+
+// ---- rounding of the answer to the grid --------------------------------------
+
+struct RoundCase {
+    const char* why;
+    double radius;
+    double answer;
+    double expected;  // compared bit for bit
+};
+
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.why; }
+
+const RoundCase kRoundCases[] = {
+    {"rounds to the nearest tenth", kMoon, kMoon + 123.456, 123.5},
+    {"below the mean radius", kMoon, kMoon - 50.04, -50.0},
+    {"less than half a tenth", kMoon, kMoon + 0.04, 0.0},
+    // k = 1/0.1 kept extended lies just below 10: 0.75 * k lies just below
+    // 7.5, and 7 / k is the double just above 0.7. Rounding k to double
+    // first would give the tie 7.5 and 0.8.
+    {"0.75 gives 7 tenths", kMoon, kMoon + 0.75, std::nextafter(0.7, 1.0)},
+    // 12 tenths: 12 times the double 0.1 lies halfway between two doubles;
+    // dividing by the extended k lands on the upper one.
+    {"1.25 gives 12 tenths", kMoon, kMoon + 1.25, std::nextafter(1.2, 2.0)},
+    {"the double 0.05 gives 0", 0.0, 0.05, 0.0},
+    {"just above the no-data value is data", kMoon, kMoon - 2147483646.0, -2147483646.0},
+};
+
+class Rounding : public Elevation, public ::testing::WithParamInterface<RoundCase> {};
+
+TEST_P(Rounding, AnswerLessRadiusRoundsToTenths) {
+    const RoundCase& c = GetParam();
+    BodyRegistry[0].radius = c.radius;
+    provide(c.answer);
+    const double e = getelevation(body, false, 0.2, 0.1, 0.0);
+    EXPECT_EQ(bits(e), bits(c.expected)) << c.why << ": got " << e;
+    EXPECT_EQ(fb.heightcalls, 1u);
+}
+
+#if QX_TEST_HAS_X87
+TEST_P(Rounding, SameBitsUnderTheHostsFloatingPointSettings) {
+    const RoundCase& c = GetParam();
+    BodyRegistry[0].radius = c.radius;
+    provide(c.answer);
+    double e = 0.0;
+    const FpuSettings before = hostlike(readfpu());
+    const FpuSettings after = underhostfpu([&] {
+        ExtendedPrecisionScope scope;
+        e = getelevation(body, false, 0.2, 0.1, 0.0);
+    });
+    EXPECT_EQ(bits(e), bits(c.expected)) << c.why << ": got " << e;
+    EXPECT_EQ(after.x87, before.x87);
+    EXPECT_EQ(after.mxcsr, before.mxcsr);
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Grid, Rounding, ::testing::ValuesIn(kRoundCases));
+
+// ---- answers that count as no data ---------------------------------------------
+
+struct NoDataCase {
+    const char* why;
+    double answer;
+};
+
+void PrintTo(const NoDataCase& c, std::ostream* os) { *os << c.why; }
+
+const NoDataCase kNoDataCases[] = {
+    {"far below the no-data value", kMoon - 3000000000.0},
+    {"exactly the no-data value", kMoon - 2147483647.0},
+    {"not a number", kNaN},
+    {"minus infinity", -kInf},
+    {"plus infinity", kInf},
+    {"too large to count in tenths with 64 bits", kMoon + 9.3e17},
+    {"far too large", 1e300},
+};
+
+class NoData : public Elevation, public ::testing::WithParamInterface<NoDataCase> {};
+
+TEST_P(NoData, GivesZero) {
+    provide(GetParam().answer);
+    const double e = getelevation(body, false, -1.0, 0.5, 10.0);
+    EXPECT_EQ(bits(e), bits(0.0)) << GetParam().why << ": got " << e;
+    EXPECT_EQ(fb.heightcalls, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, NoData, ::testing::ValuesIn(kNoDataCases));
+
+TEST_F(Elevation, LargeAnswersThatStillCountInTenthsAreKept) {
+    provide(kMoon + 9.2e17);
+    EXPECT_DOUBLE_EQ(getelevation(body, false, 0, 0, 0), 9.2e17);
+}
+
+// ---- whether the provider is asked ---------------------------------------------
+
+TEST_F(Elevation, NoProviderGivesZeroEverywhere) {
+    fb.clearprovider();  // a call through the null binding would crash
+    const double where[][3] = {{0, 0, 0}, {1.2, -0.7, 5000}, {-3, 1.5, -100}, {0, 0, 1e12}};
+    for (const auto& w : where) {
+        for (bool mode : {false, true}) {
+            EXPECT_EQ(bits(getelevation(body, mode, w[0], w[1], w[2])), bits(0.0));
+        }
+    }
+}
+
+struct LimitCase {
+    const char* why;
+    double maxalt;
+    double alt;
+    bool asked;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.why; }
+
+const LimitCase kLimitCases[] = {
+    {"at exactly the maximum", 500.0, 500.0, false},
+    {"above the maximum", 500.0, 501.0, false},
+    {"just below the maximum", 500.0, 499.99, true},
+    {"a maximum that is not a number", kNaN, 0.0, false},
+    {"an altitude that is not a number", 500.0, kNaN, false},
+};
+
+class Limit : public Elevation, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(Limit, AsksOnlyStrictlyBelowTheProvidersMaximum) {
+    const LimitCase& c = GetParam();
+    provide(kMoon + 12.3, c.maxalt);
+    const double e = getelevation(body, false, 0.3, 0.3, c.alt);
+    EXPECT_EQ(fb.maxaltcalls, 1u) << c.why;
+    EXPECT_EQ(fb.heightcalls, c.asked ? 1u : 0u) << c.why;
+    EXPECT_DOUBLE_EQ(e, c.asked ? 12.3 : 0.0) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(MaxAlt, Limit, ::testing::ValuesIn(kLimitCases));
+
+// ---- the vector handed to the provider -------------------------------------------
+
+struct QueryCase {
+    const char* why;
+    bool mode;
+    double alt;
+    double lat, lng;
+    double length;
+};
+
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.why; }
+
+const QueryCase kQueryCases[] = {
+    {"vessel mode: radius + altitude + 1000", false, 0.0, 0.4, -1.1, kMoon + 1000.0},
+    {"vessel mode at altitude", false, 250.0, -0.9, 2.9, kMoon + 1250.0},
+    {"maximum mode: twice the radius", true, 0.0, 0.4, -1.1, 2 * kMoon},
+    {"maximum mode at altitude", true, 250.0, 1.3, 0.2, 2 * kMoon + 250.0},
+};
+
+class Query : public Elevation, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(Query, LengthAndDirectionFollowTheBodyAxes) {
+    const QueryCase& c = GetParam();
+    // Body axes turned against the global frame: lng 0 toward global y,
+    // lng 90 deg toward global -x, the pole tilted away from global z.
+    const double t = 0.3;
+    BodyRegistry[0].gaxes = MATRIX3{0, 1, 0,
+                                    -std::cos(t), 0, std::sin(t),
+                                    std::sin(t), 0, std::cos(t)};
+    provide(kMoon);
+    getelevation(body, c.mode, c.lng, c.lat, c.alt);
+    ASSERT_EQ(fb.heightcalls, 1u);
+    const VECTOR3 q = fb.lastquery;
+    EXPECT_NEAR(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), c.length, 1e-6) << c.why;
+
+    const double d0 = std::cos(c.lat) * std::cos(c.lng), d1 = std::cos(c.lat) * std::sin(c.lng),
+                 d2 = std::sin(c.lat);
+    const MATRIX3& g = BodyRegistry[0].gaxes;
+    EXPECT_NEAR(q.x, c.length * (d0 * g.m11 + d1 * g.m21 + d2 * g.m31), 1e-6) << c.why;
+    EXPECT_NEAR(q.y, c.length * (d0 * g.m12 + d1 * g.m22 + d2 * g.m32), 1e-6) << c.why;
+    EXPECT_NEAR(q.z, c.length * (d0 * g.m13 + d1 * g.m23 + d2 * g.m33), 1e-6) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Query, ::testing::ValuesIn(kQueryCases));
+
+TEST_F(Elevation, AtThePoleTheVectorIsTheThirdAxisRow) {
+    const double t = 0.7;
+    BodyRegistry[0].gaxes = MATRIX3{std::cos(t), std::sin(t), 0,
+                                    -std::sin(t), std::cos(t), 0,
+                                    0.1, -0.2, std::sqrt(1 - 0.05)};
+    const MATRIX3& g = BodyRegistry[0].gaxes;
+    provide(kMoon);
+    for (double lng : {0.0, 1.0, -2.0, 3.0}) {
+        getelevation(body, false, lng, kPi / 2, 0.0);
+        const double r = kMoon + 1000.0;
+        EXPECT_NEAR(fb.lastquery.x, r * g.m31, 1e-6) << lng;
+        EXPECT_NEAR(fb.lastquery.y, r * g.m32, 1e-6) << lng;
+        EXPECT_NEAR(fb.lastquery.z, r * g.m33, 1e-6) << lng;
+    }
+}
+
+TEST_F(Elevation, AxesNoStepHasFilledHandTheProviderTheZeroVector) {
+    BodyRegistry[0].gaxes = MATRIX3{};
+    provide(kMoon + 3.0);
+    const double e = getelevation(body, false, 0.5, 0.5, 0.0);
+    EXPECT_EQ(fb.lastquery.x, 0.0);
+    EXPECT_EQ(fb.lastquery.y, 0.0);
+    EXPECT_EQ(fb.lastquery.z, 0.0);
+    EXPECT_DOUBLE_EQ(e, 3.0);
+}
+
+TEST_F(Elevation, WritesNoState) {
+    stepvalid = 7;
+    VesselRegistry[0].valid = true;
+    VesselRegistry[0].atl = 42.0;
+    pstyp bodybefore = BodyRegistry[0];
+    provide(kMoon + 12.3);
+    getelevation(body, false, 0.1, 0.1, 0.0);
+    getelevation(body, true, 0.1, 0.1, 0.0);
+    EXPECT_EQ(stepvalid, 7);
+    EXPECT_EQ(BodyCount, 1);
+    EXPECT_EQ(VesselCount, 1);
+    EXPECT_EQ(BodyRegistry[0].radius, bodybefore.radius);
+    EXPECT_EQ(std::memcmp(&BodyRegistry[0].gaxes, &bodybefore.gaxes, sizeof(MATRIX3)), 0);
+    EXPECT_EQ(std::memcmp(&BodyRegistry[0].vaxes, &bodybefore.vaxes, sizeof(MATRIX3)), 0);
+    EXPECT_TRUE(VesselRegistry[0].valid);
+    EXPECT_EQ(VesselRegistry[0].atl, 42.0);
+}
+
+}  // namespace

@@ -1,0 +1,417 @@
+// The module's start and lifetime: the copy of the bridge table, the
+// provider binding from the working directory, the defaults, readiness
+// before, during and after the library's life, and the exports' names.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "caller_fpu.h"
+#include "elevation.h"
+#include "exports.h"
+#include "fake_bridge.h"
+#include "oapi.h"
+#include "qxvar.h"
+#include "registry.h"
+
+#include "quarrix/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint64_t bits(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+uint64_t totalcalls(const qxfake::FakeBridge& fb) {
+    uint64_t n = 0;
+    for (uint64_t c : fb.slotcalls) n += c;
+    return n;
+}
+
+// A working directory of the test's own under the staged tree, with
+// modules/relivex.dll copied from stage/providers/<variant>/ (none for an
+// empty variant). The test runs inside it and leaves it on destruction.
+// Each variant gets its own directory: a library once loaded from a path
+// stays loaded under that path for the rest of the process.
+class WorkTree {
+public:
+    explicit WorkTree(const std::string& variant) {
+        std::error_code ec;
+        stage_ = fs::current_path(ec);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        const fs::path dir = stage_ / "work" / name / (variant.empty() ? std::string("none") : variant);
+        const fs::path target = dir / "modules" / "relivex.dll";
+        fs::create_directories(dir / "modules", ec);
+        if (variant.empty()) {
+            fs::remove(target, ec);
+            ok_ = !fs::exists(target, ec);
+        } else {
+            const fs::path from = stage_ / "providers" / variant / "relivex.dll";
+            fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
+            // Windows keeps a loaded library's file from being replaced; an
+            // earlier run of this test in the same process left the same one.
+            ok_ = !ec || fs::exists(target, ec);
+        }
+        fs::current_path(dir, ec);
+        ok_ = ok_ && !ec;
+    }
+    ~WorkTree() {
+        std::error_code ec;
+        fs::current_path(stage_, ec);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    fs::path stage_;
+    bool ok_ = false;
+};
+
+double QX_CDECL sentinelaltbyvec(VECTOR3) { return 0.0; }
+double QX_CDECL sentinelmaxalt() { return 0.0; }
+int QX_CDECL sentinelchk() { return 0; }
+
+class Start : public ::testing::Test {
+protected:
+    void SetUp() override {
+        releasestate();
+        moon = fb.addbody("Moon", 1737400.0);
+        lander = fb.addvessel("Lander", moon);
+        fb.focus = lander;
+    }
+
+    qxfake::FakeBridge fb;
+    int moon = -1, lander = -1;
+};
+
+// ---- the copy of the table ----------------------------------------------------
+
+TEST_F(Start, CopiesAll114SlotsWhateverTheyHold) {
+    BridgeTable table;
+    void* slots[kBridgeSlotCount];
+    static_assert(sizeof slots == sizeof table, "one pointer per slot");
+    for (size_t n = 0; n < kBridgeSlotCount; ++n)
+        slots[n] = reinterpret_cast<void*>(static_cast<uintptr_t>(0x10000 + 16 * n));
+    std::memcpy(&table, slots, sizeof table);
+    initint(&table);
+    EXPECT_EQ(std::memcmp(&oapi, &table, sizeof table), 0);
+    std::memset(&oapi, 0, sizeof oapi);  // nothing may call these
+}
+
+TEST_F(Start, NullSlotsAreCopiedAsNull) {
+    std::memset(&oapi, 0xA5, sizeof oapi);
+    fb.runinitint();
+    EXPECT_EQ(std::memcmp(&oapi, &fb.table, sizeof oapi), 0);
+    void* const* copied = reinterpret_cast<void* const*>(&oapi);
+    for (int n : kBridgeNullSlots) EXPECT_EQ(copied[n], nullptr) << "slot " << n;
+}
+
+int g_othercalls = 0;
+void QX_CDECL othername(OBJHANDLE, char* buffer, int) {
+    ++g_othercalls;
+    std::strcpy(buffer, "Other");
+}
+
+TEST_F(Start, ALaterChangeToTheCallersTableDoesNotReachTheModule) {
+    fb.runinitint();
+    const BridgeTable before = fb.table;
+    fb.table.oapiGetObjectName = othername;
+    fb.table.oapiGetSize = nullptr;
+    g_othercalls = 0;
+    fb.clearcalls();
+    registervessel(fb.handle(lander), false);
+    EXPECT_EQ(g_othercalls, 0);
+    EXPECT_EQ(fb.slotcalls[3], 2u);
+    EXPECT_EQ(VesselRegistry[0].name, "Lander");
+    EXPECT_EQ(std::memcmp(&oapi, &before, sizeof oapi), 0);
+}
+
+TEST_F(Start, ANullTableLeavesTheModuleAsItWas) {
+    initint(nullptr);
+    EXPECT_FALSE(isready());
+    fb.runinitint();
+    registervessel(fb.handle(lander), false);
+    initint(nullptr);
+    EXPECT_TRUE(isready());
+    EXPECT_EQ(VesselCount, 1);
+    EXPECT_EQ(oapi.oapiGetObjectName, fb.table.oapiGetObjectName);
+}
+
+// ---- defaults ----------------------------------------------------------------
+
+void scramblesettings() {
+    tdgrid = 5.0;
+    probeofs = -3.0;
+    cogclamp = true;
+    tiltenable = false;
+    readymark = "Stale";
+}
+
+void expectdefaults() {
+    EXPECT_EQ(bits(tdgrid), bits(0.1));
+    EXPECT_EQ(probeofs, 1000.0);
+    EXPECT_EQ(readymark, "TheStratoid");
+    EXPECT_TRUE(isready());
+    EXPECT_FALSE(cogclamp);
+    EXPECT_TRUE(tiltenable);
+    EXPECT_EQ(BodyCount, 0);
+    EXPECT_EQ(VesselCount, 0);
+    EXPECT_TRUE(BodyRegistry.empty());
+    EXPECT_TRUE(VesselRegistry.empty());
+}
+
+TEST_F(Start, EveryInitintSetsTheDefaultsAndLeavesStepvalidAndTheHostAlone) {
+    scramblesettings();
+    stepvalid = 9;
+    fb.clearcalls();
+    fb.runinitint();
+    expectdefaults();
+    EXPECT_EQ(stepvalid, 9);
+    EXPECT_EQ(totalcalls(fb), 0u);
+
+    registervessel(fb.handle(lander), false);
+    ASSERT_EQ(VesselCount, 1);
+    scramblesettings();
+    stepvalid = 4;
+    fb.clearcalls();
+    fb.runinitint();
+    expectdefaults();
+    EXPECT_EQ(stepvalid, 4);
+    EXPECT_EQ(totalcalls(fb), 0u);
+    EXPECT_EQ(vesselindex(fb.handle(lander)), -1);
+}
+
+// ---- the provider binding ----------------------------------------------------------
+
+void presetbinding() {
+    hasprovider = true;
+    rlvgetaltbyvec = sentinelaltbyvec;
+    rlvgetmaxalt = sentinelmaxalt;
+    rlvchk = sentinelchk;
+}
+
+TEST_F(Start, WithoutAProviderLibraryNothingIsBound) {
+    WorkTree tree("");
+    ASSERT_TRUE(tree.ok());
+    presetbinding();
+    fb.runinitint();
+    EXPECT_FALSE(hasprovider);
+    EXPECT_EQ(rlvchk, nullptr);
+    // Left as an earlier start bound them; never called without a provider.
+    EXPECT_EQ(rlvgetaltbyvec, sentinelaltbyvec);
+    EXPECT_EQ(rlvgetmaxalt, sentinelmaxalt);
+
+    registervessel(fb.handle(lander), false);
+    EXPECT_EQ(bits(getelevation(0, false, 0.1, 0.2, 0.0)), bits(0.0));
+}
+
+// The test provider's controls, found in the library the module bound.
+struct ProviderControls {
+    void(QX_CDECL* reset)();
+    void(QX_CDECL* setanswer)(double, double, double, double);
+    void(QX_CDECL* setmaxalt)(double);
+    int(QX_CDECL* altcalls)();
+    int(QX_CDECL* maxaltcalls)();
+    int(QX_CDECL* asked)(int, VECTOR3*);
+    HMODULE module;
+
+    bool load() {
+        module = LoadLibraryA("modules\\relivex.dll");
+        if (!module) return false;
+        reset = qxGetProc<decltype(reset)>(module, "rlvtestreset");
+        setanswer = qxGetProc<decltype(setanswer)>(module, "rlvtestsetanswer");
+        setmaxalt = qxGetProc<decltype(setmaxalt)>(module, "rlvtestsetmaxalt");
+        altcalls = qxGetProc<decltype(altcalls)>(module, "rlvtestaltcalls");
+        maxaltcalls = qxGetProc<decltype(maxaltcalls)>(module, "rlvtestmaxaltcalls");
+        asked = qxGetProc<decltype(asked)>(module, "rlvtestasked");
+        return reset && setanswer && setmaxalt && altcalls && maxaltcalls && asked;
+    }
+};
+
+TEST_F(Start, AProviderLibraryInTheWorkingTreeIsBoundAndAsked) {
+    WorkTree tree("test");
+    ASSERT_TRUE(tree.ok());
+    presetbinding();
+    fb.runinitint();
+    ProviderControls p{};
+    ASSERT_TRUE(p.load());
+    EXPECT_TRUE(hasprovider);
+    EXPECT_EQ(reinterpret_cast<void*>(rlvgetaltbyvec), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvgetaltbyvec")));
+    EXPECT_EQ(reinterpret_cast<void*>(rlvchk), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvchk")));
+    EXPECT_EQ(reinterpret_cast<void*>(rlvgetmaxalt), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvgetmaxalt")));
+
+    // Through the library's own calling convention: a VECTOR3 by value in,
+    // a double out.
+    registervessel(fb.handle(lander), false);
+    BodyRegistry[0].gaxes = MATRIX3{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    p.reset();
+    p.setanswer(1737400.0 + 12.34, 0, 0, 0);
+    EXPECT_DOUBLE_EQ(getelevation(0, false, 0.0, 0.0, 0.0), 12.3);
+    EXPECT_EQ(p.altcalls(), 1);
+    EXPECT_EQ(p.maxaltcalls(), 1);
+    VECTOR3 v{};
+    ASSERT_EQ(p.asked(0, &v), 1);
+    EXPECT_NEAR(v.x, 1737400.0 + 1000.0, 1e-6);
+    EXPECT_NEAR(v.y, 0.0, 1e-6);
+    EXPECT_NEAR(v.z, 0.0, 1e-6);
+
+    // A terrain that rises toward global +z.
+    p.setanswer(1737400.0, 0, 0, 40.0);
+    EXPECT_DOUBLE_EQ(getelevation(0, false, 0.0, 0.5235987755982988, 0.0), 20.0);
+
+    p.setmaxalt(0.0);
+    EXPECT_EQ(bits(getelevation(0, false, 0.0, 0.0, 0.0)), bits(0.0));
+    EXPECT_EQ(p.altcalls(), 2);
+}
+
+struct IncompleteCase {
+    const char* variant;
+    bool hasaltbyvec;
+    bool hasmaxalt;
+};
+
+void PrintTo(const IncompleteCase& c, std::ostream* os) { *os << c.variant; }
+
+class Incomplete : public Start, public ::testing::WithParamInterface<IncompleteCase> {};
+
+TEST_P(Incomplete, ALibraryLackingANeededExportCountsAsNoProvider) {
+    const IncompleteCase& c = GetParam();
+    WorkTree tree(c.variant);
+    ASSERT_TRUE(tree.ok());
+    presetbinding();
+    fb.runinitint();
+    ProviderControls p{};
+    ASSERT_TRUE(p.load());
+    EXPECT_FALSE(hasprovider);
+    EXPECT_EQ(rlvgetaltbyvec != nullptr, c.hasaltbyvec);
+    EXPECT_EQ(rlvgetmaxalt != nullptr, c.hasmaxalt);
+    EXPECT_NE(rlvchk, nullptr);
+
+    registervessel(fb.handle(lander), false);
+    p.reset();
+    p.setanswer(1737400.0 + 50.0, 0, 0, 0);
+    EXPECT_EQ(bits(getelevation(0, false, 0.1, 0.1, 0.0)), bits(0.0));
+    EXPECT_EQ(p.altcalls(), 0);
+    EXPECT_EQ(p.maxaltcalls(), 0);
+}
+
+const IncompleteCase kIncompleteCases[] = {
+    {"no-altbyvec", false, true},
+    {"no-maxalt", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Variants, Incomplete, ::testing::ValuesIn(kIncompleteCases),
+                         [](const ::testing::TestParamInfo<IncompleteCase>& info) {
+                             return info.param.hasaltbyvec ? std::string("NoMaxAlt") : std::string("NoAltByVec");
+                         });
+
+TEST_F(Start, ASecondInitintBindsAgainFromTheWorkingTree) {
+    {
+        WorkTree tree("");
+        ASSERT_TRUE(tree.ok());
+        fb.runinitint();
+        EXPECT_FALSE(hasprovider);
+    }
+    {
+        WorkTree tree("test");
+        ASSERT_TRUE(tree.ok());
+        fb.runinitint();
+        EXPECT_TRUE(hasprovider);
+        EXPECT_NE(rlvgetaltbyvec, nullptr);
+        EXPECT_NE(rlvchk, nullptr);
+        EXPECT_NE(rlvgetmaxalt, nullptr);
+    }
+}
+
+// ---- readiness and the library's lifetime ------------------------------------------
+
+TEST_F(Start, ReadyFromInitintUntilUnloading) {
+    EXPECT_FALSE(isready());
+    EXPECT_TRUE(readymark.empty());
+    fb.runinitint();
+    EXPECT_TRUE(isready());
+    registervessel(fb.handle(lander), false);
+    ASSERT_EQ(VesselCount, 1);
+
+    releasestate();
+    EXPECT_TRUE(readymark.empty());
+    EXPECT_FALSE(isready());
+    EXPECT_EQ(VesselCount, 0);
+    EXPECT_EQ(BodyCount, 0);
+    EXPECT_EQ(VesselRegistry.capacity(), 0u);
+    EXPECT_EQ(BodyRegistry.capacity(), 0u);
+    fb.clearcalls();
+    EXPECT_EQ(findvessel(fb.handle(lander)), -1);
+    EXPECT_EQ(totalcalls(fb), 0u);
+}
+
+typedef void(QX_STDCALL* InitintFn)(const BridgeTable*);
+typedef void(QX_STDCALL* MaincallFn)(double, double, double);
+
+// collision.dll as the core loads it, from the staged tree.
+struct LoadedModule {
+    HMODULE module = LoadLibraryA("modules\\collision.dll");
+    InitintFn init = module ? qxGetProc<InitintFn>(module, "initint") : nullptr;
+    MaincallFn step = module ? qxGetProc<MaincallFn>(module, "maincall") : nullptr;
+    ~LoadedModule() {
+        if (module) FreeLibrary(module);
+    }
+};
+
+TEST_F(Start, TheLibraryIsNotReadyWhenLoadedAndAgainAfterUnloading) {
+    {
+        LoadedModule m;
+        ASSERT_NE(m.module, nullptr);
+        ASSERT_NE(m.init, nullptr);
+        ASSERT_NE(m.step, nullptr);
+        fb.clearcalls();
+        m.step(0, 0, 0);
+        EXPECT_EQ(totalcalls(fb), 0u) << "not ready: the step asks nothing of the host";
+        m.init(&fb.table);
+        m.step(0, 0, 0);
+        EXPECT_GT(fb.slotcalls[52], 0u) << "ready: the step counts the host's vessels";
+    }
+    {
+        LoadedModule m;
+        ASSERT_NE(m.step, nullptr);
+        fb.clearcalls();
+        m.step(0, 0, 0);
+        EXPECT_EQ(totalcalls(fb), 0u) << "loaded afresh: not ready again";
+    }
+}
+
+TEST(Exports, EveryExportIsFoundByItsPlainName) {
+    LoadedModule m;
+    ASSERT_NE(m.module, nullptr);
+    const char* names[] = {"initint", "maincall", "VSSetTouchdownPoints", "VSGetATL", "VSGetElvLoc",
+                           "VSGetAbsElvLoc", "VSGetAbsMaxElvLoc", "VSDisableCollisions", "VSEnableCollisions"};
+    for (const char* name : names) EXPECT_NE(GetProcAddress(m.module, name), nullptr) << name;
+    const char* decorated[] = {"_initint@4", "initint@4", "_maincall@24", "maincall@24"};
+    for (const char* name : decorated) EXPECT_EQ(GetProcAddress(m.module, name), nullptr) << name;
+}
+
+// ---- the caller's floating-point settings --------------------------------------------
+
+#if QX_TEST_HAS_X87
+TEST_F(Start, EntriesLeaveTheCallersFloatingPointSettingsAsTheyFoundThem) {
+    const FpuSettings host = hostlike(readfpu());
+    const FpuSettings afterinit = underhostfpu([&] { initint(&fb.table); });
+    EXPECT_EQ(afterinit.x87, host.x87);
+    EXPECT_EQ(afterinit.mxcsr, host.mxcsr);
+    const FpuSettings afterstep = underhostfpu([&] { maincall(0, 0, 0); });
+    EXPECT_EQ(afterstep.x87, host.x87);
+    EXPECT_EQ(afterstep.mxcsr, host.mxcsr);
+}
+#endif
+
+}  // namespace
