@@ -12,8 +12,8 @@ namespace {
 const double kTwoPi = 6.283185307179586;
 
 struct TouchdownPlane {
-    VECTOR3 normal;   // unit, vessel frame, toward the vessel's origin
-    double height;    // distance of the origin above the plane, >= 0
+    VECTOR3 normal;   // unit, vessel frame, on the vessel's up side
+    double height;    // distance of the origin above the plane; negative below it
 };
 
 TouchdownPlane touchdownPlane(const VECTOR3 td[3]) {
@@ -29,11 +29,12 @@ TouchdownPlane touchdownPlane(const VECTOR3 td[3]) {
         return p;
     }
     n = unit(n);
+    // The plane's up side is the vessel's own up (+y), whatever order the
+    // points come in, so points raised above the origin (a terrain module
+    // resting a vessel in a hollow) put its origin below the surface. Only a
+    // plane that stands vertical in the vessel frame takes the origin's side.
+    if (n.y < 0 || (n.y == 0 && dot(n, td[0]) > 0)) n = n * -1.0;
     double h = -dot(n, td[0]);
-    if (h < 0 || (h == 0 && n.y < 0)) {
-        n = n * -1.0;
-        h = -h;
-    }
     p.normal = n;
     p.height = h;
     return p;

@@ -1,0 +1,64 @@
+// What a run gives: per vessel its track and its state at the end, and the
+// terrain under each vessel's track as the terrain API reports it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quarrix/host_types.h"
+
+struct TrackSample {
+    double t = 0.0;
+    double lat = 0.0, lng = 0.0;  // degrees
+    double alt = 0.0;             // the host's altitude of the centre of gravity
+    double atl = 0.0;             // what VSGetATL answers
+    double ground = 0.0;          // terrain height under the vessel's centre
+    double size = 0.0;            // the host's size of the vessel
+    double camera = -1.0;         // camera distance when the camera looks at it, else -1
+    bool landed = false;
+    int updates = 0;              // touchdown-point changes made so far by the add-on
+    int pushes = 0;               // push-outs made so far by the add-on
+};
+
+struct ProfilePoint {
+    double along = 0.0;   // metres along the profile line, 0 at the vessel's final place
+    double height = 0.0;  // terrain height above the mean radius
+};
+
+struct VesselResult {
+    std::string name;
+    bool contact = true;          // terrain contact on at the end
+    double cogelev = 0.0;
+    double size0 = 0.0;           // size given by the scenario
+    VECTOR3 base[3] = {};         // the vessel's own touchdown points
+    std::vector<TrackSample> track;
+
+    // At the end of the run.
+    double t = 0.0, alt = 0.0, atl = 0.0, size = 0.0;
+    bool landed = false;
+    double pointLat[3] = {}, pointLng[3] = {};  // degrees, under the own points
+    double pointHeight[3] = {};                 // terrain there (VSGetAbsElvLoc)
+    VECTOR3 applied[3] = {};      // touchdown points the host has now
+    int updates = 0, pushes = 0;
+
+    // Profile line and where the track lies along it.
+    std::vector<ProfilePoint> profile;
+    std::vector<double> trackAlong;  // one per track sample
+};
+
+struct RunResult {
+    std::string name;
+    std::string source;
+    bool terrain = true;
+    std::string bodyName;
+    double radius = 0.0;
+    int steps = 0;
+    double dt = 0.0;
+    std::string cameraTarget;     // "" when the camera looks at no vessel
+    double cameraStart = 0.0, cameraEnd = 0.0;
+    std::vector<VesselResult> vessels;
+};
+
+// The terrain height that a vessel's centre of gravity rests above: the
+// highest terrain under its points (the host's sphere when contact is off).
+double restingTerrain(const VesselResult& v);

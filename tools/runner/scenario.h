@@ -1,0 +1,68 @@
+// A scenario: bodies, vessels with their geometry and initial state, the
+// terrain provider's settings, and how long to run. Read from a .qxs text
+// file (see docs/running.md) or the built-in default.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quarrix/host_types.h"
+
+struct BodySpec {
+    std::string name;
+    double radius = 0.0;  // mean radius, m
+    double gm = 0.0;      // gravitational parameter, m^3/s^2
+    int line = 0;         // where it was declared
+};
+
+// The vessel is lifted `height` metres straight up, at rest and in free flight,
+// just before step `step` (counted from 0).
+struct LiftEvent {
+    int step = 0;
+    double height = 0.0;
+    int line = 0;
+};
+
+struct VesselSpec {
+    std::string name;
+    int body = -1;                // index into Scenario::bodies
+    double lat = 0.0, lng = 0.0;  // degrees
+    double heading = 0.0;         // degrees, 0 north, 90 east
+    bool landed = true;           // false: free flight at `altitude`
+    double altitude = 0.0;        // centre of gravity above the mean radius, m
+    double velEast = 0.0, velNorth = 0.0, velUp = 0.0;  // m/s, free flight
+    double size = 10.0;
+    double cogelev = 2.0;         // the default follows the touchdown points
+    bool cogelevGiven = false;
+    VECTOR3 touchdown[3] = {{0, -2, 5}, {-3, -2, -3}, {3, -2, -3}};
+    int touchdownCount = 0;       // lines read; 0 keeps the defaults
+    bool contact = true;          // false: terrain contact off from the start
+    std::vector<LiftEvent> lifts;
+    int line = 0;
+};
+
+struct Scenario {
+    std::string name;             // names the output files
+    std::string source;           // file name as given, or "(built-in)"
+    int steps = 600;
+    double dt = 0.1;              // step length, s
+    int record = 0;               // sample every n steps; 0: chosen from steps
+    bool terrain = true;          // false: no provider in the host's folders
+    // Lines for the provider's relivex.cfg, checked when read.
+    std::vector<std::string> providerLines;
+    bool providerRadiusGiven = false;
+    bool providerAxesGiven = false;
+    std::vector<BodySpec> bodies;
+    std::vector<VesselSpec> vessels;
+    int focus = 0;                // vessel index
+    int cameraTarget = -1;        // vessel index; -1: the focus vessel
+    double cameraDistance = 50.0;
+};
+
+// Limits that keep a wrong file from asking for an endless or huge run.
+constexpr int kMaxSteps = 1000000;
+constexpr int kMaxBodies = 16;
+constexpr int kMaxVessels = 64;
+constexpr int kMaxLiftsPerVessel = 64;
+constexpr size_t kMaxScenarioBytes = 1u << 20;
+constexpr size_t kMaxLineLength = 4096;

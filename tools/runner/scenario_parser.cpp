@@ -1,0 +1,432 @@
+#include "scenario_parser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "sample_terrain_params.h"
+#include "strict_number.h"
+
+namespace {
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+bool validName(const std::string& s) {
+    if (s.empty() || s.size() > 64) return false;
+    for (char c : s) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string defaultNameFor(const std::string& source) {
+    std::string base = source;
+    const size_t slash = base.find_last_of("/\\");
+    if (slash != std::string::npos) base = base.substr(slash + 1);
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) base = base.substr(0, dot);
+    return validName(base) ? base : "scenario";
+}
+
+// A parse in progress: where we are and what block is open.
+struct Reader {
+    std::string source;
+    int line = 0;
+    std::string error;
+    Scenario sc;
+    int openBody = -1;
+    int openVessel = -1;
+    // Per vessel: how its state was given, to catch contradictions.
+    std::vector<int> landedLine, altitudeLine, velocityLine;
+    int focusLine = 0, cameraLine = 0, stepsLine = 0;
+    std::string focusName, cameraName;
+    // Per body: which of gravity, mass, gm was given.
+    std::vector<int> gravityKind;
+    SampleParamsReader provider;
+
+    bool fail(const std::string& what) {
+        error = source + ":" + std::to_string(line) + ": " + what;
+        return false;
+    }
+    bool failAt(int at, const std::string& what) {
+        error = source + ":" + std::to_string(at) + ": " + what;
+        return false;
+    }
+};
+
+bool numbers(Reader& r, const std::vector<std::string>& w, size_t n, double* out) {
+    if (w.size() != n + 1) {
+        return r.fail("expected " + std::to_string(n) + (n == 1 ? " number" : " numbers") + " after '" + w[0] + "'");
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!parseStrictDouble(w[i + 1], &out[i])) {
+            return r.fail("'" + w[i + 1] + "' is not a number (after '" + w[0] + "')");
+        }
+    }
+    return true;
+}
+
+bool oneNumberIn(Reader& r, const std::vector<std::string>& w, double lo, double hi, const char* unit, double* out) {
+    if (!numbers(r, w, 1, out)) return false;
+    if (!(*out >= lo && *out <= hi)) {
+        std::ostringstream s;
+        s << "'" << w[0] << "' must lie in [" << lo << ", " << hi << "]" << unit;
+        return r.fail(s.str());
+    }
+    return true;
+}
+
+bool wholeNumber(Reader& r, const std::vector<std::string>& w, int64_t lo, int64_t hi, int64_t* out) {
+    if (w.size() != 2 || !parseStrictInt(w[1], lo, hi, out)) {
+        return r.fail("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                      " after '" + w[0] + "'");
+    }
+    return true;
+}
+
+bool readBodyLine(Reader& r, const std::vector<std::string>& w) {
+    BodySpec& b = r.sc.bodies[static_cast<size_t>(r.openBody)];
+    const std::string& k = w[0];
+    double v = 0.0;
+    if (k == "radius") {
+        if (!oneNumberIn(r, w, 1.0, 1e9, " metres", &v)) return false;
+        b.radius = v;
+        return true;
+    }
+    int kind = 0;
+    if (k == "gravity") {
+        if (!oneNumberIn(r, w, 1e-6, 1000.0, " m/s^2", &v)) return false;
+        kind = 1;
+    } else if (k == "mass") {
+        if (!oneNumberIn(r, w, 1.0, 1e35, " kg", &v)) return false;
+        kind = 2;
+    } else {
+        if (!oneNumberIn(r, w, 1e-6, 1e25, " m^3/s^2", &v)) return false;
+        kind = 3;
+    }
+    int& given = r.gravityKind[static_cast<size_t>(r.openBody)];
+    if (given != 0) return r.fail("body '" + b.name + "' already has its gravity; give one of 'gravity', 'mass', 'gm'");
+    given = kind;
+    // Stored as given for now; turned into gm once the radius is known.
+    b.gm = v;
+    return true;
+}
+
+bool readVesselLine(Reader& r, const std::vector<std::string>& w) {
+    const size_t vi = static_cast<size_t>(r.openVessel);
+    VesselSpec& v = r.sc.vessels[vi];
+    const std::string& k = w[0];
+    double n[3];
+    if (k == "position") {
+        if (!numbers(r, w, 2, n)) return false;
+        if (!(n[0] >= -90.0 && n[0] <= 90.0) || !(n[1] >= -360.0 && n[1] <= 360.0)) {
+            return r.fail("'position' needs latitude in [-90, 90] and longitude in [-360, 360] degrees");
+        }
+        v.lat = n[0];
+        v.lng = n[1];
+    } else if (k == "heading") {
+        if (!oneNumberIn(r, w, -360.0, 360.0, " degrees", &n[0])) return false;
+        v.heading = n[0];
+    } else if (k == "landed") {
+        if (w.size() != 1) return r.fail("'landed' takes nothing after it");
+        r.landedLine[vi] = r.line;
+    } else if (k == "altitude") {
+        if (!oneNumberIn(r, w, 0.0, 1e7, " metres", &n[0])) return false;
+        v.altitude = n[0];
+        r.altitudeLine[vi] = r.line;
+    } else if (k == "velocity") {
+        if (!numbers(r, w, 3, n)) return false;
+        for (double c : n) {
+            if (!(std::fabs(c) <= 1e4)) return r.fail("'velocity' components must lie in [-10000, 10000] m/s");
+        }
+        v.velEast = n[0];
+        v.velNorth = n[1];
+        v.velUp = n[2];
+        r.velocityLine[vi] = r.line;
+    } else if (k == "size") {
+        if (!oneNumberIn(r, w, 0.01, 1e5, " metres", &n[0])) return false;
+        v.size = n[0];
+    } else if (k == "cogelev") {
+        if (!oneNumberIn(r, w, 0.0, 1e4, " metres", &n[0])) return false;
+        v.cogelev = n[0];
+        v.cogelevGiven = true;
+    } else if (k == "touchdown") {
+        if (!numbers(r, w, 3, n)) return false;
+        for (double c : n) {
+            if (!(std::fabs(c) <= 1e4)) return r.fail("'touchdown' coordinates must lie in [-10000, 10000] metres");
+        }
+        if (v.touchdownCount == 3) return r.fail("vessel '" + v.name + "' already has 3 touchdown points");
+        v.touchdown[v.touchdownCount++] = {n[0], n[1], n[2]};
+    } else if (k == "contact") {
+        if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return r.fail("expected 'contact on' or 'contact off'");
+        v.contact = w[1] == "on";
+    } else {  // lift
+        if (w.size() != 3) return r.fail("expected a step and a height after 'lift'");
+        int64_t step = 0;
+        if (!parseStrictInt(w[1], 0, kMaxSteps - 1, &step)) {
+            return r.fail("'" + w[1] + "' is not a step number from 0 to " + std::to_string(kMaxSteps - 1));
+        }
+        if (!parseStrictDouble(w[2], &n[0]) || !(n[0] > 0.0 && n[0] <= 1e6)) {
+            return r.fail("the lift height must be a number in (0, 1000000] metres");
+        }
+        if (v.lifts.size() >= static_cast<size_t>(kMaxLiftsPerVessel)) {
+            return r.fail("more than " + std::to_string(kMaxLiftsPerVessel) + " lifts for one vessel");
+        }
+        v.lifts.push_back({static_cast<int>(step), n[0], r.line});
+    }
+    return true;
+}
+
+bool isBodyKey(const std::string& k) { return k == "radius" || k == "gravity" || k == "mass" || k == "gm"; }
+
+bool isVesselKey(const std::string& k) {
+    return k == "position" || k == "heading" || k == "landed" || k == "altitude" || k == "velocity" ||
+           k == "size" || k == "cogelev" || k == "touchdown" || k == "contact" || k == "lift";
+}
+
+bool readLine(Reader& r, const std::vector<std::string>& w) {
+    const std::string& k = w[0];
+    Scenario& sc = r.sc;
+    int64_t count = 0;
+    double v = 0.0;
+    if (k == "name") {
+        if (w.size() != 2 || !validName(w[1])) {
+            return r.fail("expected a name of up to 64 letters, digits, '_', '-' or '.' after 'name'");
+        }
+        sc.name = w[1];
+    } else if (k == "steps") {
+        if (!wholeNumber(r, w, 1, kMaxSteps, &count)) return false;
+        sc.steps = static_cast<int>(count);
+        r.stepsLine = r.line;
+    } else if (k == "step") {
+        if (!oneNumberIn(r, w, 1e-4, 10.0, " seconds", &v)) return false;
+        sc.dt = v;
+    } else if (k == "record") {
+        if (!wholeNumber(r, w, 1, kMaxSteps, &count)) return false;
+        sc.record = static_cast<int>(count);
+    } else if (k == "terrain") {
+        if (w.size() != 2 || (w[1] != "sample" && w[1] != "none")) {
+            return r.fail("expected 'terrain sample' or 'terrain none'");
+        }
+        sc.terrain = w[1] == "sample";
+    } else if (k == "provider") {
+        if (w.size() < 2) return r.fail("expected a provider setting after 'provider'");
+        std::string setting;
+        for (size_t i = 1; i < w.size(); ++i) setting += (i > 1 ? " " : "") + w[i];
+        std::string what;
+        if (!readSampleSetting(&r.provider, setting, &what)) return r.fail("provider: " + what);
+        sc.providerLines.push_back(setting);
+        if (w[1] == "radius") sc.providerRadiusGiven = true;
+        if (w[1] == "axes") sc.providerAxesGiven = true;
+    } else if (k == "focus") {
+        if (w.size() != 2) return r.fail("expected a vessel name after 'focus'");
+        r.focusName = w[1];
+        r.focusLine = r.line;
+    } else if (k == "camera") {
+        if (w.size() != 3) return r.fail("expected a vessel name and a distance after 'camera'");
+        if (!parseStrictDouble(w[2], &v) || !(v > 0.0 && v <= 1e7)) {
+            return r.fail("the camera distance must be a number in (0, 10000000] metres");
+        }
+        r.cameraName = w[1];
+        r.cameraLine = r.line;
+        sc.cameraDistance = v;
+    } else if (k == "body") {
+        if (w.size() != 2 || !validName(w[1])) {
+            return r.fail("expected a body name of up to 64 letters, digits, '_', '-' or '.' after 'body'");
+        }
+        for (const BodySpec& b : sc.bodies) {
+            if (b.name == w[1]) return r.fail("a body named '" + w[1] + "' was declared on line " + std::to_string(b.line));
+        }
+        if (sc.bodies.size() >= static_cast<size_t>(kMaxBodies)) {
+            return r.fail("more than " + std::to_string(kMaxBodies) + " bodies");
+        }
+        BodySpec b;
+        b.name = w[1];
+        b.line = r.line;
+        sc.bodies.push_back(b);
+        r.gravityKind.push_back(0);
+        r.openBody = static_cast<int>(sc.bodies.size()) - 1;
+        r.openVessel = -1;
+    } else if (k == "vessel") {
+        if ((w.size() != 2 && w.size() != 3) || !validName(w[1])) {
+            return r.fail("expected a vessel name of up to 64 letters, digits, '_', '-' or '.' (and optionally its body) after 'vessel'");
+        }
+        for (const VesselSpec& o : sc.vessels) {
+            if (o.name == w[1]) return r.fail("a vessel named '" + w[1] + "' was declared on line " + std::to_string(o.line));
+        }
+        if (sc.vessels.size() >= static_cast<size_t>(kMaxVessels)) {
+            return r.fail("more than " + std::to_string(kMaxVessels) + " vessels");
+        }
+        VesselSpec vs;
+        vs.name = w[1];
+        vs.line = r.line;
+        if (w.size() == 3) {
+            for (size_t i = 0; i < sc.bodies.size(); ++i) {
+                if (sc.bodies[i].name == w[2]) vs.body = static_cast<int>(i);
+            }
+            if (vs.body < 0) return r.fail("no body named '" + w[2] + "' has been declared");
+        } else {
+            if (sc.bodies.empty()) return r.fail("vessel '" + w[1] + "' comes before any 'body' line");
+            vs.body = static_cast<int>(sc.bodies.size()) - 1;
+        }
+        sc.vessels.push_back(vs);
+        r.landedLine.push_back(0);
+        r.altitudeLine.push_back(0);
+        r.velocityLine.push_back(0);
+        r.openVessel = static_cast<int>(sc.vessels.size()) - 1;
+        r.openBody = -1;
+    } else if (isBodyKey(k)) {
+        if (r.openBody < 0) return r.fail("'" + k + "' must follow a 'body' line");
+        return readBodyLine(r, w);
+    } else if (isVesselKey(k)) {
+        if (r.openVessel < 0) return r.fail("'" + k + "' must follow a 'vessel' line");
+        return readVesselLine(r, w);
+    } else {
+        return r.fail("unknown keyword '" + k + "'");
+    }
+    return true;
+}
+
+int findVesselIndex(const Scenario& sc, const std::string& name) {
+    for (size_t i = 0; i < sc.vessels.size(); ++i) {
+        if (sc.vessels[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Distance from the vessel's origin to the plane of its touchdown points;
+// false when the points lie on one line.
+bool touchdownPlaneDistance(const VECTOR3* p, double* out) {
+    const double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, az = p[1].z - p[0].z;
+    const double bx = p[2].x - p[0].x, by = p[2].y - p[0].y, bz = p[2].z - p[0].z;
+    const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const double span = std::sqrt(ax * ax + ay * ay + az * az) * std::sqrt(bx * bx + by * by + bz * bz);
+    if (!(len > 1e-9 * span) || !(len > 0.0)) return false;
+    *out = std::fabs((nx * p[0].x + ny * p[0].y + nz * p[0].z) / len);
+    return true;
+}
+
+// Checks that need the whole file: references, counts, contradictions.
+bool finish(Reader& r) {
+    Scenario& sc = r.sc;
+    for (size_t i = 0; i < sc.bodies.size(); ++i) {
+        BodySpec& b = sc.bodies[i];
+        if (b.radius <= 0.0) return r.failAt(b.line, "body '" + b.name + "' needs a 'radius'");
+        const int kind = r.gravityKind[i];
+        if (kind == 0) return r.failAt(b.line, "body '" + b.name + "' needs one of 'gravity', 'mass' or 'gm'");
+        if (kind == 1) b.gm = b.gm * b.radius * b.radius;
+        if (kind == 2) b.gm = b.gm * 6.67259e-11;
+    }
+    if (sc.vessels.empty()) return r.failAt(r.line, "the scenario has no vessel");
+    for (size_t i = 0; i < sc.vessels.size(); ++i) {
+        VesselSpec& v = sc.vessels[i];
+        if (r.landedLine[i] && r.altitudeLine[i]) {
+            return r.failAt(std::max(r.landedLine[i], r.altitudeLine[i]),
+                            "vessel '" + v.name + "' is given both 'landed' and 'altitude'");
+        }
+        v.landed = r.altitudeLine[i] == 0;
+        if (v.landed && r.velocityLine[i]) {
+            return r.failAt(r.velocityLine[i], "vessel '" + v.name + "' is landed; 'velocity' needs an 'altitude'");
+        }
+        if (v.touchdownCount != 0 && v.touchdownCount != 3) {
+            return r.failAt(v.line, "vessel '" + v.name + "' has " + std::to_string(v.touchdownCount) +
+                                        " touchdown points; it needs 3");
+        }
+        double plane = 0.0;
+        if (!touchdownPlaneDistance(v.touchdown, &plane)) {
+            return r.failAt(v.line, "the touchdown points of vessel '" + v.name + "' lie on one line");
+        }
+        if (!v.cogelevGiven) v.cogelev = plane;
+        std::stable_sort(v.lifts.begin(), v.lifts.end(),
+                         [](const LiftEvent& a, const LiftEvent& b) { return a.step < b.step; });
+        for (const LiftEvent& e : v.lifts) {
+            if (e.step >= sc.steps) {
+                return r.failAt(e.line, "lift at step " + std::to_string(e.step) + " comes after the last step (" +
+                                            std::to_string(sc.steps - 1) + ")");
+            }
+        }
+    }
+    if (!r.focusName.empty()) {
+        sc.focus = findVesselIndex(sc, r.focusName);
+        if (sc.focus < 0) return r.failAt(r.focusLine, "no vessel named '" + r.focusName + "'");
+    }
+    if (!r.cameraName.empty()) {
+        sc.cameraTarget = findVesselIndex(sc, r.cameraName);
+        if (sc.cameraTarget < 0) return r.failAt(r.cameraLine, "no vessel named '" + r.cameraName + "'");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseScenario(const std::string& text, const std::string& source, Scenario* out, std::string* error) {
+    Reader r;
+    r.source = source;
+    r.sc.source = source;
+    r.sc.name = defaultNameFor(source);
+    if (text.size() > kMaxScenarioBytes) {
+        *error = source + ": file larger than " + std::to_string(kMaxScenarioBytes) + " bytes";
+        return false;
+    }
+    if (text.find('\0') != std::string::npos) {
+        *error = source + ": not a text file";
+        return false;
+    }
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        ++r.line;
+        if (line.size() > kMaxLineLength) {
+            r.fail("line longer than " + std::to_string(kMaxLineLength) + " characters");
+            *error = r.error;
+            return false;
+        }
+        const size_t hash = line.find('#');
+        const std::vector<std::string> w = splitWords(hash == std::string::npos ? line : line.substr(0, hash));
+        if (w.empty()) continue;
+        if (!readLine(r, w)) {
+            *error = r.error;
+            return false;
+        }
+    }
+    if (r.line == 0) r.line = 1;
+    if (!finish(r)) {
+        *error = r.error;
+        return false;
+    }
+    *out = r.sc;
+    return true;
+}
+
+bool loadScenarioFile(const std::string& path, Scenario* out, std::string* error) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = path + ": cannot open the file";
+        return false;
+    }
+    std::string text;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        text.append(buf, n);
+        if (text.size() > kMaxScenarioBytes) break;
+    }
+    const bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readError) {
+        *error = path + ": cannot read the file";
+        return false;
+    }
+    return parseScenario(text, path, out, error);
+}

@@ -1,0 +1,363 @@
+#include "simulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "quarrix_host/plugins.h"
+#include "quarrix_host/world.h"
+#include "run_tree.h"
+#include "terrain_api.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+
+VECTOR3 vadd(const VECTOR3& a, const VECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+VECTOR3 vsub(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+VECTOR3 vscale(const VECTOR3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double vdot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+VECTOR3 vunit(const VECTOR3& a) {
+    const double l = std::sqrt(vdot(a, a));
+    return l > 0.0 ? vscale(a, 1.0 / l) : VECTOR3{0, 0, 0};
+}
+
+// Local east, north and up directions (global orientation) at a place. The
+// host's body frame is left-handed, so they are taken as the directions of
+// growing longitude and latitude rather than from cross products.
+void localFrame(OBJHANDLE body, double lat, double lng, VECTOR3* east, VECTOR3* north, VECTOR3* up) {
+    *up = vunit(qxhost::equToRelative(body, lat, lng, 1.0));
+    *east = vunit(qxhost::equToRelative(body, 0.0, lng + kPi / 2, 1.0));
+    *north = vunit(qxhost::equToRelative(body, lat + kPi / 2, lng, 1.0));
+}
+
+struct ProgressOut {
+    FILE* file = nullptr;
+    bool terminal = false;
+    int quarter = 0;  // quarters of the run already reported
+};
+
+bool isTerminal(FILE* f) {
+#if defined(_WIN32)
+    return _isatty(_fileno(f)) != 0;
+#else
+    return isatty(fileno(f)) != 0;
+#endif
+}
+
+struct VesselRun {
+    OBJHANDLE handle = nullptr;
+    OBJHANDLE body = nullptr;
+    size_t lift = 0;              // next lift event
+    int updates = 0, pushes = 0;
+    VECTOR3 applied[3] = {};
+};
+
+bool addVessels(const Scenario& sc, const std::vector<OBJHANDLE>& bodies, std::vector<VesselRun>* runs,
+                std::string* error) {
+    for (const VesselSpec& v : sc.vessels) {
+        VesselRun run;
+        run.body = bodies[static_cast<size_t>(v.body)];
+        qxhost::VesselDesc d = qxhost::makeVesselDesc(v.name.c_str(), run.body);
+        const double lat = v.lat * kDeg, lng = v.lng * kDeg;
+        d.status = 1;
+        d.surfLat = lat;
+        d.surfLng = lng;
+        d.surfHdg = v.heading * kDeg;
+        for (int k = 0; k < 3; ++k) d.touchdown[k] = v.touchdown[k];
+        d.size = v.size;
+        d.cogElev = v.cogelev;
+        // Put down first: the host turns it upright on its points there.
+        run.handle = qxhost::addVessel(d);
+        if (run.handle == nullptr) {
+            *error = sc.source + ":" + std::to_string(v.line) + ": the host refused vessel '" + v.name + "'";
+            return false;
+        }
+        if (!v.landed) {
+            qxhost::VesselDesc f;
+            qxhost::getVessel(run.handle, &f);
+            VECTOR3 east, north, up;
+            localFrame(run.body, lat, lng, &east, &north, &up);
+            const double radius = sc.bodies[static_cast<size_t>(v.body)].radius;
+            f.status = 0;
+            f.rpos = qxhost::equToRelative(run.body, lat, lng, radius + v.altitude);
+            f.rvel = vadd(vadd(vscale(east, v.velEast), vscale(north, v.velNorth)), vscale(up, v.velUp));
+            f.vrot = {0, 0, 0};
+            qxhost::setVessel(run.handle, f);
+        }
+        for (int k = 0; k < 3; ++k) run.applied[k] = v.touchdown[k];
+        runs->push_back(run);
+    }
+    return true;
+}
+
+// Straight up from where it is, at rest, in free flight.
+void lift(const VesselRun& run, double height) {
+    qxhost::VesselDesc d;
+    qxhost::getVessel(run.handle, &d);
+    d.rpos = vadd(d.rpos, vscale(vunit(d.rpos), height));
+    d.rvel = {0, 0, 0};
+    d.vrot = {0, 0, 0};
+    d.status = 0;
+    qxhost::setVessel(run.handle, d);
+}
+
+// What the add-on asked of the host in the last step, per vessel.
+void readRecord(std::vector<VesselRun>* runs) {
+    for (const qxhost::HostCall& c : qxhost::recordedCalls()) {
+        for (VesselRun& r : *runs) {
+            if (c.vessel != r.handle) continue;
+            if (c.kind == qxhost::CallKind::SetTouchdownPoints) {
+                ++r.updates;
+                for (int k = 0; k < 3; ++k) r.applied[k] = c.points[k];
+            } else if (c.kind == qxhost::CallKind::DefSetStateEx) {
+                ++r.pushes;
+            }
+        }
+    }
+    qxhost::clearRecordedCalls();
+}
+
+double terrainAt(const TerrainApi& api, const std::string& body, double lat, double lng) {
+    return api.getAbsElvLoc(body.c_str(), lat, lng, 0.0);
+}
+
+TrackSample sample(const VesselRun& run, const TerrainApi& api, const std::string& bodyName) {
+    TrackSample s;
+    s.t = qxhost::simTime();
+    double lng = 0.0, lat = 0.0, rad = 0.0, alt = 0.0;
+    oapiGetEquPos(run.handle, &lng, &lat, &rad);
+    oapiGetAltitude(run.handle, &alt);
+    s.lat = lat / kDeg;
+    s.lng = lng / kDeg;
+    s.alt = alt;
+    s.atl = api.getATL(run.handle);
+    s.ground = terrainAt(api, bodyName, lat, lng);
+    s.size = oapiGetSize(run.handle);
+    const qxhost::CameraState cam = qxhost::camera();
+    if (cam.target == run.handle) s.camera = cam.distance;
+    qxhost::VesselDesc d;
+    qxhost::getVessel(run.handle, &d);
+    s.landed = d.status == 1;
+    s.updates = run.updates;
+    s.pushes = run.pushes;
+    return s;
+}
+
+// The profile line: through the vessel's final place, along its way over the
+// ground (east when it did not move), long enough to show the track.
+void profile(VesselResult* v, OBJHANDLE body, double radius, const TerrainApi& api, const std::string& bodyName) {
+    if (v->track.empty()) return;
+    const TrackSample& a = v->track.front();
+    const TrackSample& b = v->track.back();
+    const VECTOR3 p = vunit(qxhost::equToRelative(body, b.lat * kDeg, b.lng * kDeg, 1.0));
+    const VECTOR3 q = vunit(qxhost::equToRelative(body, a.lat * kDeg, a.lng * kDeg, 1.0));
+    VECTOR3 east, north, up;
+    localFrame(body, b.lat * kDeg, b.lng * kDeg, &east, &north, &up);
+    VECTOR3 t = vsub(q, vscale(p, vdot(q, p)));
+    // Along the way it came, pointing forward: the start lies at negative distances.
+    t = std::sqrt(vdot(t, t)) * radius > 1.0 ? vscale(vunit(t), -1.0) : east;
+    double extent = 0.0;
+    for (const TrackSample& s : v->track) {
+        const VECTOR3 r = vunit(qxhost::equToRelative(body, s.lat * kDeg, s.lng * kDeg, 1.0));
+        const double along = std::atan2(vdot(r, t), vdot(r, p)) * radius;
+        v->trackAlong.push_back(along);
+        extent = std::max(extent, std::fabs(along));
+    }
+    const double half = std::max(1500.0, 1.4 * extent);
+    const int n = 240;
+    for (int i = 0; i <= n; ++i) {
+        const double s = -half + 2.0 * half * i / n;
+        const VECTOR3 r = vadd(vscale(p, std::cos(s / radius)), vscale(t, std::sin(s / radius)));
+        double lat = 0.0, lng = 0.0;
+        qxhost::relativeToEqu(body, r, &lat, &lng, nullptr);
+        v->profile.push_back({s, terrainAt(api, bodyName, lat, lng)});
+    }
+}
+
+void finishVessel(VesselResult* v, const VesselRun& run, const TerrainApi& api, const std::string& bodyName,
+                  double radius) {
+    const TrackSample end = sample(run, api, bodyName);
+    v->t = end.t;
+    v->alt = end.alt;
+    v->atl = end.atl;
+    v->size = end.size;
+    v->landed = end.landed;
+    v->updates = run.updates;
+    v->pushes = run.pushes;
+    const VECTOR3 bodyPos = [&] {
+        VECTOR3 g;
+        oapiGetGlobalPos(run.body, &g);
+        return g;
+    }();
+    for (int k = 0; k < 3; ++k) {
+        v->applied[k] = run.applied[k];
+        const VECTOR3 g = qxhost::vesselLocal2Global(run.handle, v->base[k]);
+        double lat = 0.0, lng = 0.0;
+        qxhost::relativeToEqu(run.body, vsub(g, bodyPos), &lat, &lng, nullptr);
+        v->pointLat[k] = lat / kDeg;
+        v->pointLng[k] = lng / kDeg;
+        v->pointHeight[k] = terrainAt(api, bodyName, lat, lng);
+    }
+    profile(v, run.body, radius, api, bodyName);
+}
+
+// On a terminal one line rewritten in place; elsewhere (logs, CI) a line at
+// every quarter of the run.
+void showProgress(ProgressOut& out, int done, int total, const std::string& name, OBJHANDLE vessel) {
+    if (out.file == nullptr) return;
+    const bool last = done == total;
+    const int quarter = static_cast<int>((4LL * done) / total);
+    if (!out.terminal && quarter == out.quarter) return;
+    out.quarter = quarter;
+    double alt = 0.0;
+    oapiGetAltitude(vessel, &alt);
+    std::fprintf(out.file, "%s  step %d/%d  t = %.1f s  %s at %.1f m%s", out.terminal ? "\r" : "", done, total,
+                 qxhost::simTime(), name.c_str(), alt, out.terminal && !last ? "   " : "\n");
+    std::fflush(out.file);
+}
+
+// Keeps the working directory of the caller whatever way the run ends.
+struct WorkingDirectory {
+    fs::path saved;
+    bool changed = false;
+    ~WorkingDirectory() {
+        std::error_code ec;
+        if (changed) fs::current_path(saved, ec);
+    }
+};
+
+}  // namespace
+
+bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std::string* error) {
+    qxhost::reset();
+    std::vector<OBJHANDLE> bodies;
+    for (const BodySpec& b : sc.bodies) {
+        qxhost::BodyDesc d = qxhost::makeBodyDesc(b.name.c_str(), b.radius, 0.0);
+        d.gm = b.gm;
+        const OBJHANDLE h = qxhost::addBody(d);
+        if (h == nullptr) {
+            *error = sc.source + ":" + std::to_string(b.line) + ": the host refused body '" + b.name + "'";
+            return false;
+        }
+        bodies.push_back(h);
+    }
+    std::vector<VesselRun> runs;
+    if (!addVessels(sc, bodies, &runs, error)) return false;
+    const VesselRun& focusRun = runs[static_cast<size_t>(sc.focus)];
+    qxhost::setFocus(focusRun.handle);
+    const int camIndex = sc.cameraTarget >= 0 ? sc.cameraTarget : sc.focus;
+    qxhost::setCameraTarget(runs[static_cast<size_t>(camIndex)].handle, sc.cameraDistance);
+
+    const BodySpec& focusBody = sc.bodies[static_cast<size_t>(sc.vessels[static_cast<size_t>(sc.focus)].body)];
+    RunResult r;
+    r.name = sc.name;
+    r.source = sc.source;
+    r.terrain = opt.terrain;
+    r.bodyName = focusBody.name;
+    r.radius = focusBody.radius;
+    r.steps = sc.steps;
+    r.dt = sc.dt;
+    r.cameraTarget = sc.vessels[static_cast<size_t>(camIndex)].name;
+    r.cameraStart = qxhost::camera().distance;
+    for (size_t i = 0; i < sc.vessels.size(); ++i) {
+        VesselResult v;
+        v.name = sc.vessels[i].name;
+        v.contact = sc.vessels[i].contact;
+        v.cogelev = sc.vessels[i].cogelev;
+        v.size0 = sc.vessels[i].size;
+        for (int k = 0; k < 3; ++k) v.base[k] = sc.vessels[i].touchdown[k];
+        r.vessels.push_back(v);
+    }
+
+    // The provider is told the body's axes in the global frame, rows x, y, z.
+    double axes[9];
+    const OBJHANDLE fb = bodies[static_cast<size_t>(sc.vessels[static_cast<size_t>(sc.focus)].body)];
+    const VECTOR3 ax[3] = {vunit(qxhost::equToRelative(fb, 0.0, 0.0, 1.0)),
+                           vunit(qxhost::equToRelative(fb, 0.0, kPi / 2, 1.0)),
+                           vunit(qxhost::equToRelative(fb, kPi / 2, 0.0, 1.0))};
+    for (int i = 0; i < 3; ++i) {
+        axes[3 * i] = ax[i].x;
+        axes[3 * i + 1] = ax[i].y;
+        axes[3 * i + 2] = ax[i].z;
+    }
+    if (!prepareRunTree(opt.stageDir, opt.treeDir, sc, opt.terrain, focusBody.radius, axes, error)) return false;
+
+    WorkingDirectory wd;
+    std::error_code ec;
+    wd.saved = fs::current_path(ec);
+    fs::current_path(opt.treeDir, ec);
+    if (ec) {
+        *error = "cannot enter the run folder " + opt.treeDir + ": " + ec.message();
+        return false;
+    }
+    wd.changed = true;
+
+    qxhost::clearRecordedCalls();
+    const int plugin = qxhost::loadPlugin("modules\\plugin\\Quarrix-core.dll");
+    if (plugin < 0) {
+        *error = "the host could not load modules\\plugin\\Quarrix-core.dll from " + opt.treeDir;
+        return false;
+    }
+    for (const qxhost::HostCall& c : qxhost::recordedCalls(qxhost::CallKind::MessageBox)) {
+        *error = std::string("Quarrix-core reported at start: ") + c.text;
+        qxhost::unloadAllPlugins();
+        return false;
+    }
+    TerrainApi api;
+    const char* missing = "";
+    if (!bindTerrainApi(&api, &missing)) {
+        *error = std::string("the terrain API is not there: ") + missing;
+        qxhost::unloadAllPlugins();
+        return false;
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (!sc.vessels[i].contact) api.disableCollisions(runs[i].handle);
+    }
+    qxhost::clearRecordedCalls();
+
+    const int every = sc.record > 0 ? sc.record : std::max(1, sc.steps / 300);
+    const int progressEvery = std::max(1, sc.steps / 100);
+    ProgressOut progress;
+    progress.file = opt.progress;
+    progress.terminal = opt.progress != nullptr && isTerminal(opt.progress);
+    const std::string focusName = sc.vessels[static_cast<size_t>(sc.focus)].name;
+    for (int step = 0; step < sc.steps; ++step) {
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const std::vector<LiftEvent>& lifts = sc.vessels[i].lifts;
+            while (runs[i].lift < lifts.size() && lifts[runs[i].lift].step == step) {
+                lift(runs[i], lifts[runs[i].lift].height);
+                ++runs[i].lift;
+            }
+        }
+        qxhost::runStep(sc.dt);
+        readRecord(&runs);
+        if ((step + 1) % every == 0 || step == 0 || step + 1 == sc.steps) {
+            for (size_t i = 0; i < runs.size(); ++i) r.vessels[i].track.push_back(sample(runs[i], api, r.bodyName));
+        }
+        if ((step + 1) % progressEvery == 0 || step + 1 == sc.steps) {
+            showProgress(progress, step + 1, sc.steps, focusName, focusRun.handle);
+        }
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        r.vessels[i].contact = sc.vessels[i].contact;
+        finishVessel(&r.vessels[i], runs[i], api, r.bodyName, focusBody.radius);
+    }
+    r.cameraEnd = qxhost::camera().distance;
+
+    releaseTerrainApi(&api);
+    qxhost::unloadAllPlugins();
+    *out = r;
+    return true;
+}

@@ -1,0 +1,39 @@
+#include "terrain_api.h"
+
+bool bindTerrainApi(TerrainApi* api, const char** missing) {
+    *api = TerrainApi();
+    *missing = "modules\\collision.dll";
+    // The same path the plug-in loaded it by: this gives the loaded module.
+    HMODULE m = LoadLibraryA("modules\\collision.dll");
+    if (m == nullptr) return false;
+    TerrainApi a;
+    a.module = m;
+    a.getATL = qxGetProc<decltype(a.getATL)>(m, "VSGetATL");
+    a.getElvLoc = qxGetProc<decltype(a.getElvLoc)>(m, "VSGetElvLoc");
+    a.getAbsElvLoc = qxGetProc<decltype(a.getAbsElvLoc)>(m, "VSGetAbsElvLoc");
+    a.disableCollisions = qxGetProc<decltype(a.disableCollisions)>(m, "VSDisableCollisions");
+    a.enableCollisions = qxGetProc<decltype(a.enableCollisions)>(m, "VSEnableCollisions");
+    const struct {
+        const void* fn;
+        const char* name;
+    } needed[] = {{reinterpret_cast<const void*>(a.getATL), "VSGetATL"},
+                  {reinterpret_cast<const void*>(a.getElvLoc), "VSGetElvLoc"},
+                  {reinterpret_cast<const void*>(a.getAbsElvLoc), "VSGetAbsElvLoc"},
+                  {reinterpret_cast<const void*>(a.disableCollisions), "VSDisableCollisions"},
+                  {reinterpret_cast<const void*>(a.enableCollisions), "VSEnableCollisions"}};
+    for (const auto& n : needed) {
+        if (n.fn == nullptr) {
+            *missing = n.name;
+            FreeLibrary(m);
+            return false;
+        }
+    }
+    *api = a;
+    *missing = "";
+    return true;
+}
+
+void releaseTerrainApi(TerrainApi* api) {
+    if (api->module != nullptr) FreeLibrary(api->module);
+    *api = TerrainApi();
+}
