@@ -7,8 +7,16 @@
 
 namespace {
 
-// cos of the short pi/2 the module works with: small, but not zero.
-const double kC = std::cos(1.570796326794895);
+// cos of the short pi/2 the module works with: small, but not zero. Taken
+// from the platform's cos at run time, as the module takes it (a value
+// folded by the compiler can differ from it in the last bits, and on the
+// 32-bit Windows runtime in far more).
+double shortHalfPiCos() {
+    volatile double halfPi = 1.570796326794895;
+    return std::cos(halfPi);
+}
+
+const double kC = shortHalfPiCos();
 
 struct Mat {
     long double m[3][3];
