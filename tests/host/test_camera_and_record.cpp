@@ -16,6 +16,8 @@ struct SizeChange {
     double from, to;
 };
 
+void PrintTo(const SizeChange& c, std::ostream* os) { *os << c.from << " to " << c.to; }
+
 class CameraFollowsSize : public HostWorld, public ::testing::WithParamInterface<SizeChange> {};
 
 TEST_P(CameraFollowsSize, DistanceToTheTargetScalesWithItsSize) {

@@ -18,6 +18,10 @@ struct EquPoint {
     double lat, lng, rad;
 };
 
+void PrintTo(const BodyAngles& a, std::ostream* os) {
+    *os << "obliquity " << a.obliquity << " theta " << a.theta << " rotation " << a.rotation;
+}
+
 const BodyAngles kAngles[] = {
     {0.0, 0.0, 0.0},
     {0.4091, 0.0, 0.0},        // tilt alone
@@ -130,8 +134,12 @@ struct Orientation {
     VECTOR3 arot;
 };
 
+void PrintTo(const Orientation& o, std::ostream* os) { *os << "arot " << o.arot.x << " " << o.arot.y << " " << o.arot.z; }
+
 const Orientation kOrientations[] = {
     {{0, 0, 0}}, {{0.5, 0, 0}}, {{0, -1.1, 0}}, {{0, 0, 2.9}}, {{0.3, -0.7, 1.9}}, {{-2.0, 1.5, -0.4}},
+    {{0.3, 1.5707963267948966, 0.8}},   // pitched straight up: the angles are not unique
+    {{-1.0, -1.5707963267948966, 2.0}},
 };
 
 class VesselFrame : public HostWorld, public ::testing::WithParamInterface<Orientation> {};

@@ -17,6 +17,8 @@ struct Touchdown {
     VECTOR3 p[3];
 };
 
+void PrintTo(const Touchdown& t, std::ostream* os) { *os << t.why; }
+
 const Touchdown kTouchdowns[] = {
     {"level, the default geometry", {{0, -2, 5}, {-3, -2, -3}, {3, -2, -3}}},
     {"uneven legs tilt the vessel", {{0, -2, 5}, {-3, -2.5, -3}, {3, -1.5, -3}}},
@@ -120,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Geometries, Landing, ::testing::ValuesIn(kTouchdowns));
 struct PointShift {
     double down;  // every point moved this far along the vessel's -y
 };
+
+void PrintTo(const PointShift& s, std::ostream* os) { *os << "down " << s.down; }
 
 class PointsMoved : public HostWorld, public ::testing::WithParamInterface<PointShift> {};
 

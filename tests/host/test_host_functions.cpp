@@ -18,6 +18,8 @@ struct DateCase {
     int value;
 };
 
+void PrintTo(const DateCase& d, std::ostream* os) { *os << '"' << d.text << '"'; }
+
 const DateCase kDates[] = {
     {"Apr 25 2006", 20060425},
     {"Jan  1 2000", 20000101},  // the compiler pads single-digit days with a space

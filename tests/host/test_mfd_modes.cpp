@@ -45,6 +45,8 @@ struct DisplaySize {
     unsigned width, height;
 };
 
+void PrintTo(const DisplaySize& d, std::ostream* os) { *os << d.width << "x" << d.height; }
+
 class MfdOpen : public MfdModes, public ::testing::WithParamInterface<DisplaySize> {};
 
 TEST_P(MfdOpen, HostPacksTheSizeAndPassesTheVessel) {
