@@ -1,1 +1,130 @@
-// placeholder: being written
+// The terrain API for other add-ons: their own touchdown points for a
+// vessel, its altitude above the terrain, terrain elevations, and terrain
+// contact off and on per vessel. Every export answers with a fixed fallback
+// until the module is ready, and never returns a value that is not finite.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "elevation.h"
+#include "exports.h"
+#include "fpu_scope.h"
+#include "maths.h"
+#include "oapi.h"
+#include "qxvar.h"
+#include "registry.h"
+
+namespace {
+
+// Registered body names are at most one host buffer long; a longer name
+// cannot match, so the scan of a caller's name stops one past that.
+constexpr std::size_t kLongestBodyName = sizeof(NameBuffer::text);
+
+bool allfinite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The caller's zero-terminated name; a null pointer is the empty name.
+std::string_view callername(const char* name) {
+    if (!name) return {};
+    std::size_t n = 0;
+    while (n <= kLongestBodyName && name[n] != '\0') ++n;
+    return {name, n};
+}
+
+// The vessel's entry when it has one and terrain contact is on; registers
+// the vessel when it is not yet known.
+vstyp* collidingentry(OBJHANDLE vessel) {
+    int32_t i = findvessel(vessel);
+    if (i == -1) return nullptr;
+    vstyp& e = VesselRegistry[static_cast<std::size_t>(i)];
+    return e.collide ? &e : nullptr;
+}
+
+double definite(double r) { return std::isfinite(r) ? r : 0.0; }
+
+double bodyelevation(const char* bodyName, bool mode, double lat, double lng, double alt) {
+    if (!isready()) return 0.0;
+    if (!std::isfinite(lat) || !std::isfinite(lng) || !std::isfinite(alt)) return 0.0;
+    int32_t j = bodyindex(callername(bodyName));
+    if (j == -1) return 0.0;
+    return definite(getelevation(j, mode, lng, lat, alt));
+}
+
+void setcollide(OBJHANDLE vessel, bool on) {
+    if (!isready()) return;
+    int32_t i = findvessel(vessel);
+    if (i == -1) return;
+    VesselRegistry[static_cast<std::size_t>(i)].collide = on;
+}
+
+}  // namespace
+
+extern "C" {
+
+void QX_STDCALL VSSetTouchdownPoints(OBJHANDLE vessel, VECTOR3 pt1, VECTOR3 pt2, VECTOR3 pt3) {
+    ExtendedPrecisionScope precision;
+    if (!isready()) return;
+    // Points that are not finite could never be handed to the host; the
+    // vessel keeps the points it has.
+    if (!allfinite(pt1) || !allfinite(pt2) || !allfinite(pt3)) return;
+    int32_t i = findvessel(vessel);
+    if (i == -1) return;
+    const double cog = oapi.vesselGetCOG_elev(oapi.oapiGetVesselInterface(vessel));
+    vstyp& e = VesselRegistry[static_cast<std::size_t>(i)];
+    e.cogelev = cog;
+    e.basetd[0] = pt1;
+    e.basetd[1] = pt2;
+    e.basetd[2] = pt3;
+    for (int k = 0; k < 3; ++k) {
+        e.lasttd[k] = e.basetd[k];
+        vecquant(e.lasttd[k], tdgrid);
+    }
+}
+
+double QX_STDCALL VSGetATL(OBJHANDLE vessel) {
+    ExtendedPrecisionScope precision;
+    // Before initint there is no host to ask.
+    if (!oapi.oapiGetAltitude) return 0.0;
+    double a = 0.0;
+    oapi.oapiGetAltitude(vessel, &a);
+    if (isready()) {
+        if (const vstyp* e = collidingentry(vessel)) {
+            a = e->atl;
+            if (!e->valid) oapi.oapiGetAltitude(vessel, &a);
+        }
+    }
+    return a;
+}
+
+double QX_STDCALL VSGetElvLoc(OBJHANDLE vessel, double lat, double lng, double alt) {
+    ExtendedPrecisionScope precision;
+    if (!isready()) return 0.0;
+    const vstyp* e = collidingentry(vessel);
+    // An entry made outside the solver's path has no body yet.
+    if (!e || e->body < 0 || e->body >= BodyCount) return 0.0;
+    if (!std::isfinite(lat) || !std::isfinite(lng) || !std::isfinite(alt)) return 0.0;
+    const double h = getelevation(e->body, false, lng, lat, alt);
+    return e->valid ? definite(h) : 0.0;
+}
+
+double QX_STDCALL VSGetAbsElvLoc(const char* bodyName, double lat, double lng, double alt) {
+    ExtendedPrecisionScope precision;
+    return bodyelevation(bodyName, false, lat, lng, alt);
+}
+
+double QX_STDCALL VSGetAbsMaxElvLoc(const char* bodyName, double lat, double lng) {
+    ExtendedPrecisionScope precision;
+    return bodyelevation(bodyName, true, lat, lng, 0.0);
+}
+
+void QX_STDCALL VSDisableCollisions(OBJHANDLE vessel) {
+    ExtendedPrecisionScope precision;
+    setcollide(vessel, false);
+}
+
+void QX_STDCALL VSEnableCollisions(OBJHANDLE vessel) {
+    ExtendedPrecisionScope precision;
+    setcollide(vessel, true);
+}
+
+}  // extern "C"

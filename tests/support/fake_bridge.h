@@ -143,6 +143,11 @@ struct FakeBridge {
     // this call: with one vessel per step, the heights under points 1, 2, 3.
     void setheights(std::initializer_list<double> heights, double radius = -1.0, double maxalt = 1e9);
     void setheightsequence(const double* heights, int n, double radius = -1.0, double maxalt = 1e9);
+    // Terrain under one vessel's touchdown points: each query answers body
+    // radius + the height given for the point whose direction from the body
+    // centre (taken now, from the vessel's current points and place) is
+    // nearest the query's. Call again after moving the vessel far.
+    void setpointterrain(int vessel, double h1, double h2, double h3, double maxalt = 1e9);
     // No provider: hasprovider 0 and both addresses null.
     void clearprovider();
 
@@ -157,6 +162,11 @@ struct FakeBridge {
     uint64_t heightcalls = 0;     // rlvgetaltbyvec calls since the last setheights/setprovider
     uint64_t maxaltcalls = 0;
     VECTOR3 lastquery{};
+    // The first kMaxQueries vectors asked about since heightcalls was reset.
+    static constexpr int kMaxQueries = 64;
+    VECTOR3 queries[kMaxQueries]{};
+    VECTOR3 pointdirs[3]{};
+    double pointheights[3]{};
 
     std::vector<FakeObject> objects;
     std::vector<int32_t> vesselorder;  // object indexes of vessels in oapiGetVesselByIndex order

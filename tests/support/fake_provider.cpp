@@ -2,6 +2,8 @@
 // module's provider binding, and the start of the module over the fake table.
 #include "fake_bridge.h"
 
+#include <cmath>
+
 #include "exports.h"
 #include "qxvar.h"
 
@@ -13,6 +15,7 @@ double QX_CDECL fGetAltByVec(VECTOR3 v) {
     if (!fb) return 0.0;
     fb->lastquery = v;
     uint64_t k = fb->heightcalls++;
+    if (k < static_cast<uint64_t>(FakeBridge::kMaxQueries)) fb->queries[k] = v;
     if (fb->providerfn) return fb->providerfn(v, fb->provideruser);
     if (fb->heightcount > 0) return fb->heightradius + fb->heights[k % static_cast<uint64_t>(fb->heightcount)];
     return fb->heightradius;
@@ -37,7 +40,44 @@ double defaultradius(const FakeBridge& fb) {
     return 0.0;
 }
 
+double pointterrain(const VECTOR3& v, void* user) {
+    const FakeBridge& fb = *static_cast<const FakeBridge*>(user);
+    int best = 0;
+    double bestdot = -2.0;
+    const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    for (int k = 0; k < 3; ++k) {
+        const VECTOR3& d = fb.pointdirs[k];
+        const double dot = (v.x * d.x + v.y * d.y + v.z * d.z) / len;
+        if (dot > bestdot) {
+            bestdot = dot;
+            best = k;
+        }
+    }
+    return fb.heightradius + fb.pointheights[best];
+}
+
 }  // namespace
+
+void FakeBridge::setpointterrain(int vessel, double h1, double h2, double h3, double maxalt) {
+    setprovider(pointterrain, this, maxalt);
+    const FakeObject& v = obj(vessel);
+    const FakeObject* b = v.body >= 0 ? &obj(v.body) : nullptr;
+    heightradius = b ? b->radius : 0.0;
+    pointheights[0] = h1;
+    pointheights[1] = h2;
+    pointheights[2] = h3;
+    for (int k = 0; k < 3; ++k) {
+        // Local to global: the transpose of rot, then the vessel's position.
+        const VECTOR3& t = v.td[k];
+        const MATRIX3& r = v.rot;
+        VECTOR3 g{r.m11 * t.x + r.m21 * t.y + r.m31 * t.z + v.gpos.x,
+                  r.m12 * t.x + r.m22 * t.y + r.m32 * t.z + v.gpos.y,
+                  r.m13 * t.x + r.m23 * t.y + r.m33 * t.z + v.gpos.z};
+        if (b) g = {g.x - b->gpos.x, g.y - b->gpos.y, g.z - b->gpos.z};
+        const double len = std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z);
+        pointdirs[k] = len > 0.0 ? VECTOR3{g.x / len, g.y / len, g.z / len} : VECTOR3{0, 0, 0};
+    }
+}
 
 void FakeBridge::runinitint() {
     activate();
