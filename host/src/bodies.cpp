@@ -55,7 +55,6 @@ static bool validBody(const BodyDesc& d) {
 }
 
 OBJHANDLE addBody(const BodyDesc& desc) {
-    QX_COUNT("qxhost::addBody");
     if (desc.name[0] == '\0' || memchr(desc.name, '\0', kNameLength) == nullptr) return nullptr;
     if (findBody(desc.name) != nullptr || !validBody(desc)) return nullptr;
     BodyRec* b = newBody();

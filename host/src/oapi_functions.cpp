@@ -50,21 +50,18 @@ void oapiGetObjectName(OBJHANDLE h, char* name, int n) {
     }
 }
 
-int oapiGetHeading(OBJHANDLE h, double* heading) {
-    QX_COUNT("oapiGetHeading");
+namespace {
+
+// The vessel forms behind the oapiGet... and oapiGetFocus... functions, so
+// each host call is counted once under its own name.
+int headingOf(OBJHANDLE h, double* heading) {
     VesselRec* v = vessel(h);
     if (v == nullptr || heading == nullptr || body(v->body) == nullptr) return 0;
     surfacePosition(*v, nullptr, nullptr, heading);
     return 1;
 }
 
-int oapiGetFocusHeading(double* heading) {
-    QX_COUNT("oapiGetFocusHeading");
-    return oapiGetHeading(world().focus, heading);
-}
-
-int oapiGetAltitude(OBJHANDLE h, double* alt) {
-    QX_COUNT("oapiGetAltitude");
+int altitudeOf(OBJHANDLE h, double* alt) {
     VesselRec* v = vessel(h);
     if (v == nullptr || alt == nullptr) return 0;
     BodyRec* b = body(v->body);
@@ -73,9 +70,40 @@ int oapiGetAltitude(OBJHANDLE h, double* alt) {
     return 1;
 }
 
+int equPosOf(OBJHANDLE h, double* lng, double* lat, double* rad) {
+    VesselRec* v = vessel(h);
+    if (v == nullptr || body(v->body) == nullptr) return 0;
+    return relativeToEqu(v->body, v->rpos, lat, lng, rad) ? 1 : 0;
+}
+
+int shipAirspeedOf(OBJHANDLE h, VECTOR3* speedvec) {
+    VesselRec* v = vessel(h);
+    BodyRec* b = v ? body(v->body) : nullptr;
+    if (b == nullptr || speedvec == nullptr) return 0;
+    *speedvec = tmul(v->rot, airspeedGlobal(*v, *b));
+    return 1;
+}
+
+}  // namespace
+
+int oapiGetHeading(OBJHANDLE h, double* heading) {
+    QX_COUNT("oapiGetHeading");
+    return headingOf(h, heading);
+}
+
+int oapiGetFocusHeading(double* heading) {
+    QX_COUNT("oapiGetFocusHeading");
+    return headingOf(world().focus, heading);
+}
+
+int oapiGetAltitude(OBJHANDLE h, double* alt) {
+    QX_COUNT("oapiGetAltitude");
+    return altitudeOf(h, alt);
+}
+
 int oapiGetFocusAltitude(double* alt) {
     QX_COUNT("oapiGetFocusAltitude");
-    return oapiGetAltitude(world().focus, alt);
+    return altitudeOf(world().focus, alt);
 }
 
 double oapiGetTimeAcceleration() {
@@ -85,14 +113,12 @@ double oapiGetTimeAcceleration() {
 
 int oapiGetEquPos(OBJHANDLE h, double* lng, double* lat, double* rad) {
     QX_COUNT("oapiGetEquPos");
-    VesselRec* v = vessel(h);
-    if (v == nullptr || body(v->body) == nullptr) return 0;
-    return relativeToEqu(v->body, v->rpos, lat, lng, rad) ? 1 : 0;
+    return equPosOf(h, lng, lat, rad);
 }
 
 int oapiGetFocusEquPos(double* lng, double* lat, double* rad) {
     QX_COUNT("oapiGetFocusEquPos");
-    return oapiGetEquPos(world().focus, lng, lat, rad);
+    return equPosOf(world().focus, lng, lat, rad);
 }
 
 double oapiCameraAperture() {
@@ -370,11 +396,7 @@ void oapiAnnotationSetText(NOTEHANDLE h, char* note) {
 
 int oapiGetShipAirspeedVector(OBJHANDLE h, VECTOR3* speedvec) {
     QX_COUNT("oapiGetShipAirspeedVector");
-    VesselRec* v = vessel(h);
-    BodyRec* b = v ? body(v->body) : nullptr;
-    if (b == nullptr || speedvec == nullptr) return 0;
-    *speedvec = tmul(v->rot, airspeedGlobal(*v, *b));
-    return 1;
+    return shipAirspeedOf(h, speedvec);
 }
 
 int oapiGetFocusAirspeed(double* airspeed) {
@@ -388,7 +410,7 @@ int oapiGetFocusAirspeed(double* airspeed) {
 
 int oapiGetFocusShipAirspeedVector(VECTOR3* speedvec) {
     QX_COUNT("oapiGetFocusShipAirspeedVector");
-    return oapiGetShipAirspeedVector(world().focus, speedvec);
+    return shipAirspeedOf(world().focus, speedvec);
 }
 
 double oapiCameraTargetDist() {

@@ -170,7 +170,6 @@ VesselDesc makeVesselDesc(const char* name, OBJHANDLE bodyHandle) {
 }
 
 OBJHANDLE addVessel(const VesselDesc& desc) {
-    QX_COUNT("qxhost::addVessel");
     if (!terminated(desc.name, kNameLength) || desc.name[0] == '\0') return nullptr;
     if (desc.hasClass && !terminated(desc.className, kNameLength)) return nullptr;
     if (findVessel(desc.name) != nullptr || !finiteDesc(desc)) return nullptr;

@@ -136,6 +136,11 @@ TEST_F(HostWorld, HostCallsAreCountedByName) {
     EXPECT_EQ(qxhost::hostCallCount("oapiGetVesselInterface"), 1);
     EXPECT_EQ(qxhost::hostCallCount("VESSEL::GetSurfaceRef"), 1);
     EXPECT_EQ(qxhost::hostCallTotal(), 5);
+    double alt = 0;
+    oapiGetFocusAltitude(&alt);  // one host call, not two
+    EXPECT_EQ(qxhost::hostCallCount("oapiGetFocusAltitude"), 1);
+    EXPECT_EQ(qxhost::hostCallCount("oapiGetAltitude"), 0);
+    EXPECT_EQ(qxhost::hostCallTotal(), 6);
     EXPECT_EQ(qxhost::hostCallCount("noSuchFunction"), 0);
     qxhost::clearHostCallCounts();
     EXPECT_EQ(qxhost::hostCallTotal(), 0);
