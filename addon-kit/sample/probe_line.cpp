@@ -15,6 +15,9 @@ constexpr double kFixedPointLimit = 1e12;
 void formatMetres(char (&out)[32], double value) {
     if (!std::isfinite(value)) {
         std::snprintf(out, sizeof out, "n/a");
+    } else if (std::fabs(value) < 0.05) {
+        // What rounds to zero shows as zero, never as "-0.0".
+        std::snprintf(out, sizeof out, "0.0 m");
     } else if (std::fabs(value) < kFixedPointLimit) {
         std::snprintf(out, sizeof out, "%.1f m", value);
     } else {

@@ -11,7 +11,7 @@ extern const char* const kProbeNoFocusText;
 // Writes "Quarrix: ATL <atl> m, terrain <terrain> m (<vessel>)" into out
 // (size characters, terminator included), with both values to 0.1 m. The
 // numbers come first so that a long name is what gets cut. A value that is
-// not finite shows as "n/a", one too large for a fixed-point display in
-// exponent form; a null name shows as "". Nothing is written when out is
-// null or size is 0.
+// not finite shows as "n/a", one that rounds to zero as "0.0" (no sign), one
+// too large for a fixed-point display in exponent form; a null name shows as
+// "". Nothing is written when out is null or size is 0.
 void formatProbeLine(char* out, size_t size, double atl, double terrain, const char* vessel);

@@ -74,6 +74,10 @@ extern "C" {
 QX_DLLEXPORT void QX_CDECL InitModule(HINSTANCE) {
     resetState();
     readProbeConfig(kConfigPath, &config);
+    // When the terrain add-on started first, its vessels can be switched
+    // off before its first step moves them.
+    bound = qxtBindTerrainApi(&terrain) != 0;
+    if (bound) disableNamedVessels();
 }
 
 QX_DLLEXPORT void QX_CDECL opcPostStep(double, double, double) {

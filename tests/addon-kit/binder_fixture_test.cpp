@@ -24,7 +24,9 @@ protected:
     void SetUp() override {
         home_ = std::filesystem::current_path();
         std::filesystem::current_path(home_ / "addon-kit" / "full");
-        module_ = LoadLibraryA("modules\\collision.dll");
+        // By full path: a relative one would find the staged tree's real
+        // module beside the test program first on Windows.
+        module_ = LoadLibraryA((std::filesystem::current_path() / "modules" / "collision.dll").string().c_str());
         ASSERT_NE(module_, nullptr);
         record_ = qxGetProc<FixtureRecordFn>(module_, "fixtureRecord");
         ASSERT_NE(record_, nullptr);

@@ -15,7 +15,9 @@ protected:
     void SetUp() override {
         home_ = std::filesystem::current_path();
         std::filesystem::current_path(home_ / "addon-kit" / "partial");
-        module_ = LoadLibraryA("modules\\collision.dll");
+        // By full path: a relative one would find the staged tree's real
+        // module beside the test program first on Windows.
+        module_ = LoadLibraryA((std::filesystem::current_path() / "modules" / "collision.dll").string().c_str());
         ASSERT_NE(module_, nullptr);
         // Six of the seven are there: only the missing one can make it fail.
         ASSERT_NE(GetProcAddress(module_, "VSDisableCollisions"), nullptr);

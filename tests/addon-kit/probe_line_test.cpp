@@ -25,6 +25,8 @@ const LineCase kLines[] = {
     {"tenths of a metre", 12.34, 45.6, "GL-01", "Quarrix: ATL 12.3 m, terrain 45.6 m (GL-01)"},
     {"below the mean radius", -3.26, -50.0, "Lander", "Quarrix: ATL -3.3 m, terrain -50.0 m (Lander)"},
     {"zero", 0.0, 0.0, "A", "Quarrix: ATL 0.0 m, terrain 0.0 m (A)"},
+    {"just below zero shows no sign", -1e-9, -0.0, "A", "Quarrix: ATL 0.0 m, terrain 0.0 m (A)"},
+    {"smallest negative tenth", -0.05, 0.05, "A", "Quarrix: ATL -0.1 m, terrain 0.1 m (A)"},
     {"not finite", kNaN, -kInf, "A", "Quarrix: ATL n/a, terrain n/a (A)"},
     {"too large for fixed point", 2.5e15, -1e300, "A", "Quarrix: ATL 2.500e+15 m, terrain -1.000e+300 m (A)"},
     {"largest fixed-point value", 999999999999.9, 1.0, "A", "Quarrix: ATL 999999999999.9 m, terrain 1.0 m (A)"},
