@@ -46,6 +46,7 @@ struct ProbeCase {
     const char* config; // the probe's configuration file, null for none
     const char* line;   // the debug line after the steps
     bool switchedOff;   // GL-02 has terrain contact off
+    bool vessels = true; // false: the world has a body and no vessel
 };
 
 // Test names and failure messages show the case's name, not its bytes.
@@ -63,6 +64,7 @@ const ProbeCase kCases[] = {
      false},
     {"NoCollisionModule", Order::CoreFirst, false, false, kConfig, "Quarrix terrain add-on not installed", false},
     {"NoTerrainAddon", Order::ProbeAlone, true, true, kConfig, "Quarrix terrain add-on not installed", false},
+    {"NoFocusVessel", Order::CoreFirst, true, true, kConfig, "Quarrix: no focus vessel", false, false},
 };
 
 void copyInto(const fs::path& from, const fs::path& to) {
@@ -112,21 +114,8 @@ protected:
         // No gravity: the vessels keep their altitudes, so the values are exact.
         OBJHANDLE moon = qxhost::addBody(qxhost::makeBodyDesc("Moon", kMoonRadius, 0.0));
         ASSERT_NE(moon, nullptr);
-        focus_ = qxhost::addVessel(qxhost::makeVesselDesc("GL-01", moon));  // 1000 m up, the focus
-        qxhost::VesselDesc landed = qxhost::makeVesselDesc("GL-02", moon);
-        landed.status = 1;
-        landed.surfLat = 0.01;
-        landed.surfLng = 0.02;
-        named_ = qxhost::addVessel(landed);
-        qxhost::VesselDesc other = qxhost::makeVesselDesc("GL-03", moon);
-        other.status = 1;
-        other.surfLat = -0.01;
-        other.surfLng = 0.03;
-        other_ = qxhost::addVessel(other);
-        ASSERT_NE(focus_, nullptr);
-        ASSERT_NE(named_, nullptr);
-        ASSERT_NE(other_, nullptr);
-        ASSERT_EQ(qxhost::focus(), focus_);
+        if (c.vessels) addVessels(moon);
+        if (HasFatalFailure()) return;
 
         switch (c.order) {
             case Order::CoreFirst:
@@ -142,6 +131,25 @@ protected:
                 break;
         }
         qxhost::runSteps(4, 0.1);
+    }
+
+    // GL-01 hovers 1000 m up and is the focus; GL-02 and GL-03 are landed.
+    void addVessels(OBJHANDLE moon) {
+        focus_ = qxhost::addVessel(qxhost::makeVesselDesc("GL-01", moon));
+        qxhost::VesselDesc landed = qxhost::makeVesselDesc("GL-02", moon);
+        landed.status = 1;
+        landed.surfLat = 0.01;
+        landed.surfLng = 0.02;
+        named_ = qxhost::addVessel(landed);
+        qxhost::VesselDesc other = qxhost::makeVesselDesc("GL-03", moon);
+        other.status = 1;
+        other.surfLat = -0.01;
+        other.surfLng = 0.03;
+        other_ = qxhost::addVessel(other);
+        ASSERT_NE(focus_, nullptr);
+        ASSERT_NE(named_, nullptr);
+        ASSERT_NE(other_, nullptr);
+        ASSERT_EQ(qxhost::focus(), focus_);
     }
 
     void TearDown() override {
@@ -166,6 +174,7 @@ TEST_P(SampleProbe, ShowsTheFocusTerrainAndSwitchesOffTheNamedVessel) {
     qxtTerrainApi terrain;
     bool installed = qxtBindTerrainApi(&terrain) != 0;
     ASSERT_EQ(installed, c.collision && c.order != Order::ProbeAlone);
+    if (!c.vessels) return;
     if (!installed) {
         // Nothing touched the vessels.
         EXPECT_EQ(setTouchdownCalls(named_), 0);
