@@ -279,7 +279,8 @@ enum class CallKind : int {
     SetSize,             // vessel, value = size
     DefSetStateEx,       // vessel, status = the record handed in
     CameraScaleDist,     // value = factor
-    MessageBox,          // text, caption, number = type
+    MessageBox,          // text, caption, number = type (windows.h's MessageBox
+                         // macro spells it MessageBoxA there, in every unit alike)
     RegisterMFDMode,     // text = name, key, number = id returned
     UnregisterMFDMode,   // number = id, value = 1 when it was registered
     CreateVessel,        // vessel = handle made (or null), text = name,
