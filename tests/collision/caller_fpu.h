@@ -26,6 +26,8 @@ inline void writefpu(const FpuSettings& s) {
 }
 
 // 53-bit precision; rounding toward zero unless nearest is asked for.
+// Tests try both: some wrong results only show under one of them (toward
+// zero can land a too-coarse computation on the right answer by chance).
 inline FpuSettings hostlike(const FpuSettings& from, bool nearest = false) {
     FpuSettings s = from;
     s.x87 = static_cast<uint16_t>((s.x87 & ~0x0F00u) | 0x0200u | (nearest ? 0u : 0x0C00u));

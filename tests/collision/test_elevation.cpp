@@ -100,15 +100,19 @@ TEST_P(Rounding, SameBitsUnderTheHostsFloatingPointSettings) {
     const RoundCase& c = GetParam();
     BodyRegistry[0].radius = c.radius;
     provide(c.answer);
-    double e = 0.0;
-    const FpuSettings before = hostlike(readfpu());
-    const FpuSettings after = underhostfpu([&] {
-        ExtendedPrecisionScope scope;
-        e = getelevation(body, false, 0.2, 0.1, 0.0);
-    });
-    EXPECT_EQ(bits(e), bits(c.expected)) << c.why << ": got " << e;
-    EXPECT_EQ(after.x87, before.x87);
-    EXPECT_EQ(after.mxcsr, before.mxcsr);
+    for (bool nearest : {true, false}) {
+        double e = 0.0;
+        const FpuSettings before = hostlike(readfpu(), nearest);
+        const FpuSettings after = underhostfpu(
+            [&] {
+                ExtendedPrecisionScope scope;
+                e = getelevation(body, false, 0.2, 0.1, 0.0);
+            },
+            nearest);
+        EXPECT_EQ(bits(e), bits(c.expected)) << c.why << ": got " << e << ", nearest " << nearest;
+        EXPECT_EQ(after.x87, before.x87);
+        EXPECT_EQ(after.mxcsr, before.mxcsr);
+    }
 }
 #endif
 

@@ -3,6 +3,7 @@
 // before, during and after the library's life, and the exports' names.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -404,13 +405,44 @@ TEST(Exports, EveryExportIsFoundByItsPlainName) {
 
 #if QX_TEST_HAS_X87
 TEST_F(Start, EntriesLeaveTheCallersFloatingPointSettingsAsTheyFoundThem) {
-    const FpuSettings host = hostlike(readfpu());
-    const FpuSettings afterinit = underhostfpu([&] { initint(&fb.table); });
-    EXPECT_EQ(afterinit.x87, host.x87);
-    EXPECT_EQ(afterinit.mxcsr, host.mxcsr);
-    const FpuSettings afterstep = underhostfpu([&] { maincall(0, 0, 0); });
-    EXPECT_EQ(afterstep.x87, host.x87);
-    EXPECT_EQ(afterstep.mxcsr, host.mxcsr);
+    for (bool nearest : {true, false}) {
+        const FpuSettings host = hostlike(readfpu(), nearest);
+        const FpuSettings afterinit = underhostfpu([&] { initint(&fb.table); }, nearest);
+        EXPECT_EQ(afterinit.x87, host.x87);
+        EXPECT_EQ(afterinit.mxcsr, host.mxcsr);
+        const FpuSettings afterstep = underhostfpu([&] { maincall(0, 0, 0); }, nearest);
+        EXPECT_EQ(afterstep.x87, host.x87);
+        EXPECT_EQ(afterstep.mxcsr, host.mxcsr);
+    }
+}
+
+// The whole path as a host at 53-bit precision takes it: collision.dll
+// through its exports, the provider through its own library. 0.75 above
+// the radius must still come out as 7 tenths.
+TEST_F(Start, TheHostsPrecisionDoesNotReachTheModulesRounding) {
+    typedef double(QX_STDCALL * AbsElvFn)(const char*, double, double, double);
+    LoadedModule m;
+    ASSERT_NE(m.module, nullptr);
+    const AbsElvFn abselv = qxGetProc<AbsElvFn>(m.module, "VSGetAbsElvLoc");
+    ASSERT_NE(abselv, nullptr);
+    WorkTree tree("test");
+    ASSERT_TRUE(tree.ok());
+    ProviderControls p{};
+    ASSERT_TRUE(p.load());
+    p.reset();
+    p.setanswer(1737400.0 + 0.75, 0, 0, 0);
+
+    m.init(&fb.table);
+    m.step(0, 0, 0);  // registers the focus vessel's body
+    ASSERT_GT(p.altcalls(), 0);
+    for (bool nearest : {true, false}) {
+        double e = 0.0;
+        const FpuSettings host = hostlike(readfpu(), nearest);
+        const FpuSettings after = underhostfpu([&] { e = abselv("Moon", 0.1, 0.2, 0.0); }, nearest);
+        EXPECT_EQ(bits(e), bits(std::nextafter(0.7, 1.0))) << e << ", nearest " << nearest;
+        EXPECT_EQ(after.x87, host.x87);
+        EXPECT_EQ(after.mxcsr, host.mxcsr);
+    }
 }
 #endif
 

@@ -66,16 +66,20 @@ TEST_P(Snap, EachComponentSnapsToTheGrid) {
 #if QX_TEST_HAS_X87
 TEST_P(Snap, SameBitsUnderTheHostsFloatingPointSettings) {
     const SnapCase& c = GetParam();
-    VECTOR3 v{c.in, c.in, c.in};
-    const FpuSettings before = hostlike(readfpu());
-    const FpuSettings after = underhostfpu([&] {
-        ExtendedPrecisionScope scope;
-        vecquant(v, 0.1);
-    });
-    EXPECT_EQ(bits(v.x), bits(c.out)) << c.why << ": got " << v.x;
-    EXPECT_EQ(bits(v.z), bits(c.out)) << c.why;
-    EXPECT_EQ(after.x87, before.x87);
-    EXPECT_EQ(after.mxcsr, before.mxcsr);
+    for (bool nearest : {true, false}) {
+        VECTOR3 v{c.in, c.in, c.in};
+        const FpuSettings before = hostlike(readfpu(), nearest);
+        const FpuSettings after = underhostfpu(
+            [&] {
+                ExtendedPrecisionScope scope;
+                vecquant(v, 0.1);
+            },
+            nearest);
+        EXPECT_EQ(bits(v.x), bits(c.out)) << c.why << ": got " << v.x << ", nearest " << nearest;
+        EXPECT_EQ(bits(v.z), bits(c.out)) << c.why << ", nearest " << nearest;
+        EXPECT_EQ(after.x87, before.x87);
+        EXPECT_EQ(after.mxcsr, before.mxcsr);
+    }
 }
 #endif
 
