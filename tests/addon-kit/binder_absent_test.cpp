@@ -2,8 +2,11 @@
 // installed" and sets nothing, even with the collision module's file on disk.
 #include <gtest/gtest.h>
 
+// The header's own vector type here, as an add-on without the host SDK's
+// headers has it.
 #include "binder_env.h"
 #include "c_binder.h"
+#include "header_strict.h"
 
 TEST(BinderWithoutTerrainAddon, BindsNothingAndClearsEveryMember) {
     qxtTerrainApi api = strayTable();
@@ -18,4 +21,8 @@ TEST(BinderWithoutTerrainAddon, CompiledAsCBindsNothing) {
     EXPECT_EQ(cBindCount(), 0);
     const double coords[9] = {0, -2, 5, -3, -2, -3, 3, -2, -3};
     EXPECT_EQ(cSetTouchdownPoints(nullptr, coords), 0);
+}
+
+TEST(BinderWithoutTerrainAddon, CompiledUnderStrictWarningsBindsNothing) {
+    EXPECT_EQ(strictBindCount(), 0);
 }

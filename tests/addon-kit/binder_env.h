@@ -1,8 +1,8 @@
 // Shared by the binder tests: a table filled with stray addresses, to show
-// that a failed bind leaves no member set, and a count of set members.
+// that a failed bind leaves no member set, and a count of set members. A
+// test that wants the host's VECTOR3 in the API defines QXT_VECTOR3 first.
 #pragma once
 
-#define QXT_VECTOR3 VECTOR3
 #include "quarrix/host_types.h"
 #include "quarrix/terrain_api.h"
 

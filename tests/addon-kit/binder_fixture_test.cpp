@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#define QXT_VECTOR3 VECTOR3
 #include "binder_env.h"
 #include "c_binder.h"
 #include "fixture_record.h"

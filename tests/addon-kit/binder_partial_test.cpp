@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#define QXT_VECTOR3 VECTOR3
 #include "binder_env.h"
 #include "c_binder.h"
 #include "quarrix/platform.h"

@@ -3,6 +3,7 @@
 // with its fixed fallback, through the bound addresses.
 #include <gtest/gtest.h>
 
+#define QXT_VECTOR3 VECTOR3
 #include "binder_env.h"
 #include "quarrix/platform.h"
 

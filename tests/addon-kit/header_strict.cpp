@@ -1,0 +1,16 @@
+// Built with -Wpedantic -Wold-style-cast -Wzero-as-null-pointer-constant
+// -Wuseless-cast -Wshadow -Wconversion -Wsign-conversion -Werror: the header
+// must not put warnings into the add-ons that include it.
+#include "header_strict.h"
+
+#include "quarrix/terrain_api.h"
+
+int strictBindCount() {
+    qxtTerrainApi api;
+    int bound = qxtBindTerrainApi(&api);
+    int set = (api.VSSetTouchdownPoints != nullptr) + (api.VSGetATL != nullptr) + (api.VSGetElvLoc != nullptr) +
+              (api.VSGetAbsElvLoc != nullptr) + (api.VSGetAbsMaxElvLoc != nullptr) +
+              (api.VSDisableCollisions != nullptr) + (api.VSEnableCollisions != nullptr);
+    if (bound != 0 ? set != 7 : set != 0) return -1;
+    return set;
+}

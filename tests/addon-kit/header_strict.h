@@ -1,0 +1,7 @@
+// The binder compiled as C++ under the strictest warnings an add-on may use
+// (header_strict.cpp), with the header's own vector type.
+#pragma once
+
+// Binds into a fresh table; the number of members set (0 or 7), or -1 when
+// the result and the members disagree.
+int strictBindCount();
