@@ -62,16 +62,20 @@ void clearvalid() {
 void solvevessel(OBJHANDLE hV) {
     // The focus body is read afresh for every vessel, so a vessel that
     // changes the focus during the step is judged against the new one.
+    // The host's vessel functions take the interface as given, so a null one
+    // never goes back to them: without a focus vessel there is no focus body,
+    // and a handle without an interface is no vessel the host can move.
     NameBuffer focusbuf, bodybuf, vesselbuf;
-    OBJHANDLE fb = oapi.vesselGetSurfaceRef(oapi.oapiGetFocusInterface());
+    VESSEL* focus = oapi.oapiGetFocusInterface();
+    if (!focus) return;
+    OBJHANDLE fb = oapi.vesselGetSurfaceRef(focus);
     std::string_view focusname = readname(fb, focusbuf);
 
     VESSEL* iface = oapi.oapiGetVesselInterface(hV);
+    if (!iface) return;
     OBJHANDLE body = oapi.vesselGetSurfaceRef(iface);
     std::string_view bodyname = readname(body, bodybuf);
     if (bodyname != focusname) return;
-    // A handle without a vessel interface is not a vessel the host can move.
-    if (!iface) return;
     if (readname(hV, vesselbuf) == kPlanetName) return;
 
     registervessel(hV, false);
@@ -156,7 +160,10 @@ void solvevessel(OBJHANDLE hV) {
     e.lasttd[0] = p[0];
     e.lasttd[1] = p[1];
     e.lasttd[2] = p[2];
-    if (push != 0.0) oapi.vesselShiftRpos(oapi.oapiGetVesselInterface(hV), w.x, w.y, w.z);
+    if (push != 0.0) {
+        VESSEL* shifted = oapi.oapiGetVesselInterface(hV);
+        if (shifted) oapi.vesselShiftRpos(shifted, w.x, w.y, w.z);
+    }
     applytouchdown(iface, p[0], p[1], p[2], size);
 }
 
@@ -182,10 +189,13 @@ void solvestep() {
 void pushout(OBJHANDLE vessel, OBJHANDLE body, double distance) {
     VECTOR3 w = pushoffset(vessel, body, distance);
     if (!allfinite(w)) return;
-    oapi.vesselShiftRpos(oapi.oapiGetVesselInterface(vessel), w.x, w.y, w.z);
+    VESSEL* iface = oapi.oapiGetVesselInterface(vessel);
+    if (!iface) return;
+    oapi.vesselShiftRpos(iface, w.x, w.y, w.z);
 }
 
 void applytouchdown(VESSEL* iface, VECTOR3 p1, VECTOR3 p2, VECTOR3 p3, double size) {
+    if (!iface) return;
     if (!allfinite(p1) || !allfinite(p2) || !allfinite(p3) || !allfinite(size)) return;
     const double d0 = oapi.oapiCameraTargetDist();
     oapi.vesselSetTouchdownPoints(iface, &p1, &p2, &p3);

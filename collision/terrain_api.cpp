@@ -1,7 +1,7 @@
 // The terrain API for other add-ons: their own touchdown points for a
 // vessel, its altitude above the terrain, terrain elevations, and terrain
 // contact off and on per vessel. Every export answers with a fixed fallback
-// until the module is ready, and never returns a value that is not finite.
+// until the module is ready; a terrain value it gives is always finite.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -69,7 +69,11 @@ void QX_STDCALL VSSetTouchdownPoints(OBJHANDLE vessel, VECTOR3 pt1, VECTOR3 pt2,
     if (!allfinite(pt1) || !allfinite(pt2) || !allfinite(pt3)) return;
     int32_t i = findvessel(vessel);
     if (i == -1) return;
-    const double cog = oapi.vesselGetCOG_elev(oapi.oapiGetVesselInterface(vessel));
+    // An entry outlives its vessel; a vessel the host no longer knows keeps
+    // the points it has.
+    VESSEL* iface = oapi.oapiGetVesselInterface(vessel);
+    if (!iface) return;
+    const double cog = oapi.vesselGetCOG_elev(iface);
     vstyp& e = VesselRegistry[static_cast<std::size_t>(i)];
     e.cogelev = cog;
     e.basetd[0] = pt1;

@@ -56,6 +56,8 @@ protected:
         fb.clearcalls();
     }
 
+    void TearDown() override { EXPECT_EQ(fb.foreignifacecalls, 0u) << "a null or stale VESSEL* went to the host"; }
+
     void step() { maincall(0.0, 0.01, 60000.0); }
 
     int32_t index(int object) { return vesselindex(fb.handle(object)); }
@@ -128,12 +130,23 @@ TEST_F(Solver, AsksForTheTerrainUnderEachPointInTurnAtTheVesselsAltitude) {
     }
 }
 
-TEST_F(Solver, PassesOverAnIndexWithoutAVessel) {
-    fb.vesselorder = {-1, lander};
+TEST_F(Solver, PassesOverIndexesWithoutAVessel) {
+    // No handle, a handle with no vessel behind it, a vessel deleted.
+    int gone = fb.addvessel("Gone", moon);
+    fb.obj(gone).deleted = true;
+    fb.vesselorder = {-1, moon, gone, lander};
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
     EXPECT_EQ(VesselCount, 1);
     EXPECT_NE(fb.findcall(85, lander), nullptr);
+}
+
+TEST_F(Solver, WithoutAFocusVesselNothingIsRested) {
+    fb.focus = -1;
+    fb.setpointterrain(lander, 12.3, 12.5, 12.4);
+    step();
+    EXPECT_EQ(VesselCount, 0);
+    EXPECT_TRUE(fb.calls.empty());
 }
 
 struct HeightCase {

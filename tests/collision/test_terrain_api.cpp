@@ -74,6 +74,8 @@ public:
         fb.clearprovider();
         fb.clearcalls();
     }
+    void TearDown() override { EXPECT_EQ(fb.foreignifacecalls, 0u) << "a null or stale VESSEL* went to the host"; }
+
     void step() { maincall(0.0, 0.01, 60000.0); }
     OBJHANDLE h(int object) { return fb.handle(object); }
     const vstyp& entry(int object) {
@@ -141,6 +143,15 @@ TEST_F(TerrainApi, SetTouchdownPointsIgnoresPointsThatAreNotFinite) {
     int late = fb.addvessel("Late", moon);
     VSSetTouchdownPoints(h(late), {0, -2, 5}, {0, -2, -3}, {0, kInf, 0});
     EXPECT_EQ(vesselindex(h(late)), -1);
+}
+
+TEST_F(TerrainApi, SetTouchdownPointsForAVesselThatIsGoneChangesNothing) {
+    step();
+    const vstyp before = entry(lander);
+    fb.obj(lander).deleted = true;
+    VSSetTouchdownPoints(h(lander), {0, -1, 5}, {-1.5, -1, -3}, {1.5, -1, -3});
+    EXPECT_EQ(entry(lander).basetd[0].y, before.basetd[0].y);
+    EXPECT_EQ(entry(lander).lasttd[0].y, before.lasttd[0].y);
 }
 
 struct VesselCase {

@@ -20,7 +20,11 @@ FakeObject* objectof(OBJHANDLE h) {
 FakeObject* vesselof(VESSEL* v) {
     if (!g_active) return nullptr;
     int i = g_active->indexofiface(v);
-    return i < 0 ? nullptr : &g_active->objects[static_cast<std::size_t>(i)];
+    if (i < 0) {
+        ++g_active->foreignifacecalls;
+        return nullptr;
+    }
+    return &g_active->objects[static_cast<std::size_t>(i)];
 }
 
 FakeObject* bodyof(const FakeObject* v) {
@@ -117,7 +121,7 @@ void QX_CDECL fGetGlobalPos(OBJHANDLE h, VECTOR3* pos) {
 VESSEL* QX_CDECL fGetVesselInterface(OBJHANDLE h) {
     count(35);
     FakeObject* o = objectof(h);
-    if (!o || o->kind != Kind::Vessel) return nullptr;
+    if (!o || o->kind != Kind::Vessel || o->deleted) return nullptr;
     return reinterpret_cast<VESSEL*>(&o->ifacetag);
 }
 
@@ -402,7 +406,7 @@ int FakeBridge::indexofiface(const VESSEL* v) const {
     std::uintptr_t off = p - base;
     if (off % sizeof(FakeObject) != 0) return -1;
     std::uintptr_t i = off / sizeof(FakeObject);
-    if (i >= objects.size() || objects[i].kind != Kind::Vessel) return -1;
+    if (i >= objects.size() || objects[i].kind != Kind::Vessel || objects[i].deleted) return -1;
     return static_cast<int>(i);
 }
 
@@ -410,6 +414,7 @@ void FakeBridge::clearcalls() {
     calls.clear();
     callsdropped = 0;
     for (auto& c : slotcalls) c = 0;
+    foreignifacecalls = 0;
     heightcalls = 0;
     maxaltcalls = 0;
 }

@@ -59,6 +59,9 @@ struct FakeObject {
     double size;
     double cogelev;
     bool landed;  // vesselShiftRpos changes nothing while landed
+    // Deleted from the simulation: its handle yields no interface, and its
+    // old interface counts as foreign.
+    bool deleted;
     // Global2Local(g) = rot * (g - gpos) + g2loffset: rot's rows are the
     // vessel's local axes in the global frame.
     MATRIX3 rot;
@@ -127,7 +130,10 @@ struct FakeBridge {
     std::vector<FakeCall> calls;
     uint64_t callsdropped = 0;
     uint64_t slotcalls[kBridgeSlotCount]{};
-    void clearcalls();  // empties the record and zeroes the counters
+    // Calls of a VESSEL* slot with a pointer that is no vessel of this world
+    // (null included): the host's adapters would dereference it.
+    uint64_t foreignifacecalls = 0;
+    void clearcalls();  // empties the record and zeroes the counters (foreignifacecalls included)
     // Calls of one slot in the record, and the first for an object or -1.
     int countcalls(int slot) const;
     const FakeCall* findcall(int slot, int object) const;
