@@ -4,6 +4,8 @@
 #include "qxvar.h"
 
 double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt) {
+    // Callers pass registered bodies only; anything else has no terrain.
+    if (bodyIndex < 0 || bodyIndex >= BodyCount || static_cast<size_t>(bodyIndex) >= BodyRegistry.size()) return 0.0;
     const pstyp& b = BodyRegistry[static_cast<size_t>(bodyIndex)];
     // k = 1 / tdgrid stays extended: for the grid 0.1 (a double slightly
     // above one tenth) it lies slightly below 10, so 0.75 gives 7 tenths.

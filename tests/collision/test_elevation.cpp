@@ -266,6 +266,12 @@ TEST_F(Elevation, AxesNoStepHasFilledHandTheProviderTheZeroVector) {
     EXPECT_DOUBLE_EQ(e, 3.0);
 }
 
+TEST_F(Elevation, AnIndexOfNoBodyEntryHasNoTerrain) {
+    provide(kMoon + 12.3);
+    for (int32_t index : {-1, 1, 1000}) EXPECT_EQ(bits(getelevation(index, false, 0, 0, 0)), bits(0.0)) << index;
+    EXPECT_EQ(fb.heightcalls, 0u);
+}
+
 TEST_F(Elevation, WritesNoState) {
     stepvalid = 7;
     VesselRegistry[0].valid = true;
