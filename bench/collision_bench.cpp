@@ -4,6 +4,7 @@
 // allocations beside it.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -30,6 +31,15 @@ void startmodule(int n) {
 }
 
 void step() { maincall(100.0, 0.02, 60000.0); }
+
+// After the first step every vessel stands on its terrain-shifted points;
+// points still at their own values mean the provider was not asked.
+bool settled() {
+    if (fakeworld.vessels.empty()) return false;
+    const VECTOR3& p = fakeworld.vessels[0].td[0];
+    const double dx = p.x - 0.0, dy = p.y - (-2.04), dz = p.z - 5.0;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) > 10.0;
+}
 
 // Counters of one benchmark run: the time per unit of work (a vessel in a
 // step, or one call), host calls per unit, and heap allocations per
@@ -62,6 +72,10 @@ void BM_maincall(benchmark::State& state) {
     startmodule(n);
     step();  // registers the vessels and applies their terrain-shifted points
     step();
+    if (!settled()) {
+        state.SkipWithError("the vessels did not settle on the fake terrain");
+        return;
+    }
     Measure m;
     for (auto _ : state) step();
     m.report(state, n, "per_vessel", "allocs_per_step");

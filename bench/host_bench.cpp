@@ -36,7 +36,13 @@ bool makeworld(int n) {
     // Registration, the one host update per vessel as it settles on the
     // terrain, then the steady state.
     qxhost::runSteps(5, kStep);
-    return true;
+    // Points still where the vessel description put them mean the terrain
+    // was not applied (provider or module missing).
+    qxhost::VesselDesc now;
+    if (!qxhost::getVessel(qxhost::vesselAt(0), &now)) return false;
+    const qxhost::VesselDesc initial = qxhost::makeVesselDesc("x", body);
+    const double dy = now.touchdown[0].y - initial.touchdown[0].y;
+    return std::fabs(dy) > 10.0;
 }
 
 void report(benchmark::State& state, int n, uint64_t allocs0) {
@@ -46,6 +52,13 @@ void report(benchmark::State& state, int n, uint64_t allocs0) {
     state.counters["per_vessel"] = benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["host_calls_per_unit"] = static_cast<double>(qxhost::hostCallTotal()) / units;
     state.counters["allocs_per_step"] = allocs / iterations;
+    if (std::getenv("QX_BENCH_SLOTS") != nullptr) {
+        for (int i = 0; i < qxhost::hostCallNameCount(); ++i) {
+            const char* name = qxhost::hostCallNameAt(i);
+            const long long calls = qxhost::hostCallCount(name);
+            if (calls != 0) state.counters[name] = static_cast<double>(calls) / units;
+        }
+    }
 }
 
 // The add-on's share of a step: every plug-in's opcPostStep over a world
@@ -53,7 +66,7 @@ void report(benchmark::State& state, int n, uint64_t allocs0) {
 void BM_host_poststep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     if (!makeworld(n)) {
-        state.SkipWithError("the world or the plug-in did not load");
+        state.SkipWithError("the world, the plug-in or the terrain did not load");
         return;
     }
     double simt = 1.0;
@@ -72,7 +85,7 @@ BENCHMARK(BM_host_poststep)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 void BM_host_step(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     if (!makeworld(n)) {
-        state.SkipWithError("the world or the plug-in did not load");
+        state.SkipWithError("the world, the plug-in or the terrain did not load");
         return;
     }
     qxhost::clearHostCallCounts();

@@ -8,7 +8,10 @@ import json
 import sys
 
 FLAT_LIMIT = 1.3      # per-vessel step time at 10,000 vessels over that at 10
-LINEAR_LIMIT = 2.0    # per-vessel registration time, largest count over smallest
+# Per-vessel registration time over that at 1,000 vessels. A scan of the
+# registry per registration would make these 10x and 100x; what remains
+# beyond 1x is the registry outgrowing the caches.
+LINEAR_LIMITS = {10000: 1.5, 100000: 2.5}
 
 
 def load(paths):
@@ -95,14 +98,12 @@ def main(paths):
 
     reg = [(n, median(runs, f"BM_register/{n}")) for n in (1000, 10000, 100000)]
     reg = [(n, b) for n, b in reg if b]
-    reg_ratio = None
     if reg:
         print("registering n vessels into empty registries")
         for n, b in reg:
             print(f"  {n:>8} vessels: {ns(b['per_vessel']):.1f} ns/vessel, "
                   f"ratio to {reg[0][0]}: {b['per_vessel'] / reg[0][1]['per_vessel']:.2f}, "
                   f"{b['host_calls_per_unit']:.1f} host calls/vessel, {b['allocs_per_unit']:.2f} allocs/vessel")
-        reg_ratio = reg[-1][1]["per_vessel"] / reg[0][1]["per_vessel"]
 
     api = sorted(name for name in runs if name.startswith("TerrainApi/"))
     if api:
@@ -147,12 +148,18 @@ def main(paths):
     if host_steady:
         print(f"  [info] heap allocations per steady-state opcPostStep (core, collision and host stand-in): {max(host_steady):.3g}")
 
-    if reg_ratio is None:
-        check(False, "registration: no results")
+    if not reg or reg[0][0] != 1000:
+        check(False, "registration: no results for 1,000 vessels")
     else:
-        check(reg_ratio <= LINEAR_LIMIT,
-              f"registration per-vessel time {reg[-1][0]} vs {reg[0][0]} vessels: {reg_ratio:.2f}x "
-              f"(linear: at most {LINEAR_LIMIT}x; quadratic would be {reg[-1][0] // reg[0][0]}x)")
+        base = reg[0][1]["per_vessel"]
+        for n, b in reg[1:]:
+            limit = LINEAR_LIMITS.get(n)
+            if limit is None:
+                continue
+            ratio = b["per_vessel"] / base
+            check(ratio <= limit,
+                  f"registration per-vessel time {n} vs 1000 vessels: {ratio:.2f}x "
+                  f"(linear: at most {limit}x; a scan per registration: {n // 1000}x)")
 
     return 1 if failures else 0
 

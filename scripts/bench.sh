@@ -21,8 +21,9 @@ results="$build/results"
 mkdir -p "$results" "$build/bench-run"
 rm -f "$results"/*.json
 
-# Medians of repeated runs, so one disturbed run does not decide a ratio.
-args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+# Medians of repeated runs, interleaved in random order, so that one
+# disturbed run or a change of load in between does not decide a ratio.
+args=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
       --benchmark_counters_tabular=false "$@")
 
 echo "== collision module over the fake bridge table"
