@@ -21,8 +21,8 @@ struct PluginRec {
 };
 
 std::vector<PluginRec>& plugins() {
-    static std::vector<PluginRec> list;
-    return list;
+    static std::vector<PluginRec>* list = new std::vector<PluginRec>();  // outlives static destructors
+    return *list;
 }
 
 PluginRec* loaded(int id) {

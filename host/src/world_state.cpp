@@ -10,17 +10,19 @@ namespace detail {
 namespace {
 
 // Every record ever made; never freed, so stale handles stay safe to look up.
+// The stores themselves are never destroyed either: a module unloaded from a
+// static destructor at exit may still call the host.
 std::deque<std::unique_ptr<BodyRec>>& bodyStore() {
-    static std::deque<std::unique_ptr<BodyRec>> store;
-    return store;
+    static std::deque<std::unique_ptr<BodyRec>>* store = new std::deque<std::unique_ptr<BodyRec>>();
+    return *store;
 }
 std::deque<std::unique_ptr<VesselRec>>& vesselStore() {
-    static std::deque<std::unique_ptr<VesselRec>> store;
-    return store;
+    static std::deque<std::unique_ptr<VesselRec>>* store = new std::deque<std::unique_ptr<VesselRec>>();
+    return *store;
 }
 std::deque<std::unique_ptr<AnnotationRec>>& noteStore() {
-    static std::deque<std::unique_ptr<AnnotationRec>> store;
-    return store;
+    static std::deque<std::unique_ptr<AnnotationRec>>* store = new std::deque<std::unique_ptr<AnnotationRec>>();
+    return *store;
 }
 
 struct Counters {
@@ -29,8 +31,8 @@ struct Counters {
     std::vector<std::string> names;  // first-call order
 };
 Counters& counters() {
-    static Counters c;
-    return c;
+    static Counters* c = new Counters();
+    return *c;
 }
 
 }  // namespace
@@ -84,11 +86,11 @@ VesselRec* vessel(OBJHANDLE h) {
 CallRec& recordCall(CallKind kind) {
     World& w = world();
     if (static_cast<int>(w.calls.size()) >= w.callLimit) {
-        static CallRec overflow;
+        static CallRec* overflow = new CallRec();
         ++w.dropped;
-        overflow = CallRec{};
-        overflow.kind = kind;
-        return overflow;
+        *overflow = CallRec{};
+        overflow->kind = kind;
+        return *overflow;
     }
     w.calls.emplace_back();
     w.calls.back().kind = kind;
