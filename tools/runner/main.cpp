@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     }
     RunOptions run;
     run.terrain = terrain;
-    run.stageDir = fs::absolute(opt.stageDir.empty() ? programFolder() : opt.stageDir, ec).string();
+    run.stageDir = fs::absolute(opt.stageDir.empty() ? defaultStageFolder() : opt.stageDir, ec).string();
     run.treeDir = (outDir / (runName + "-host")).string();
     run.progress = opt.quiet ? nullptr : stderr;
 

@@ -1,14 +1,12 @@
 #include "report_csv.h"
 
-#include <cstdio>
+#include "number_text.h"
 
 namespace {
 
 void add(std::string* s, const char* fmt, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, v);
     *s += ',';
-    *s += buf;
+    *s += numberText(fmt, v);
 }
 
 void addInt(std::string* s, long long v) {

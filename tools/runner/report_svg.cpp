@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "number_text.h"
+
 namespace {
 
 const char* const kColours[] = {"#1f5fbf", "#c0392b", "#218c3a", "#7d3c98", "#d35400", "#6e4b2a", "#c2185b", "#00838f"};
@@ -30,11 +32,7 @@ std::string num(double v) {
     return b;
 }
 
-std::string fmt(const char* f, double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, f, v);
-    return b;
-}
+std::string fmt(const char* f, double v) { return numberText(f, v); }
 
 // A data range and its mapping onto pixels.
 struct Axis {
@@ -156,7 +154,7 @@ void drawProfilePanel(Svg& g, const VesselResult& v, size_t index, double left, 
     g.s += "<circle cx=\"" + num(ex) + "\" cy=\"" + num(y.map(v.alt)) + "\" r=\"5\" fill=\"" + colour +
            "\" stroke=\"#000\" stroke-width=\"1\"/>\n";
     if (!v.track.empty() && v.trackAlong.size() == v.track.size() && std::fabs(v.track.front().alt - v.alt) > 1.0) {
-        g.text(x.map(v.trackAlong.front()) + 6, y.map(v.track.front().alt) + 4, "t = " + fmt("%g s", v.track.front().t),
+        g.text(x.map(v.trackAlong.front()) + 6, y.map(v.track.front().alt) + 4, "first step, t = " + fmt("%g s", v.track.front().t),
                "class=\"note\"");
     }
 }

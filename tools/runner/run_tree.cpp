@@ -28,6 +28,8 @@ std::string programFolder() {
     return fs::path(path).parent_path().string();
 }
 
+std::string defaultStageFolder() { return fs::path(programFolder()).parent_path().string(); }
+
 std::string providerSettingsText(const Scenario& sc, double radius, const double axes[9]) {
     std::string s = "# Written by quarrix-run for scenario '" + sc.name + "' (" + sc.source + ").\n";
     char line[512];

@@ -10,8 +10,12 @@
 
 #include "scenario.h"
 
-// The folder of the running program, with the staged modules beside it.
+// The folder of the running program (stage/tools in a build).
 std::string programFolder();
+
+// The staged tree the modules are copied from by default: the folder above
+// the program's own.
+std::string defaultStageFolder();
 
 // Makes (or refreshes) the run folder. `axes` are the provider's body axes,
 // written unless the scenario gives its own. On failure says what is missing.

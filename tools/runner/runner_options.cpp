@@ -42,6 +42,6 @@ const char* runnerUsage() {
            "  --out DIR     output folder (default: out); the run's host folder is\n"
            "                made in it as NAME-host/\n"
            "  --stage DIR   the build's staged tree with the modules (default: the\n"
-           "                runner's own folder)\n"
+           "                folder above the runner's own, the build's stage/)\n"
            "  --quiet       no progress line\n";
 }

@@ -341,7 +341,8 @@ bool finish(Reader& r) {
         }
         if (v.touchdownCount != 0 && v.touchdownCount != 3) {
             return r.failAt(v.line, "vessel '" + v.name + "' has " + std::to_string(v.touchdownCount) +
-                                        " touchdown points; it needs 3");
+                                        (v.touchdownCount == 1 ? " touchdown point" : " touchdown points") +
+                                        "; it needs 3");
         }
         double plane = 0.0;
         if (!touchdownPlaneDistance(v.touchdown, &plane)) {

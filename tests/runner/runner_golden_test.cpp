@@ -1,0 +1,67 @@
+// The default scenario's figures stay what they are. The golden files in
+// golden/ are the runner's own CSV tables of the built-in default scenario,
+// with and without the terrain provider, as checked by hand against the
+// picture (see golden/README.md). A change in the add-on, the host stand-in
+// or the sample terrain that moves a vessel shows up here first.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "runner_process.h"
+
+using namespace runnertest;
+
+namespace {
+
+bool isNumber(const std::string& s, double* v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    *v = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size();
+}
+
+struct GoldenCase {
+    const char* args;
+    const char* file;
+};
+
+const GoldenCase kGolden[] = {
+    {"", "default.csv"},
+    {"--no-terrain", "default-no-terrain.csv"},
+};
+
+class DefaultScenario : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(DefaultScenario, FiguresMatchTheGoldenTable) {
+    const GoldenCase& c = GetParam();
+    const fs::path dir = testFolder(std::string("golden-") + (c.args[0] ? "flat" : "terrain"));
+    const Outcome o = runRunner(dir, std::string(c.args) + " --quiet --out " + dir.string());
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const fs::path actualPath = dir / c.file;
+    const fs::path goldenPath = fs::path(QX_GOLDEN_DIR) / c.file;
+    if (std::getenv("QX_UPDATE_GOLDEN") != nullptr) fs::copy_file(actualPath, goldenPath, fs::copy_options::overwrite_existing);
+    const auto actual = readCsv(actualPath);
+    const auto golden = readCsv(goldenPath);
+    ASSERT_FALSE(golden.empty()) << "no golden table at " << goldenPath;
+    ASSERT_EQ(actual.size(), golden.size()) << readText(actualPath);
+    for (size_t i = 0; i < golden.size(); ++i) {
+        ASSERT_EQ(actual[i].size(), golden[i].size()) << "columns of row " << i;
+        for (const auto& [column, want] : golden[i]) {
+            const std::string& got = actual[i].at(column);
+            double w = 0.0, g = 0.0;
+            // Three decimals are printed; the last may differ by the
+            // rounding of sines between C libraries.
+            if (isNumber(want, &w) && isNumber(got, &g)) {
+                EXPECT_NEAR(g, w, 0.0021) << golden[i].at("vessel") << " " << column;
+            } else {
+                EXPECT_EQ(got, want) << golden[i].at("vessel") << " " << column;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DefaultScenario, ::testing::ValuesIn(kGolden));
+
+}  // namespace

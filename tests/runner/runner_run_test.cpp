@@ -1,0 +1,242 @@
+// Quarrix through the runner: scenarios run in the host stand-in with the
+// core module loaded as a plug-in from the run's own host folder, and the
+// figures the runner writes show what the add-on did.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "runner_process.h"
+
+using namespace runnertest;
+
+namespace {
+
+// A body with flat terrain `height` above its mean radius everywhere.
+std::string flatWorld(double height) {
+    return "terrain sample\n"
+           "provider waves 0\n"
+           "provider features none\n"
+           "provider base " + std::to_string(height) + "\n"
+           "body Flat\n"
+           "  radius 200000\n"
+           "  gravity 1.62\n";
+}
+
+std::string touchdownAt(double y) {
+    const std::string s = std::to_string(y);
+    return "  touchdown 0 " + s + " 5\n  touchdown -3 " + s + " -3\n  touchdown 3 " + s + " -3\n";
+}
+
+struct RestCase {
+    const char* why;
+    double height;      // flat terrain height
+    double pointY;      // touchdown points' y; cogelev is -pointY
+    const char* start;  // scenario lines of the initial state
+    double snapped;     // the height after rounding to the 0.1 m grid
+    int updates;        // touchdown-point changes the add-on makes
+};
+
+const RestCase kRests[] = {
+    {"hill of 37.3 m", 37.3, -2.0, "  landed\n", 37.3, 1},
+    {"taller legs", 12.5, -3.5, "  landed\n", 12.5, 1},
+    {"ground below the mean radius", -20.0, -2.0, "  landed\n", -20.0, 1},
+    {"less than half a grid step is no height", 0.04, -2.0, "  landed\n", 0.0, 0},
+    {"falling onto it from 100 m", 25.0, -2.0, "  altitude 100\n", 25.0, 1},
+};
+
+class Rest : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(Rest, CentreOfGravityRestsAtCogelevPlusTheTerrainHeight) {
+    const RestCase& c = GetParam();
+    const fs::path dir = testFolder("rest-" + std::to_string(&c - kRests));
+    const std::string text = "steps 120\n" + flatWorld(c.height) + "vessel V\n  position 10 20\n" + c.start +
+                             touchdownAt(c.pointY);
+    const Outcome o = runRunner(dir, writeScenario(dir, "rest", text).string() + " --quiet --out " + dir.string());
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const auto rows = readCsv(dir / "rest.csv");
+    const CsvRow* v = vesselRow(rows, "V");
+    ASSERT_NE(v, nullptr) << o.out;
+    const double cogelev = -c.pointY;
+    EXPECT_EQ(v->at("landed"), "yes") << c.why;
+    EXPECT_NEAR(num(*v, "host_alt_m"), cogelev + c.snapped, 0.0015) << c.why;
+    for (const char* col : {"terrain1_m", "terrain2_m", "terrain3_m"}) EXPECT_NEAR(num(*v, col), c.snapped, 1e-9) << col;
+    EXPECT_NEAR(num(*v, "td1_y"), c.pointY - c.snapped, 1e-9) << "each point moved down by the height";
+    EXPECT_EQ(v->at("td_updates"), std::to_string(c.updates)) << c.why;
+    EXPECT_EQ(v->at("pushouts"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Rest, ::testing::ValuesIn(kRests));
+
+struct LiftCase {
+    const char* why;
+    double lift;        // metres up from resting at 32 m over terrain of 30 m
+    bool returns;       // the points return to the vessel's own ones
+};
+
+const LiftCase kLifts[] = {
+    {"3 m up: still within 5 m of the terrain", 3.0, false},
+    {"5.5 m up: more than 5 m above it", 5.5, true},
+    {"200 m up", 200.0, true},
+};
+
+class LiftOff : public ::testing::TestWithParam<LiftCase> {};
+
+TEST_P(LiftOff, MoreThanFiveMetresUpThePointsReturnToTheOwnOnesWithOneUpdate) {
+    const LiftCase& c = GetParam();
+    const fs::path dir = testFolder("lift-" + std::to_string(&c - kLifts));
+    // Rests from step 1 on; lifted just before step 10; the run ends after it.
+    const std::string text = "steps 11\nrecord 1\n" + flatWorld(30.0) + "vessel V\n  position 0 45\n  landed\n" +
+                             touchdownAt(-2.0) + "  lift 10 " + std::to_string(c.lift) + "\n";
+    const Outcome o = runRunner(dir, writeScenario(dir, "lift", text).string() + " --quiet --out " + dir.string());
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const CsvRow* v = vesselRow(readCsv(dir / "lift.csv"), "V");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->at("landed"), "no") << "lifted into free flight";
+    EXPECT_EQ(v->at("td_updates"), c.returns ? "2" : "1") << c.why;
+    const double y = c.returns ? -2.0 : -32.0;
+    EXPECT_NEAR(num(*v, "td1_x"), 0.0, 1e-9);
+    EXPECT_NEAR(num(*v, "td1_y"), y, 1e-9) << c.why;
+    EXPECT_NEAR(num(*v, "td1_z"), 5.0, 1e-9);
+    EXPECT_NEAR(num(*v, "td2_y"), y, 1e-9);
+    EXPECT_NEAR(num(*v, "td3_x"), 3.0, 1e-9);
+    EXPECT_NEAR(num(*v, "size_m"), c.returns ? 10.0 : 40.0, 1e-9) << "the registered size, or grown by the height";
+
+    // Track: the update comes in the step of the lift itself.
+    int before = -1, after = -1;
+    for (const CsvRow& s : readCsv(dir / "lift-track.csv")) {
+        if (s.at("time_s") == "1.00") before = std::stoi(s.at("td_updates"));
+        if (s.at("time_s") == "1.10") after = std::stoi(s.at("td_updates"));
+    }
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, c.returns ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiftOff, ::testing::ValuesIn(kLifts));
+
+struct CraterCase {
+    const char* why;
+    const char* start;
+    int steps;
+};
+
+const CraterCase kCraters[] = {
+    {"put down in it", "  landed\n", 5},
+    {"falling into it from 150 m", "  altitude 150\n", 300},
+};
+
+class Crater : public ::testing::TestWithParam<CraterCase> {};
+
+TEST_P(Crater, VesselRestsBelowTheMeanRadiusWithoutPushOut) {
+    const CraterCase& c = GetParam();
+    const fs::path dir = testFolder("crater-" + std::to_string(&c - kCraters));
+    const std::string text = "steps " + std::to_string(c.steps) +
+                             "\nprovider waves 0\nprovider features none\nprovider crater 0 2 60 700 0\n"
+                             "body Pit\n  radius 200000\n  gravity 1.62\n"
+                             "vessel V\n  position 0 2\n" + c.start + touchdownAt(-2.0);
+    const Outcome o = runRunner(dir, writeScenario(dir, "crater", text).string() + " --quiet --out " + dir.string());
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const CsvRow* v = vesselRow(readCsv(dir / "crater.csv"), "V");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->at("landed"), "yes") << c.why;
+    EXPECT_NEAR(num(*v, "terrain1_m"), -60.0, 1e-9);
+    EXPECT_NEAR(num(*v, "host_alt_m"), -58.0, 0.0015) << "cogelev 2 above the crater floor, 58 m below the mean radius";
+    EXPECT_NEAR(num(*v, "td1_y"), 58.0, 1e-9) << "the points move toward the vessel";
+    EXPECT_EQ(v->at("pushouts"), "0") << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Crater, ::testing::ValuesIn(kCraters));
+
+TEST(Camera, DistanceToAVesselStaysWhenTheAddOnChangesItsSize) {
+    const fs::path dir = testFolder("camera");
+    const std::string text = "steps 20\nrecord 1\n" + flatWorld(50.0) + "vessel Other\n  position 0 10\n  landed\n" +
+                             "vessel Seen\n  position 0 11\n  landed\n  size 8\ncamera Seen 40\n";
+    const Outcome o = runRunner(dir, writeScenario(dir, "camera", text).string() + " --quiet --out " + dir.string());
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    // The host scales the camera distance with its target's size (8 m as
+    // given, 58 m once on the terrain): without the add-on restoring it the
+    // distance would be 290 m.
+    int samples = 0;
+    for (const CsvRow& s : readCsv(dir / "camera-track.csv")) {
+        if (s.at("vessel") != "Seen") {
+            EXPECT_EQ(s.at("camera_m"), "") << "the camera looks at Seen only";
+            continue;
+        }
+        ++samples;
+        EXPECT_EQ(num(s, "size_m"), 58.0) << "the size grows by the terrain height, at t = " << s.at("time_s");
+        EXPECT_EQ(s.at("camera_m"), "40.000") << "at t = " << s.at("time_s");
+    }
+    EXPECT_EQ(samples, 20);
+    EXPECT_NE(o.out.find("camera on Seen: 40.000 m at the start, 40.000 m at the end"), std::string::npos) << o.out;
+}
+
+struct BadRun {
+    const char* why;
+    const char* text;   // scenario text, or null for no file at all
+    const char* args;   // more arguments
+    int exitCode;
+    const char* message;  // what the first line of the error output holds
+};
+
+const BadRun kBadRuns[] = {
+    {"a bad line", "steps 5\nbody M\n  radius 1000\n  gravity 1\nvessel A\n  touchdown 1 2\n", "", 2,
+     "bad.qxs:6: expected 3 numbers after 'touchdown'"},
+    {"a number that is not one", "steps 5\nbody M\n  radius nan\n", "", 2, "bad.qxs:3: 'nan' is not a number (after 'radius')"},
+    {"a huge count", "steps 10000000000\n", "", 2, "bad.qxs:1: expected a whole number from 1 to 1000000 after 'steps'"},
+    {"no such file", nullptr, "", 2, "none.qxs: cannot open the file"},
+    {"an unknown option", nullptr, "--terrain-off", 2, "quarrix-run: unknown option '--terrain-off'"},
+};
+
+class BadRunInput : public ::testing::TestWithParam<BadRun> {};
+
+TEST_P(BadRunInput, ErrorNamesTheFaultAndNothingRuns) {
+    const BadRun& c = GetParam();
+    const fs::path dir = testFolder("bad-" + std::to_string(&c - kBadRuns));
+    const fs::path out = dir / "out";
+    std::string args;
+    if (c.text != nullptr) {
+        args = writeScenario(dir, "bad", c.text).string();
+    } else if (c.args[0] == '\0') {
+        args = (dir / "none.qxs").string();
+    }
+    args += std::string(" ") + c.args + " --out " + out.string();
+    const Outcome o = runRunner(dir, args);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.why;
+    const std::string firstLine = o.err.substr(0, o.err.find_first_of("\r\n"));
+    EXPECT_NE(firstLine.find(c.message), std::string::npos) << "error output: " << o.err;
+    EXPECT_EQ(o.out, "") << "nothing runs";
+    EXPECT_FALSE(fs::exists(out)) << "no output folder, no host folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadRunInput, ::testing::ValuesIn(kBadRuns));
+
+TEST(RunFolder, HoldsTheModulesAsTheHostsAndTheProviderOnlyWithTerrain) {
+    const fs::path dir = testFolder("tree");
+    const std::string text = "steps 2\n" + flatWorld(10.0) + "vessel V\n  landed\n";
+    const fs::path scenario = writeScenario(dir, "tree", text);
+    ASSERT_EQ(runRunner(dir, scenario.string() + " --quiet --out " + dir.string()).exitCode, 0);
+    const fs::path tree = dir / "tree-host" / "modules";
+    EXPECT_TRUE(fs::exists(tree / "plugin" / "Quarrix-core.dll"));
+    EXPECT_TRUE(fs::exists(tree / "collision.dll"));
+    EXPECT_TRUE(fs::exists(tree / "relivex.dll"));
+    EXPECT_NE(readText(tree / "relivex.cfg").find("base 10"), std::string::npos) << "the scenario's provider lines";
+
+    const Outcome flat = runRunner(dir, scenario.string() + " --no-terrain --quiet --out " + dir.string());
+    ASSERT_EQ(flat.exitCode, 0) << flat.err;
+    EXPECT_FALSE(fs::exists(dir / "tree-no-terrain-host" / "modules" / "relivex.dll"));
+    const CsvRow* v = vesselRow(readCsv(dir / "tree-no-terrain.csv"), "V");
+    ASSERT_NE(v, nullptr);
+    EXPECT_NEAR(num(*v, "host_alt_m"), 2.0, 1e-9) << "on the smooth sphere";
+    EXPECT_EQ(v->at("td_updates"), "0");
+}
+
+TEST(RunFolder, MissingModulesStopTheRunWithTheirName) {
+    const fs::path dir = testFolder("no-modules");
+    fs::create_directories(dir / "empty-stage");
+    const Outcome o = runRunner(dir, "--quiet --stage " + (dir / "empty-stage").string() + " --out " + (dir / "out").string());
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("cannot find"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Quarrix-core.dll"), std::string::npos) << o.err;
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// Scenario files: every mistake names the file, the line and what is wrong,
+// and nothing of a bad file is used; the shipped scenarios read cleanly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "scenario_parser.h"
+
+namespace {
+
+// Lines 1-6; a case's lines follow from line 7 on, inside vessel A's block.
+const char* const kBase =
+    "steps 10\n"
+    "body Moon\n"
+    "  radius 1000\n"
+    "  gravity 1.6\n"
+    "vessel A\n"
+    "  position 0 0\n";
+
+struct BadLines {
+    const char* lines;     // appended to kBase, or the whole text when whole is true
+    const char* expected;  // the whole error message
+    bool whole = false;
+};
+
+const BadLines kBad[] = {
+    {"touchdown 1 2", "bad.qxs:7: expected 3 numbers after 'touchdown'"},
+    {"touchdown 1 2 3 4", "bad.qxs:7: expected 3 numbers after 'touchdown'"},
+    {"touchdown 1 2 x", "bad.qxs:7: 'x' is not a number (after 'touchdown')"},
+    {"touchdown 1 2 nan", "bad.qxs:7: 'nan' is not a number (after 'touchdown')"},
+    {"size inf", "bad.qxs:7: 'inf' is not a number (after 'size')"},
+    {"altitude 1e400", "bad.qxs:7: '1e400' is not a number (after 'altitude')"},
+    {"size -1", "bad.qxs:7: 'size' must lie in [0.01, 100000] metres"},
+    {"cogelev 0x10", "bad.qxs:7: '0x10' is not a number (after 'cogelev')"},
+    {"steps 99999999999", "bad.qxs:7: expected a whole number from 1 to 1000000 after 'steps'"},
+    {"steps 0", "bad.qxs:7: expected a whole number from 1 to 1000000 after 'steps'"},
+    {"step 0", "bad.qxs:7: 'step' must lie in [0.0001, 10] seconds"},
+    {"position 95 0", "bad.qxs:7: 'position' needs latitude in [-90, 90] and longitude in [-360, 360] degrees"},
+    {"radius 5", "bad.qxs:7: 'radius' must follow a 'body' line"},
+    {"wobble 3", "bad.qxs:7: unknown keyword 'wobble'"},
+    {"provider hills 3", "bad.qxs:7: provider: unknown setting 'hills'"},
+    {"provider waves 1000", "bad.qxs:7: provider: expected a whole number from 0 to 64 after 'waves'"},
+    {"provider crater 0 0 -5 100 0",
+     "bad.qxs:7: provider: crater needs lat lng depth radius rim with depth and rim in [0, 1e5] and radius in [1, 1e7] metres"},
+    {"vessel A", "bad.qxs:7: a vessel named 'A' was declared on line 5"},
+    {"vessel B Mars", "bad.qxs:7: no body named 'Mars' has been declared"},
+    {"name a/b", "bad.qxs:7: expected a name of up to 64 letters, digits, '_', '-' or '.' after 'name'"},
+    {"contact maybe", "bad.qxs:7: expected 'contact on' or 'contact off'"},
+    {"lift 5", "bad.qxs:7: expected a step and a height after 'lift'"},
+    {"lift 3 -2", "bad.qxs:7: the lift height must be a number in (0, 1000000] metres"},
+    {"lift 20 10", "bad.qxs:7: lift at step 20 comes after the last step (9)"},
+    {"altitude 50\nlanded", "bad.qxs:8: vessel 'A' is given both 'landed' and 'altitude'"},
+    {"velocity 1 2 3", "bad.qxs:7: vessel 'A' is landed; 'velocity' needs an 'altitude'"},
+    {"touchdown 0 -2 5", "bad.qxs:5: vessel 'A' has 1 touchdown point; it needs 3"},
+    {"touchdown 0 0 0\ntouchdown 1 0 0\ntouchdown 2 0 0", "bad.qxs:5: the touchdown points of vessel 'A' lie on one line"},
+    {"touchdown 0 -2 5\ntouchdown -3 -2 -3\ntouchdown 3 -2 -3\ntouchdown 0 -2 0",
+     "bad.qxs:10: vessel 'A' already has 3 touchdown points"},
+    {"camera B 40", "bad.qxs:7: no vessel named 'B'"},
+    {"camera A 0", "bad.qxs:7: the camera distance must be a number in (0, 10000000] metres"},
+    {"focus", "bad.qxs:7: expected a vessel name after 'focus'"},
+    {"terrain maybe", "bad.qxs:7: expected 'terrain sample' or 'terrain none'"},
+    {"body Moon\n radius 1000\n gravity 1\n", "bad.qxs:3: the scenario has no vessel", true},
+    {"vessel A\n", "bad.qxs:1: vessel 'A' comes before any 'body' line", true},
+    {"body Moon\n  radius 10\nvessel A\n", "bad.qxs:1: body 'Moon' needs one of 'gravity', 'mass' or 'gm'", true},
+    {"body Moon\n  gravity 1\nvessel A\n", "bad.qxs:1: body 'Moon' needs a 'radius'", true},
+    {"body Moon\n  gravity 1\n  mass 5\n", "bad.qxs:3: body 'Moon' already has its gravity; give one of 'gravity', 'mass', 'gm'", true},
+    {"", "bad.qxs:1: the scenario has no vessel", true},
+};
+
+std::string textOf(const BadLines& c) { return c.whole ? c.lines : std::string(kBase) + c.lines + "\n"; }
+
+class BadScenario : public ::testing::TestWithParam<BadLines> {};
+
+TEST_P(BadScenario, NamesFileLineAndFaultAndGivesNoScenario) {
+    const BadLines& c = GetParam();
+    Scenario sc;
+    sc.name = "untouched";
+    std::string error;
+    EXPECT_FALSE(parseScenario(textOf(c), "bad.qxs", &sc, &error)) << c.lines;
+    EXPECT_EQ(error, c.expected);
+    EXPECT_EQ(sc.name, "untouched") << "a bad file must not fill the scenario";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadScenario, ::testing::ValuesIn(kBad));
+
+TEST(BadScenarioFile, OverlongLinesNulBytesAndMissingFilesAreErrors) {
+    Scenario sc;
+    std::string error;
+    EXPECT_FALSE(parseScenario(std::string(kBase) + "# " + std::string(5000, 'x') + "\n", "bad.qxs", &sc, &error));
+    EXPECT_EQ(error, "bad.qxs:7: line longer than 4096 characters");
+    EXPECT_FALSE(parseScenario(std::string(kBase) + std::string("size 3\0", 7) + "\n", "bad.qxs", &sc, &error));
+    EXPECT_EQ(error, "bad.qxs: not a text file");
+    EXPECT_FALSE(loadScenarioFile("no-such-folder/none.qxs", &sc, &error));
+    EXPECT_EQ(error, "no-such-folder/none.qxs: cannot open the file");
+}
+
+TEST(GoodScenario, ReadsStateGeometryAndDefaults) {
+    const std::string text = std::string(kBase) +
+                             "  altitude 120\n"
+                             "  velocity 3 -1 0.5\n"
+                             "  touchdown 0 -3.5 4\n"
+                             "  touchdown -2 -3.5 -2   # comment after a value\n"
+                             "  touchdown 2 -3.5 -2\r\n"
+                             "  contact off\n"
+                             "  lift 8 40\n"
+                             "  lift 2 10\n"
+                             "vessel B\n"
+                             "camera B 75\n";
+    Scenario sc;
+    std::string error;
+    ASSERT_TRUE(parseScenario(text, "dir/good.qxs", &sc, &error)) << error;
+    EXPECT_EQ(sc.name, "good") << "the name defaults to the file name";
+    ASSERT_EQ(sc.vessels.size(), 2u);
+    const VesselSpec& a = sc.vessels[0];
+    EXPECT_FALSE(a.landed);
+    EXPECT_EQ(a.altitude, 120.0);
+    EXPECT_EQ(a.velEast, 3.0);
+    EXPECT_EQ(a.velNorth, -1.0);
+    EXPECT_EQ(a.velUp, 0.5);
+    EXPECT_FALSE(a.contact);
+    EXPECT_DOUBLE_EQ(a.cogelev, 3.5) << "cogelev follows the touchdown plane when not given";
+    ASSERT_EQ(a.lifts.size(), 2u);
+    EXPECT_EQ(a.lifts[0].step, 2) << "lifts run in step order";
+    EXPECT_EQ(a.lifts[1].step, 8);
+    const VesselSpec& b = sc.vessels[1];
+    EXPECT_TRUE(b.landed);
+    EXPECT_EQ(b.touchdown[0].y, -2.0) << "the host's default points";
+    EXPECT_DOUBLE_EQ(b.cogelev, 2.0);
+    EXPECT_EQ(sc.focus, 0);
+    EXPECT_EQ(sc.cameraTarget, 1);
+    EXPECT_EQ(sc.cameraDistance, 75.0);
+    EXPECT_DOUBLE_EQ(sc.bodies[0].gm, 1.6 * 1000.0 * 1000.0) << "surface gravity times radius squared";
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(DefaultScenario, IsTheShippedFileAndHoldsItsFourVessels) {
+    EXPECT_EQ(std::string(defaultScenarioText()), readFile(QX_DEFAULT_QXS))
+        << "the built-in default is scenarios/default.qxs as it stands";
+    Scenario sc;
+    std::string error;
+    ASSERT_TRUE(parseScenario(defaultScenarioText(), "(built-in default)", &sc, &error)) << error;
+    ASSERT_EQ(sc.vessels.size(), 4u);
+    EXPECT_FALSE(sc.vessels[0].landed) << "one vessel descends";
+    EXPECT_TRUE(sc.vessels[1].landed && sc.vessels[2].landed && sc.vessels[3].landed);
+    EXPECT_FALSE(sc.vessels[3].contact) << "one vessel has terrain contact off";
+    EXPECT_TRUE(sc.terrain);
+}
+
+TEST(ShippedScenarios, EveryExampleReads) {
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QX_SCENARIO_DIR)) {
+        if (entry.path().extension() != ".qxs") continue;
+        ++seen;
+        Scenario sc;
+        std::string error;
+        EXPECT_TRUE(loadScenarioFile(entry.path().string(), &sc, &error)) << error;
+    }
+    EXPECT_GE(seen, 2) << "the default scenario and at least one example";
+}
+
+}  // namespace
