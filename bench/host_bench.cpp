@@ -16,6 +16,11 @@ namespace {
 
 constexpr double kStep = 0.02;
 
+// Allocations while the plug-in loaded and the vessels registered: at least
+// one per vessel (its name), which shows that the counter sees inside the
+// loaded modules.
+uint64_t settlingallocs = 0;
+
 bool makeworld(int n) {
     qxhost::unloadAllPlugins();
     qxhost::reset();
@@ -32,10 +37,12 @@ bool makeworld(int n) {
         vd.surfHdg = 0.0;
         if (qxhost::addVessel(vd) == nullptr) return false;
     }
+    const uint64_t a0 = heapallocations();
     if (qxhost::loadPlugin("modules\\plugin\\Quarrix-core.dll") < 0) return false;
     // Registration, the one host update per vessel as it settles on the
     // terrain, then the steady state.
     qxhost::runSteps(5, kStep);
+    settlingallocs = heapallocations() - a0;
     // Points still where the vessel description put them mean the terrain
     // was not applied (provider or module missing).
     qxhost::VesselDesc now;
@@ -52,6 +59,7 @@ void report(benchmark::State& state, int n, uint64_t allocs0) {
     state.counters["per_vessel"] = benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["host_calls_per_unit"] = static_cast<double>(qxhost::hostCallTotal()) / units;
     state.counters["allocs_per_step"] = allocs / iterations;
+    state.counters["allocs_settling_per_vessel"] = static_cast<double>(settlingallocs) / n;
     if (std::getenv("QX_BENCH_SLOTS") != nullptr) {
         for (int i = 0; i < qxhost::hostCallNameCount(); ++i) {
             const char* name = qxhost::hostCallNameAt(i);
