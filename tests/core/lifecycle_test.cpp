@@ -14,6 +14,8 @@ typedef int(QX_CDECL* CountFn)();
 typedef const BridgeTable*(QX_CDECL* TableFn)();
 typedef void(QX_CDECL* LastStepFn)(uint64_t bits[3]);
 typedef int(QX_CDECL* VersionFn)();
+typedef void(QX_CDECL* EntryFn)(HINSTANCE);
+typedef void(QX_CDECL* PostStepFn)(double, double, double);
 
 const char kFull[] = "test/core/full/collision.dll";
 const char kInitintOnly[] = "test/core/initint-only/collision.dll";
@@ -74,8 +76,7 @@ TEST_F(CoreStart, MaincallWithoutInitintShowsNothingAndGetsNoStep) {
     ASSERT_GE(id, 0);
     EXPECT_TRUE(boxes().empty());
     qxhost::runSteps(3, 0.1);
-    typedef void(QX_CDECL * StepFn)(double, double, double);
-    StepFn step = qxGetProc<StepFn>(coreModule(id), "opcPostStep");
+    PostStepFn step = qxGetProc<PostStepFn>(coreModule(id), "opcPostStep");
     ASSERT_NE(nullptr, step);
     step(1.0, 2.0, 3.0);
     EXPECT_EQ(0, callCollision<CountFn>("probeMaincallCalls"));
@@ -172,8 +173,7 @@ TEST_P(StepForwarding, MaincallGetsTheSameThreeDoublesBitForBit) {
     const int id = loadCore();
     ASSERT_GE(id, 0);
     EXPECT_TRUE(boxes().empty());
-    typedef void(QX_CDECL * StepFn)(double, double, double);
-    StepFn step = qxGetProc<StepFn>(coreModule(id), "opcPostStep");
+    PostStepFn step = qxGetProc<PostStepFn>(coreModule(id), "opcPostStep");
     ASSERT_NE(nullptr, step);
 
     step(fromBits(c.simt), fromBits(c.simdt), fromBits(c.mjd));
@@ -239,6 +239,56 @@ TEST_F(CoreEnd, ReleasesTheCollisionModuleOnceAndUnregistersOnce) {
     EXPECT_EQ(1u, qxhost::recordedCalls(qxhost::CallKind::UnregisterMFDMode).size());
     // Released: loading it now gives a fresh module that initint never saw.
     EXPECT_EQ(0, callCollision<CountFn>("probeInitintCalls"));
+}
+
+
+// A host that unloads the library without calling ExitModule: the SDK
+// library's unload entry ends the module all the same.
+TEST_F(CoreEnd, UnloadWithoutExitModuleStillEnds) {
+    install(kFull, "collision.dll");
+    HMODULE core = LoadLibraryA("..\\..\\modules\\plugin\\Quarrix-core.dll");
+    ASSERT_NE(nullptr, core);
+    EntryFn init = qxGetProc<EntryFn>(core, "InitModule");
+    ASSERT_NE(nullptr, init);
+    init(nullptr);
+    ASSERT_EQ(1, callCollision<CountFn>("probeInitintCalls"));
+    qxhost::clearRecordedCalls();
+    FreeLibrary(core);
+    EXPECT_EQ(1u, qxhost::recordedCalls(qxhost::CallKind::UnregisterMFDMode).size());
+    EXPECT_EQ(-1, qxhost::findMfdMode("3D Surface"));
+    EXPECT_EQ(0, callCollision<CountFn>("probeInitintCalls"));
+}
+
+// Once ExitModule has released the collision module, a late step must not
+// jump into it.
+TEST_F(CoreEnd, StepAfterExitModuleReachesNothing) {
+    install(kFull, "collision.dll");
+    const int id = loadCore();
+    ASSERT_GE(id, 0);
+    EntryFn exitModule = qxGetProc<EntryFn>(coreModule(id), "ExitModule");
+    PostStepFn step = qxGetProc<PostStepFn>(coreModule(id), "opcPostStep");
+    ASSERT_NE(nullptr, exitModule);
+    ASSERT_NE(nullptr, step);
+    exitModule(nullptr);
+    step(1.0, 0.1, 51000.0);
+    EXPECT_EQ(0, callCollision<CountFn>("probeMaincallCalls"));
+    qxhost::clearRecordedCalls();
+    EXPECT_TRUE(qxhost::unloadPlugin(id));
+    EXPECT_TRUE(qxhost::recordedCalls(qxhost::CallKind::UnregisterMFDMode).empty());
+}
+
+// The host calls InitModule once; a second call starts nothing twice.
+TEST_F(CoreStart, SecondInitModuleChangesNothing) {
+    install(kFull, "collision.dll");
+    const int id = loadCore();
+    ASSERT_GE(id, 0);
+    EntryFn init = qxGetProc<EntryFn>(coreModule(id), "InitModule");
+    ASSERT_NE(nullptr, init);
+    qxhost::clearRecordedCalls();
+    init(nullptr);
+    EXPECT_EQ(0, qxhost::recordedCallCount());
+    EXPECT_EQ(1, callCollision<CountFn>("probeInitintCalls"));
+    EXPECT_EQ(1, qxhost::mfdModeCount());
 }
 
 TEST_F(CoreStart, AnnouncesItselfAndGivesTheSdkDateStamp) {
