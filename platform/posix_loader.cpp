@@ -1,6 +1,7 @@
 #include "quarrix/platform.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -14,6 +15,13 @@ HMODULE LoadLibraryA(const char* path) {
     // A bare name would search the library path; Win32 looks in the working
     // directory first, so keep relative names relative to it.
     if (unixPath.find('/') == std::string::npos) unixPath = "./" + unixPath;
+    // Win32 resolves a relative path against the working directory of the
+    // moment; the dynamic loader would match it against the names of
+    // libraries loaded before from another directory. Make it absolute.
+    if (unixPath[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) unixPath = std::string(cwd) + "/" + unixPath;
+    }
     return dlopen(unixPath.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
