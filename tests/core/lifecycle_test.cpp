@@ -291,6 +291,28 @@ TEST_F(CoreStart, SecondInitModuleChangesNothing) {
     EXPECT_EQ(1, qxhost::mfdModeCount());
 }
 
+// The mode the loaded module registered gives the host its display.
+TEST_F(CoreStart, RegisteredModeOpensTheSurfaceDisplay) {
+    qxhost::BodyDesc b = qxhost::makeBodyDesc("Moon", 1737400.0, 7.342e22);
+    const OBJHANDLE vessel = qxhost::addVessel(qxhost::makeVesselDesc("Probe", qxhost::addBody(b)));
+    VESSEL* iface = qxhost::vesselInterface(vessel);
+    const int id = loadCore();
+    ASSERT_GE(id, 0);
+    const int mode = qxhost::findMfdMode("3D Surface");
+    ASSERT_NE(-1, mode);
+    MFD* display = qxhost::openMfd(mode, 512, 256, iface);
+    ASSERT_NE(nullptr, display);
+    EXPECT_EQ(512u, display->Width());
+    EXPECT_EQ(256u, display->Height());
+    EXPECT_EQ(iface, display->Vessel());
+    qxhost::updateMfd(display);
+    EXPECT_STREQ("3D Surface: N/I", qxhost::mfdTitle(display));
+    EXPECT_STREQ("SAV", display->ButtonLabel(1));
+    EXPECT_TRUE(qxhost::closeMfd(display));
+    const WPARAM packed = (WPARAM(256) << 16) | WPARAM(512);
+    EXPECT_EQ(0, qxhost::sendMfdMessage(mode, 2, 0, packed, reinterpret_cast<LPARAM>(iface)));
+}
+
 TEST_F(CoreStart, AnnouncesItselfAndGivesTheSdkDateStamp) {
     const int id = loadCore();
     ASSERT_GE(id, 0);
