@@ -60,8 +60,6 @@ void clearvalid() {
 }
 
 void solvevessel(OBJHANDLE hV) {
-    // The focus body is read afresh for every vessel, so a vessel that
-    // changes the focus during the step is judged against the new one.
     // The host's vessel functions take the interface as given, so a null one
     // never goes back to them: without a focus vessel there is no focus body,
     // and a handle without an interface is no vessel the host can move.
@@ -103,10 +101,10 @@ void solvevessel(OBJHANDLE hV) {
     oapi.vesselGetBodyAxes(iface, &va[0], &va[1], &va[2]);
 
     const double cog = e.cogelev;
-    if (!allfinite(lng) || !allfinite(lat) || !allfinite(alt) || !allfinite(gV) || !allfinite(gB) || !allfinite(down) ||
-        !allfinite(ga) || !allfinite(va) || !allfinite(cog) || !allfinite(e.basetd)) {
-        return;
-    }
+    const bool inputsfinite = allfinite(lng) && allfinite(lat) && allfinite(alt) && allfinite(cog) &&
+                              allfinite(gV) && allfinite(gB) && allfinite(down) && allfinite(ga) &&
+                              allfinite(va) && allfinite(e.basetd);
+    if (!inputsfinite) return;
     b.gaxes = rows(ga);
     b.vaxes = mattrans(rows(va));
 
