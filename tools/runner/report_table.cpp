@@ -29,6 +29,8 @@ void printResultTable(const RunResult& r, FILE* out) {
         std::fprintf(out, "%-12s touchdown points%s, %d update%s, %d push-out%s\n", "", points.c_str(), v.updates,
                      v.updates == 1 ? "" : "s", v.pushes, v.pushes == 1 ? "" : "s");
     }
+    std::fprintf(out, "(host alt: the centre of gravity above the mean radius; rests: cogelev above the highest\n"
+                      " terrain under the points; touchdown points: as the host has them now, in the vessel's frame)\n");
     if (!r.cameraTarget.empty()) {
         std::fprintf(out, "camera on %s: %.3f m at the start, %.3f m at the end\n", r.cameraTarget.c_str(),
                      r.cameraStart, r.cameraEnd);

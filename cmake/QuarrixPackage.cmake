@@ -1,0 +1,52 @@
+# The install package: a ZIP of the 32-bit Windows build laid out as the
+# host's own folders, to be unpacked into the host's main folder.
+#
+#   Modules/collision.dll                  the collision module, as built
+#   Modules/Plugin/Quarrix-core.dll        only when built against a real SDK
+#                                          (QUARRIX_REAL_SDK_DIR): the default
+#                                          build links our host stand-in,
+#                                          which a real host does not export
+#   Doc/Quarrix/                           README, installing, add-on kit reference
+#   Orbitersdk/include/quarrix/            the add-on kit's public header
+#   Quarrix/samples/relivex/               the sample terrain provider and its
+#                                          settings: never in Modules/, where
+#                                          it would replace a user's own
+#                                          modules\relivex.dll
+#
+# Make it with `cpack` in the build folder (or `cmake --build . --target package`).
+if(NOT WIN32 OR NOT TARGET collision)
+    return()
+endif()
+
+install(FILES $<TARGET_FILE:collision> DESTINATION Modules COMPONENT quarrix)
+if(QUARRIX_REAL_SDK_DIR AND TARGET Quarrix-core)
+    install(FILES $<TARGET_FILE:Quarrix-core> DESTINATION Modules/Plugin COMPONENT quarrix)
+endif()
+
+install(FILES README.md docs/install.md DESTINATION Doc/Quarrix COMPONENT quarrix)
+if(EXISTS ${PROJECT_SOURCE_DIR}/addon-kit/docs/reference.md)
+    install(FILES addon-kit/docs/reference.md DESTINATION Doc/Quarrix/addon-kit COMPONENT quarrix)
+endif()
+if(EXISTS ${PROJECT_SOURCE_DIR}/addon-kit/include/quarrix)
+    install(DIRECTORY addon-kit/include/quarrix DESTINATION Orbitersdk/include COMPONENT quarrix
+        FILES_MATCHING PATTERN "*.h")
+endif()
+
+if(TARGET relivex_sample)
+    install(FILES $<TARGET_FILE:relivex_sample>
+                  providers/sample/relivex.cfg
+                  providers/sample/README.md
+            DESTINATION Quarrix/samples/relivex COMPONENT quarrix)
+endif()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Quarrix)
+set(CPACK_PACKAGE_VENDOR "Quarrix")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Terrain contact for the Orbiter space-flight simulator")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME "Quarrix-${PROJECT_VERSION}-win32")
+# Unpacked straight into the host's folder: no folder of its own at the top.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+include(CPack)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The main job: builds what the scenario runner needs (native), then runs the
+# built-in default scenario with the sample terrain and again without any
+# terrain provider, and says where the pictures and tables went.
+#
+#   scripts/run.sh                      the default scenario, both ways
+#   scripts/run.sh SCENARIO.qxs [...]   one run of quarrix-run with these arguments
+#
+# Output goes to out/ in the repository. QUARRIX_BUILD_DIR names another
+# build folder than build/native.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+
+scripts/install-deps.sh
+
+build=${QUARRIX_BUILD_DIR:-build/native}
+echo "== building the runner and the modules it loads (native, $build)"
+cmake --preset native -B "$build" >/dev/null
+cmake --build "$build" --target quarrix-run -j "$(nproc)" >/dev/null
+
+runner="$build/stage/tools/quarrix-run"
+out="$repo/out"
+
+if [ $# -gt 0 ]; then
+    "$runner" --out "$out" "$@"
+    exit 0
+fi
+
+echo "== the default scenario on the sample terrain"
+"$runner" --out "$out"
+echo
+echo "== the same scenario without a terrain provider: the smooth sphere"
+"$runner" --out "$out" --no-terrain --quiet
+
+cat <<TEXT
+
+Look at the pictures first (any web browser opens them):
+  $out/default.svg              vessels on the sample terrain
+  $out/default-no-terrain.svg   the same vessels on the smooth sphere
+Tables: $out/default.csv, $out/default-no-terrain.csv (and *-track.csv per sample).
+What the columns and the picture mean: docs/running.md
+TEXT
