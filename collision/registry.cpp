@@ -164,6 +164,9 @@ int32_t bodyindex(std::string_view name) {
 void registervessel(OBJHANDLE h, bool skipbody) {
     // The host is asked every time, also for a vessel registered already.
     VESSEL* vi = oapi.oapiGetVesselInterface(h);
+    // A handle the host has no vessel for (unknown, or deleted since) is no
+    // vessel: the adapters behind the next calls would have nothing to ask.
+    if (!vi) return;
     OBJHANDLE hb = oapi.vesselGetSurfaceRef(vi);
     NameBuffer bodybuf;
     NameBuffer vesselbuf;

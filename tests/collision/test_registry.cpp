@@ -300,6 +300,16 @@ TEST_F(Registry, FindVesselRegistersAnUnknownVesselWithoutItsBody) {
     EXPECT_EQ(VesselCount, 1);
 }
 
+TEST_F(Registry, AHandleWithoutAVesselGetsNoEntryAndNothingIsAskedOfIt) {
+    start();
+    fb.obj(lander).deleted = true;
+    EXPECT_EQ(findvessel(fb.handle(lander)), -1);
+    EXPECT_EQ(VesselCount, 0);
+    EXPECT_EQ(fb.slotcalls[67], 0u) << "no surface reference asked of a null vessel";
+    EXPECT_EQ(fb.slotcalls[84], 0u) << "no touchdown points asked of a null vessel";
+    EXPECT_EQ(fb.slotcalls[112], 0u);
+}
+
 TEST_F(Registry, ASecondInitintStartsBothRegistriesAtIndexZero) {
     const int rover = fb.addvessel("Rover", moon);
     start();
