@@ -23,6 +23,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
+constexpr int kMaxSamples = 50000;
 
 VECTOR3 vadd(const VECTOR3& a, const VECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 VECTOR3 vsub(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -59,6 +60,8 @@ bool isTerminal(FILE* f) {
 struct VesselRun {
     OBJHANDLE handle = nullptr;
     OBJHANDLE body = nullptr;
+    std::string bodyName;         // terrain is asked for by body name
+    double radius = 0.0;
     size_t lift = 0;              // next lift event
     int updates = 0, pushes = 0;
     VECTOR3 applied[3] = {};
@@ -69,6 +72,8 @@ bool addVessels(const Scenario& sc, const std::vector<OBJHANDLE>& bodies, std::v
     for (const VesselSpec& v : sc.vessels) {
         VesselRun run;
         run.body = bodies[static_cast<size_t>(v.body)];
+        run.bodyName = sc.bodies[static_cast<size_t>(v.body)].name;
+        run.radius = sc.bodies[static_cast<size_t>(v.body)].radius;
         qxhost::VesselDesc d = qxhost::makeVesselDesc(v.name.c_str(), run.body);
         const double lat = v.lat * kDeg, lng = v.lng * kDeg;
         d.status = 1;
@@ -133,7 +138,7 @@ double terrainAt(const TerrainApi& api, const std::string& body, double lat, dou
     return api.getAbsElvLoc(body.c_str(), lat, lng, 0.0);
 }
 
-TrackSample sample(const VesselRun& run, const TerrainApi& api, const std::string& bodyName) {
+TrackSample sample(const VesselRun& run, const TerrainApi& api) {
     TrackSample s;
     s.t = qxhost::simTime();
     double lng = 0.0, lat = 0.0, rad = 0.0, alt = 0.0;
@@ -143,7 +148,7 @@ TrackSample sample(const VesselRun& run, const TerrainApi& api, const std::strin
     s.lng = lng / kDeg;
     s.alt = alt;
     s.atl = api.getATL(run.handle);
-    s.ground = terrainAt(api, bodyName, lat, lng);
+    s.ground = terrainAt(api, run.bodyName, lat, lng);
     s.size = oapiGetSize(run.handle);
     const qxhost::CameraState cam = qxhost::camera();
     if (cam.target == run.handle) s.camera = cam.distance;
@@ -186,9 +191,8 @@ void profile(VesselResult* v, OBJHANDLE body, double radius, const TerrainApi& a
     }
 }
 
-void finishVessel(VesselResult* v, const VesselRun& run, const TerrainApi& api, const std::string& bodyName,
-                  double radius) {
-    const TrackSample end = sample(run, api, bodyName);
+void finishVessel(VesselResult* v, const VesselRun& run, const TerrainApi& api) {
+    const TrackSample end = sample(run, api);
     v->t = end.t;
     v->alt = end.alt;
     v->atl = end.atl;
@@ -208,9 +212,9 @@ void finishVessel(VesselResult* v, const VesselRun& run, const TerrainApi& api, 
         qxhost::relativeToEqu(run.body, vsub(g, bodyPos), &lat, &lng, nullptr);
         v->pointLat[k] = lat / kDeg;
         v->pointLng[k] = lng / kDeg;
-        v->pointHeight[k] = terrainAt(api, bodyName, lat, lng);
+        v->pointHeight[k] = terrainAt(api, run.bodyName, lat, lng);
     }
-    profile(v, run.body, radius, api, bodyName);
+    profile(v, run.body, run.radius, api, run.bodyName);
 }
 
 // On a terminal one line rewritten in place; elsewhere (logs, CI) a line at
@@ -327,7 +331,8 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
     }
     qxhost::clearRecordedCalls();
 
-    const int every = sc.record > 0 ? sc.record : std::max(1, sc.steps / 300);
+    // Long runs keep at most kMaxSamples samples per vessel.
+    const int every = std::max(sc.record > 0 ? sc.record : sc.steps / 300, (sc.steps + kMaxSamples - 1) / kMaxSamples);
     const int progressEvery = std::max(1, sc.steps / 100);
     ProgressOut progress;
     progress.file = opt.progress;
@@ -344,7 +349,7 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
         qxhost::runStep(sc.dt);
         readRecord(&runs);
         if ((step + 1) % every == 0 || step == 0 || step + 1 == sc.steps) {
-            for (size_t i = 0; i < runs.size(); ++i) r.vessels[i].track.push_back(sample(runs[i], api, r.bodyName));
+            for (size_t i = 0; i < runs.size(); ++i) r.vessels[i].track.push_back(sample(runs[i], api));
         }
         if ((step + 1) % progressEvery == 0 || step + 1 == sc.steps) {
             showProgress(progress, step + 1, sc.steps, focusName, focusRun.handle);
@@ -352,7 +357,7 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
     }
     for (size_t i = 0; i < runs.size(); ++i) {
         r.vessels[i].contact = sc.vessels[i].contact;
-        finishVessel(&r.vessels[i], runs[i], api, r.bodyName, focusBody.radius);
+        finishVessel(&r.vessels[i], runs[i], api);
     }
     r.cameraEnd = qxhost::camera().distance;
 
