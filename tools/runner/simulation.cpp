@@ -250,6 +250,8 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
     for (const BodySpec& b : sc.bodies) {
         qxhost::BodyDesc d = qxhost::makeBodyDesc(b.name.c_str(), b.radius, 0.0);
         d.gm = b.gm;
+        // Far apart, so that no body's vessels come near another body.
+        d.gpos = {1e10 * static_cast<double>(bodies.size()), 0.0, 0.0};
         const OBJHANDLE h = qxhost::addBody(d);
         if (h == nullptr) {
             *error = sc.source + ":" + std::to_string(b.line) + ": the host refused body '" + b.name + "'";
