@@ -240,3 +240,23 @@ TEST(RunFolder, MissingModulesStopTheRunWithTheirName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunFolder, ACollisionModuleThatDoesNotStartStopsTheRunWithTheCoresMessage) {
+    // A staged tree whose collision.dll is a library without the collision
+    // module's entries: the core module reports it at start.
+    const fs::path dir = testFolder("broken-collision");
+    const fs::path stage = dir / "stage";
+    fs::create_directories(stage / "modules" / "plugin");
+    fs::create_directories(stage / "providers" / "sample");
+    fs::copy_file("modules/plugin/Quarrix-core.dll", stage / "modules" / "plugin" / "Quarrix-core.dll");
+    fs::copy_file("providers/sample/relivex.dll", stage / "modules" / "collision.dll");
+    fs::copy_file("providers/sample/relivex.dll", stage / "providers" / "sample" / "relivex.dll");
+    const Outcome o = runRunner(dir, "--quiet --stage " + stage.string() + " --out " + (dir / "out").string());
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("Quarrix-core reported at start"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir / "out" / "default.csv")) << "no figures from a run without terrain contact";
+}
+
+}  // namespace

@@ -48,7 +48,7 @@ struct Reader {
     int openVessel = -1;
     // Per vessel: how its state was given, to catch contradictions.
     std::vector<int> landedLine, altitudeLine, velocityLine;
-    int focusLine = 0, cameraLine = 0, stepsLine = 0;
+    int focusLine = 0, cameraLine = 0;
     std::string focusName, cameraName;
     // Per body: which of gravity, mass, gm was given.
     std::vector<int> gravityKind;
@@ -207,7 +207,6 @@ bool readLine(Reader& r, const std::vector<std::string>& w) {
     } else if (k == "steps") {
         if (!wholeNumber(r, w, 1, kMaxSteps, &count)) return false;
         sc.steps = static_cast<int>(count);
-        r.stepsLine = r.line;
     } else if (k == "step") {
         if (!oneNumberIn(r, w, 1e-4, 10.0, " seconds", &v)) return false;
         sc.dt = v;

@@ -9,18 +9,14 @@ bool bindTerrainApi(TerrainApi* api, const char** missing) {
     TerrainApi a;
     a.module = m;
     a.getATL = qxGetProc<decltype(a.getATL)>(m, "VSGetATL");
-    a.getElvLoc = qxGetProc<decltype(a.getElvLoc)>(m, "VSGetElvLoc");
     a.getAbsElvLoc = qxGetProc<decltype(a.getAbsElvLoc)>(m, "VSGetAbsElvLoc");
     a.disableCollisions = qxGetProc<decltype(a.disableCollisions)>(m, "VSDisableCollisions");
-    a.enableCollisions = qxGetProc<decltype(a.enableCollisions)>(m, "VSEnableCollisions");
     const struct {
         const void* fn;
         const char* name;
     } needed[] = {{reinterpret_cast<const void*>(a.getATL), "VSGetATL"},
-                  {reinterpret_cast<const void*>(a.getElvLoc), "VSGetElvLoc"},
                   {reinterpret_cast<const void*>(a.getAbsElvLoc), "VSGetAbsElvLoc"},
-                  {reinterpret_cast<const void*>(a.disableCollisions), "VSDisableCollisions"},
-                  {reinterpret_cast<const void*>(a.enableCollisions), "VSEnableCollisions"}};
+                  {reinterpret_cast<const void*>(a.disableCollisions), "VSDisableCollisions"}};
     for (const auto& n : needed) {
         if (n.fn == nullptr) {
             *missing = n.name;

@@ -10,13 +10,11 @@
 struct TerrainApi {
     HMODULE module = nullptr;
     double(QX_STDCALL* getATL)(OBJHANDLE) = nullptr;
-    double(QX_STDCALL* getElvLoc)(OBJHANDLE, double, double, double) = nullptr;
     double(QX_STDCALL* getAbsElvLoc)(const char*, double, double, double) = nullptr;
     void(QX_STDCALL* disableCollisions)(OBJHANDLE) = nullptr;
-    void(QX_STDCALL* enableCollisions)(OBJHANDLE) = nullptr;
 };
 
-// Binds the exports of "modules\collision.dll"; false (and nothing held)
-// when the module is not loaded or lacks one of them.
+// Binds the exports the runner uses from "modules\collision.dll"; false (and
+// nothing held) when the module is not loaded or lacks one of them.
 bool bindTerrainApi(TerrainApi* api, const char** missing);
 void releaseTerrainApi(TerrainApi* api);
