@@ -22,13 +22,13 @@ double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double
         const double t = static_cast<double>(static_cast<long double>(rlvgetaltbyvec(v)) - b.radius);
         // An answer that is not a number, or too large to round to the grid,
         // is no data, like one at or below the no-data value.
-        int64_t steps;
-        if (t > e && roundtoint64(t * k, steps)) e = t;
+        long double steps;
+        if (t > e && roundtosteps(t * k, steps)) e = t;
     }
     if (e == kNoElevation) e = 0.0;
 
     // n / k is formed extended and rounded to double once.
-    int64_t n = 0;
-    roundtoint64(e * k, n);
-    return static_cast<double>(static_cast<long double>(n) / k);
+    long double n = 0.0L;
+    roundtosteps(e * k, n);
+    return static_cast<double>(n / k);
 }

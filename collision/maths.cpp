@@ -13,13 +13,16 @@ inline double stored(ext v) { return static_cast<double>(v); }
 
 }  // namespace
 
-bool roundtoint64(long double p, int64_t& n) {
+bool roundtosteps(long double p, long double& n) {
     // rint follows the current rounding mode: to nearest, ties to even, as
-    // every entry of the module sets it.
+    // every entry of the module sets it. The whole number stays a long double:
+    // every signed 64-bit integer is exact in it, and converting to an integer
+    // type would cost two x87 control-word changes per call.
     if (!std::isfinite(p)) return false;
     const ext r = std::rint(p);
     if (!(r >= -0x1p63L && r < 0x1p63L)) return false;
-    n = static_cast<int64_t>(r);
+    // Adding zero turns a rounded -0 into +0, as an integer would come back.
+    n = r + 0.0L;
     return true;
 }
 
@@ -87,9 +90,9 @@ void vecquant(VECTOR3& v, double g) {
     const ext kk = k;
     double* c[3] = {&v.x, &v.y, &v.z};
     for (double* comp : c) {
-        int64_t n;
+        ext n;
         // A component too large for the grid, or not finite, is left as it is.
-        if (roundtoint64(*comp * kk, n)) *comp = stored(static_cast<ext>(n) / kk);
+        if (roundtosteps(*comp * kk, n)) *comp = stored(n / kk);
     }
 }
 

@@ -29,6 +29,7 @@ void vecquant(VECTOR3& v, double g);
 VECTOR3 matvec(const VECTOR3& v, const MATRIX3& m);
 MATRIX3 mattrans(const MATRIX3& m);
 
-// Rounds p to the nearest integer, ties to even, into n. False, leaving n
-// as it was, when p is not finite or the integer does not fit 64 bits.
-bool roundtoint64(long double p, int64_t& n);
+// Rounds p to the nearest integer, ties to even, into n (a whole number held
+// as a long double). False, leaving n as it was, when p is not finite or the
+// integer does not fit a signed 64-bit integer.
+bool roundtosteps(long double p, long double& n);
