@@ -61,7 +61,6 @@ OBJHANDLE addBody(const BodyDesc& desc) {
     b->d = desc;
     World& w = world();
     w.bodies.push_back(b);
-    w.liveBodies.insert(b);
     return b;
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -14,11 +15,17 @@
 namespace qxhost {
 namespace detail {
 
+// alive and generation: a record names an object of this world only while
+// it is alive and was made since the last reset.
 struct BodyRec {
     BodyDesc d;
+    bool alive = false;
+    unsigned generation = 0;
 };
 
 struct VesselRec {
+    bool alive = false;
+    unsigned generation = 0;
     std::string name;
     std::string className;
     bool hasClass = false;
@@ -68,7 +75,9 @@ struct AnnotationRec {
 struct World {
     std::vector<BodyRec*> bodies;      // in index order
     std::vector<VesselRec*> vessels;   // in index order
-    std::unordered_set<const void*> liveBodies, liveVessels, liveNotes;
+    std::unordered_map<std::string, VesselRec*> vesselByName;
+    std::unordered_set<const void*> liveNotes;
+    unsigned generation = 1;  // one more at every reset
     std::vector<AnnotationRec*> notes;
 
     OBJHANDLE focus = nullptr;
@@ -97,6 +106,7 @@ void initWorld(World& w);
 
 // Records are never freed: a handle handed out stays safe to pass in, also
 // after reset; lookups answer null for anything not alive in this world.
+// New records are alive and of this world.
 BodyRec* newBody();
 VesselRec* newVessel();
 AnnotationRec* newAnnotation();

@@ -140,7 +140,8 @@ bool deleteVessel(OBJHANDLE h, OBJHANDLE alternative) {
             break;
         }
     }
-    w.liveVessels.erase(v);
+    v->alive = false;
+    w.vesselByName.erase(v->name);
     OBJHANDLE next = vessel(alternative) ? alternative : (w.vessels.empty() ? nullptr : w.vessels.front());
     if (w.focus == h) w.focus = next;
     if (w.cam.target == h) w.cam.target = next;
@@ -180,7 +181,7 @@ OBJHANDLE addVessel(const VesselDesc& desc) {
     v->iface = std::make_unique<VESSEL>(static_cast<OBJHANDLE>(v));
     World& w = world();
     w.vessels.push_back(v);
-    w.liveVessels.insert(v);
+    w.vesselByName.emplace(v->name, v);
     applyDesc(*v, desc);
     if (w.focus == nullptr) {
         w.focus = v;
@@ -243,10 +244,9 @@ OBJHANDLE vesselAt(int index) {
 
 OBJHANDLE findVessel(const char* name) {
     if (name == nullptr) return nullptr;
-    for (VesselRec* v : world().vessels) {
-        if (v->name == name) return v;
-    }
-    return nullptr;
+    auto& byName = world().vesselByName;
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
 }
 
 bool isVessel(OBJHANDLE h) { return vessel(h) != nullptr; }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "host_state.h"
+#include "record_arena.h"
 
 namespace qxhost {
 namespace detail {
@@ -12,12 +13,12 @@ namespace {
 // Every record ever made; never freed, so stale handles stay safe to look up.
 // The stores themselves are never destroyed either: a module unloaded from a
 // static destructor at exit may still call the host.
-std::deque<std::unique_ptr<BodyRec>>& bodyStore() {
-    static std::deque<std::unique_ptr<BodyRec>>* store = new std::deque<std::unique_ptr<BodyRec>>();
+RecordArena<BodyRec>& bodyStore() {
+    static RecordArena<BodyRec>* store = new RecordArena<BodyRec>();
     return *store;
 }
-std::deque<std::unique_ptr<VesselRec>>& vesselStore() {
-    static std::deque<std::unique_ptr<VesselRec>>* store = new std::deque<std::unique_ptr<VesselRec>>();
+RecordArena<VesselRec>& vesselStore() {
+    static RecordArena<VesselRec>* store = new RecordArena<VesselRec>();
     return *store;
 }
 std::deque<std::unique_ptr<AnnotationRec>>& noteStore() {
@@ -57,13 +58,17 @@ void initWorld(World& w) {
 }
 
 BodyRec* newBody() {
-    bodyStore().push_back(std::make_unique<BodyRec>());
-    return bodyStore().back().get();
+    BodyRec* b = bodyStore().make();
+    b->alive = true;
+    b->generation = world().generation;
+    return b;
 }
 
 VesselRec* newVessel() {
-    vesselStore().push_back(std::make_unique<VesselRec>());
-    return vesselStore().back().get();
+    VesselRec* v = vesselStore().make();
+    v->alive = true;
+    v->generation = world().generation;
+    return v;
 }
 
 AnnotationRec* newAnnotation() {
@@ -73,14 +78,14 @@ AnnotationRec* newAnnotation() {
 
 BodyRec* body(OBJHANDLE h) {
     if (h == nullptr) return nullptr;
-    World& w = world();
-    return w.liveBodies.count(h) ? static_cast<BodyRec*>(h) : nullptr;
+    BodyRec* b = bodyStore().find(h);
+    return (b != nullptr && b->alive && b->generation == world().generation) ? b : nullptr;
 }
 
 VesselRec* vessel(OBJHANDLE h) {
     if (h == nullptr) return nullptr;
-    World& w = world();
-    return w.liveVessels.count(h) ? static_cast<VesselRec*>(h) : nullptr;
+    VesselRec* v = vesselStore().find(h);
+    return (v != nullptr && v->alive && v->generation == world().generation) ? v : nullptr;
 }
 
 CallRec& recordCall(CallKind kind) {
@@ -126,7 +131,9 @@ using namespace detail;
 
 void reset() {
     World& w = world();
+    const unsigned generation = w.generation + 1;
     w = World();
+    w.generation = generation;
     initWorld(w);
     clearCounters();
 }

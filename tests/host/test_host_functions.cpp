@@ -133,6 +133,13 @@ TEST_F(HostWorld, OneStableInterfacePerVessel) {
     EXPECT_EQ(stale.GetSize(), 0.0);
     EXPECT_EQ(oapiGetSize(b), 0.0);
     EXPECT_FALSE(oapiDeleteVessel(b, nullptr));
+    // Its name is free again, for a new vessel with a handle of its own.
+    EXPECT_EQ(oapiGetVesselByName(const_cast<char*>("B")), nullptr);
+    OBJHANDLE again = landed("B", 0.2, 0, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, b);
+    EXPECT_EQ(oapiGetVesselByName(const_cast<char*>("B")), again);
+    EXPECT_EQ(oapiGetVesselInterface(b), nullptr);
 }
 
 TEST_F(HostWorld, ObjectsAreEnumeratedBodiesFirst) {
