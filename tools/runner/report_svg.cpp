@@ -136,7 +136,7 @@ void drawProfilePanel(Svg& g, const VesselResult& v, size_t index, double left, 
     // The smooth sphere the host rests vessels on.
     const double y0 = y.map(0.0);
     g.line(pl, y0, pr, y0, "#555", 1, "stroke-dasharray=\"6 4\"");
-    g.text(pr - 4, y0 - 4, "mean radius", "text-anchor=\"end\" class=\"note\"");
+    g.text(pr - 4, y0 + 13, "mean radius", "text-anchor=\"end\" class=\"note\"");
 
     const char* colour = colourOf(index);
     if (v.track.size() > 1 && v.trackAlong.size() == v.track.size()) {
@@ -154,14 +154,18 @@ void drawProfilePanel(Svg& g, const VesselResult& v, size_t index, double left, 
     g.s += "<circle cx=\"" + num(ex) + "\" cy=\"" + num(y.map(v.alt)) + "\" r=\"5\" fill=\"" + colour +
            "\" stroke=\"#000\" stroke-width=\"1\"/>\n";
     if (!v.track.empty() && v.trackAlong.size() == v.track.size() && std::fabs(v.track.front().alt - v.alt) > 1.0) {
-        g.text(x.map(v.trackAlong.front()) + 6, y.map(v.track.front().alt) + 4, "first step, t = " + fmt("%g s", v.track.front().t),
-               "class=\"note\"");
+        // A vessel put down on the sphere is held on the terrain from the step
+        // after Quarrix first sees it: its path starts with that jump.
+        const TrackSample& first = v.track.front();
+        g.text(x.map(v.trackAlong.front()) - 6, y.map(first.alt) + 4,
+               std::string(first.landed ? "on the sphere" : "start") + ", t = " + fmt("%g s", first.t),
+               "text-anchor=\"end\" class=\"note\"");
     }
 }
 
 void drawTimePanel(Svg& g, const RunResult& r, double left, double top, double width, double height) {
     const double pl = left + 52, pr = left + width - 200, pt = top + 30, pb = top + height - 34;
-    g.text(left + 4, top + 16, "Altitude of the centre of gravity over time (host altitude); dashed: resting height",
+    g.text(left + 4, top + 16, "Altitude of the centre of gravity in metres over time (the host's altitude); dashed: the resting height",
            "class=\"cap\"");
     double tmax = r.steps * r.dt, ylo = 0.0, yhi = 0.0;
     for (const VesselResult& v : r.vessels) {
