@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "scenario_parser.h"
 
@@ -154,6 +155,32 @@ TEST(DefaultScenario, IsTheShippedFileAndHoldsItsFourVessels) {
     EXPECT_TRUE(sc.vessels[1].landed && sc.vessels[2].landed && sc.vessels[3].landed);
     EXPECT_FALSE(sc.vessels[3].contact) << "one vessel has terrain contact off";
     EXPECT_TRUE(sc.terrain);
+}
+
+// Every line of the default scenario, given one word too many, is an error
+// on that line: no keyword takes a trailing word silently.
+TEST(DefaultScenario, AnyLineWithAWordTooManyIsAnErrorOnThatLine) {
+    std::vector<std::string> lines;
+    std::istringstream in(defaultScenarioText());
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    int checked = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t hash = lines[i].find('#');
+        std::string code = lines[i].substr(0, hash);
+        if (code.find_first_not_of(" \t\r") == std::string::npos) continue;
+        code.erase(code.find_last_not_of(" \t\r") + 1);
+        std::string text;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            text += (k == i ? code + " extra" + (hash == std::string::npos ? "" : " " + lines[i].substr(hash)) : lines[k]) + "\n";
+        }
+        Scenario sc;
+        std::string error;
+        EXPECT_FALSE(parseScenario(text, "bad.qxs", &sc, &error)) << lines[i];
+        const std::string where = "bad.qxs:" + std::to_string(i + 1) + ": ";
+        EXPECT_EQ(error.substr(0, where.size()), where) << lines[i] << " -> " << error;
+        ++checked;
+    }
+    EXPECT_GT(checked, 30);
 }
 
 TEST(ShippedScenarios, EveryExampleReads) {
