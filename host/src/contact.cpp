@@ -24,8 +24,7 @@ TouchdownPlane touchdownPlane(const VECTOR3 td[3]) {
         p.normal = vec(0, 1, 0);
         double lowest = td[0].y;
         for (int k = 1; k < 3; ++k) lowest = std::fmin(lowest, td[k].y);
-        p.height = -lowest;
-        if (p.height < 0) p.height = 0;
+        p.height = -lowest;  // negative when all of them lie above the origin
         return p;
     }
     n = unit(n);

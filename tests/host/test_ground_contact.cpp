@@ -26,12 +26,13 @@ const Touchdown kTouchdowns[] = {
     {"nose-down plane", {{0, -1, 8}, {-2, -3, -4}, {2, -3, -4}}},
 };
 
-// Distance of the vessel's origin from the plane of its points.
+// Height of the vessel's origin above the plane of its points, measured on
+// the vessel's +y side (negative when the plane lies above the origin).
 double planeHeight(const VECTOR3 p[3]) {
     const VECTOR3 a = sub(p[1], p[0]), b = sub(p[2], p[0]);
     VECTOR3 n = v3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-    n = scale(n, 1.0 / norm(n));
-    return std::fabs(dot(n, p[0]));
+    n = scale(n, (n.y < 0 ? -1.0 : 1.0) / norm(n));
+    return -dot(n, p[0]);
 }
 
 // Every touchdown point lies in the plane tangent to the sphere at the
@@ -50,6 +51,10 @@ void expectRestingOnSphere(OBJHANDLE h, const VECTOR3 p[3]) {
     double alt = 0;
     oapiGetAltitude(h, &alt);
     EXPECT_NEAR(alt, planeHeight(p), 1e-6);
+    // Upright: the vessel's +y points away from the body's centre.
+    VECTOR3 top{};
+    v->Local2Global(v3(0, 1, 0), top);
+    EXPECT_GT(dot(sub(top, g), up), 0.9);
 }
 
 class Landing : public HostWorld, public ::testing::WithParamInterface<Touchdown> {};
@@ -152,7 +157,9 @@ TEST_P(PointsMoved, NewPointsTakeEffectFromTheNextStep) {
     expectRestingOnSphere(h, p);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shifts, PointsMoved, ::testing::Values(PointShift{12.3}, PointShift{0.1}, PointShift{-1.5}));
+// -57.9 raises the points above the origin: the vessel rests below the surface.
+INSTANTIATE_TEST_SUITE_P(Shifts, PointsMoved,
+                         ::testing::Values(PointShift{12.3}, PointShift{0.1}, PointShift{-1.5}, PointShift{-57.9}));
 
 TEST_F(HostWorld, StateRecordWithStatusZeroLiftsTheVesselOff) {
     OBJHANDLE h = landed("Lander", 0.0, 0.0, 0.0);

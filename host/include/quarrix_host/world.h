@@ -28,11 +28,14 @@
 //   is held at (surfLat, surfLng, surfHdg) on its body: turned so that the
 //   points' plane is tangent to the sphere there, with the plane at the mean
 //   radius, so its centre of gravity (the vessel frame's origin) lies the
-//   plane's distance above the mean radius. It turns with the body; its rvel
-//   is the surface's velocity there.
+//   plane's distance above the mean radius (below it when the plane lies
+//   above the origin). It turns with the body; its rvel is the surface's
+//   velocity there.
 // - Heading: 0 faces north, pi/2 east. The vessel faces along its own +z
 //   axis projected onto the touchdown plane; "up" is the plane normal on the
-//   side of the vessel's origin.
+//   vessel's own +y side, so points raised above the vessel's origin (as a
+//   terrain module sets them in a hollow) hold the origin below the mean
+//   radius, upright.
 // - A vessel in free flight falls under its body's gravity (semi-implicit
 //   Euler). At the end of a step in which a touchdown point has reached the
 //   mean radius it lands where it is, keeping its heading.
