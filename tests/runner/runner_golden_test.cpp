@@ -62,6 +62,8 @@ TEST_P(DefaultScenario, FiguresMatchTheGoldenTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, DefaultScenario, ::testing::ValuesIn(kGolden));
+INSTANTIATE_TEST_SUITE_P(Runs, DefaultScenario, ::testing::ValuesIn(kGolden), [](const ::testing::TestParamInfo<GoldenCase>& info) {
+    return info.param.args[0] ? std::string("WithoutTerrain") : std::string("WithTerrain");
+});
 
 }  // namespace

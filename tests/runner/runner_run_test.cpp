@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "case_names.h"
 #include "runner_process.h"
 
 using namespace runnertest;
@@ -66,7 +67,7 @@ TEST_P(Rest, CentreOfGravityRestsAtCogelevPlusTheTerrainHeight) {
     EXPECT_EQ(v->at("pushouts"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Rest, ::testing::ValuesIn(kRests));
+INSTANTIATE_TEST_SUITE_P(Cases, Rest, ::testing::ValuesIn(kRests), casenames::ByWhy());
 
 struct LiftCase {
     const char* why;
@@ -112,7 +113,7 @@ TEST_P(LiftOff, MoreThanFiveMetresUpThePointsReturnToTheOwnOnesWithOneUpdate) {
     EXPECT_EQ(after, c.returns ? 2 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LiftOff, ::testing::ValuesIn(kLifts));
+INSTANTIATE_TEST_SUITE_P(Cases, LiftOff, ::testing::ValuesIn(kLifts), casenames::ByWhy());
 
 struct CraterCase {
     const char* why;
@@ -145,7 +146,7 @@ TEST_P(Crater, VesselRestsBelowTheMeanRadiusWithoutPushOut) {
     EXPECT_EQ(v->at("pushouts"), "0") << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Crater, ::testing::ValuesIn(kCraters));
+INSTANTIATE_TEST_SUITE_P(Cases, Crater, ::testing::ValuesIn(kCraters), casenames::ByWhy());
 
 TEST(Camera, DistanceToAVesselStaysWhenTheAddOnChangesItsSize) {
     const fs::path dir = testFolder("camera");
@@ -208,7 +209,7 @@ TEST_P(BadRunInput, ErrorNamesTheFaultAndNothingRuns) {
     EXPECT_FALSE(fs::exists(out)) << "no output folder, no host folder";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadRunInput, ::testing::ValuesIn(kBadRuns));
+INSTANTIATE_TEST_SUITE_P(Cases, BadRunInput, ::testing::ValuesIn(kBadRuns), casenames::ByWhy());
 
 TEST(RunFolder, HoldsTheModulesAsTheHostsAndTheProviderOnlyWithTerrain) {
     const fs::path dir = testFolder("tree");
@@ -257,6 +258,25 @@ TEST(RunFolder, ACollisionModuleThatDoesNotStartStopsTheRunWithTheCoresMessage) 
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_NE(o.err.find("Quarrix-core reported at start"), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(dir / "out" / "default.csv")) << "no figures from a run without terrain contact";
+}
+
+}  // namespace
+
+namespace {
+
+// The counterpart of the crater cases: under positive terrain a vessel in
+// flight that is already inside the ground is pushed out, in the same step
+// as its new touchdown points, to where it rests.
+TEST(PushOut, AVesselInsidePositiveTerrainIsPushedOutOnceToItsRestingHeight) {
+    const fs::path dir = testFolder("pushout");
+    const std::string text = "steps 1\n" + flatWorld(30.0) + "vessel V\n  position 0 30\n  altitude 20\n" + touchdownAt(-2.0);
+    const Outcome o = runRunner(dir, writeScenario(dir, "pushout", text).string() + " --quiet --out " + dir.string());
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const CsvRow* v = vesselRow(readCsv(dir / "pushout.csv"), "V");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->at("pushouts"), "1");
+    EXPECT_EQ(v->at("td_updates"), "1");
+    EXPECT_NEAR(num(*v, "host_alt_m"), 32.0, 0.0015) << "cogelev above the terrain";
 }
 
 }  // namespace

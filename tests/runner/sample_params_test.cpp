@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "case_names.h"
 #include "sample_terrain_params.h"
 #include "scenario_parser.h"
 
@@ -108,7 +109,10 @@ TEST_P(BadSampleSetting, NamesTheLineAndLeavesTheSettingsAlone) {
     EXPECT_EQ(p.radius, 1234.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadSampleSetting, ::testing::ValuesIn(kBadSettings));
+INSTANTIATE_TEST_SUITE_P(Cases, BadSampleSetting, ::testing::ValuesIn(kBadSettings),
+                         [](const ::testing::TestParamInfo<BadSetting>& info) {
+                             return casenames::fromWords(info.param.text, info.index);
+                         });
 
 TEST(SampleSettings, FeatureCountsAreBounded) {
     std::string text;

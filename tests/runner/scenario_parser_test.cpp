@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "scenario_parser.h"
 
 namespace {
@@ -86,7 +87,9 @@ TEST_P(BadScenario, NamesFileLineAndFaultAndGivesNoScenario) {
     EXPECT_EQ(sc.name, "untouched") << "a bad file must not fill the scenario";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadScenario, ::testing::ValuesIn(kBad));
+INSTANTIATE_TEST_SUITE_P(Cases, BadScenario, ::testing::ValuesIn(kBad), [](const ::testing::TestParamInfo<BadLines>& info) {
+    return casenames::fromWords(info.param.lines, info.index);
+});
 
 TEST(BadScenarioFile, OverlongLinesNulBytesAndMissingFilesAreErrors) {
     Scenario sc;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "case_names.h"
 #include "strict_number.h"
 
 namespace {
@@ -55,7 +56,9 @@ TEST_P(StrictDouble, AcceptsOnlyPlainFiniteDecimals) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StrictDouble, ::testing::ValuesIn(kDoubles));
+INSTANTIATE_TEST_SUITE_P(Cases, StrictDouble, ::testing::ValuesIn(kDoubles), [](const ::testing::TestParamInfo<DoubleCase>& info) {
+    return casenames::fromWords(info.param.text, info.index);
+});
 
 TEST(StrictInt, KeepsToItsRangeAndDigits) {
     int64_t v = 0;
