@@ -22,6 +22,12 @@ bool isNumber(const std::string& s, double* v) {
     return end == s.c_str() + s.size();
 }
 
+// The value of one unit in the last digit of a printed number.
+double lastDigit(const std::string& s) {
+    const size_t dot = s.find('.');
+    return dot == std::string::npos ? 1.0 : std::pow(10.0, -static_cast<double>(s.size() - dot - 1));
+}
+
 struct GoldenCase {
     const char* args;
     const char* file;
@@ -51,10 +57,10 @@ TEST_P(DefaultScenario, FiguresMatchTheGoldenTable) {
         for (const auto& [column, want] : golden[i]) {
             const std::string& got = actual[i].at(column);
             double w = 0.0, g = 0.0;
-            // Three decimals are printed; the last may differ by the
-            // rounding of sines between C libraries.
+            // The last printed digit may differ by one where C libraries
+            // round sines differently.
             if (isNumber(want, &w) && isNumber(got, &g)) {
-                EXPECT_NEAR(g, w, 0.0021) << golden[i].at("vessel") << " " << column;
+                EXPECT_NEAR(g, w, 1.01 * lastDigit(want)) << golden[i].at("vessel") << " " << column;
             } else {
                 EXPECT_EQ(got, want) << golden[i].at("vessel") << " " << column;
             }

@@ -18,7 +18,8 @@ void addInt(std::string* s, long long v) {
 
 std::string resultCsv(const RunResult& r) {
     std::string s =
-        "vessel,contact,landed,time_s,host_alt_m,atl_m,terrain1_m,terrain2_m,terrain3_m,rest_alt_m,"
+        "vessel,contact,landed,time_s,host_alt_m,atl_m,terrain1_m,terrain2_m,terrain3_m,"
+        "point1_lat_deg,point1_lng_deg,point2_lat_deg,point2_lng_deg,point3_lat_deg,point3_lng_deg,rest_alt_m,"
         "td1_x,td1_y,td1_z,td2_x,td2_y,td2_z,td3_x,td3_y,td3_z,td_updates,pushouts,size_m\n";
     for (const VesselResult& v : r.vessels) {
         s += v.name;
@@ -28,6 +29,10 @@ std::string resultCsv(const RunResult& r) {
         add(&s, "%.3f", v.alt);
         add(&s, "%.3f", v.atl);
         for (double h : v.pointHeight) add(&s, "%.1f", h);
+        for (int k = 0; k < 3; ++k) {
+            add(&s, "%.7f", v.pointLat[k]);
+            add(&s, "%.7f", v.pointLng[k]);
+        }
         add(&s, "%.3f", v.cogelev + restingTerrain(v));
         for (const VECTOR3& p : v.applied) {
             add(&s, "%.1f", p.x);

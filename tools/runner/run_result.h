@@ -29,7 +29,6 @@ struct VesselResult {
     std::string name;
     bool contact = true;          // terrain contact on at the end
     double cogelev = 0.0;
-    double size0 = 0.0;           // size given by the scenario
     VECTOR3 base[3] = {};         // the vessel's own touchdown points
     std::vector<TrackSample> track;
 

@@ -282,7 +282,6 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
         v.name = sc.vessels[i].name;
         v.contact = sc.vessels[i].contact;
         v.cogelev = sc.vessels[i].cogelev;
-        v.size0 = sc.vessels[i].size;
         for (int k = 0; k < 3; ++k) v.base[k] = sc.vessels[i].touchdown[k];
         r.vessels.push_back(v);
     }
