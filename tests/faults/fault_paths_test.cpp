@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "bridge_fill.h"
 #include "quarrix/terrain_api.h"
 #include "staged_tree.h"
 
@@ -22,6 +23,7 @@ typedef double(QX_STDCALL* GetAbsElvLocFn)(const char*, double, double, double);
 typedef double(QX_STDCALL* GetAbsMaxElvLocFn)(const char*, double, double);
 typedef void(QX_STDCALL* SetTouchdownPointsFn)(OBJHANDLE, VECTOR3, VECTOR3, VECTOR3);
 typedef void(QX_STDCALL* CollisionsFn)(OBJHANDLE);
+typedef void(QX_STDCALL* InitintFn)(const BridgeTable*);
 
 const double kRadius = 1737400.0;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -321,6 +323,37 @@ TEST_F(FaultPath, SecondStartBeginsWithEmptyRegistries) {
     runAndExpectHostRunning(3);
     EXPECT_NEAR(12.3, bind().VSGetAbsElvLoc("Moon", 0.2, -0.4, 0.0), 1e-9);
     expectAllFinite();
+    EXPECT_TRUE(qxhost::unloadPlugin(id));
+}
+
+// initint a second time on the running module (with a table filled as the
+// core fills its own): both registries start afresh, the terrain contact
+// goes on, and nothing the host is handed is not finite.
+TEST_F(FaultPath, SecondInitintOnTheRunningModuleStartsAfresh) {
+    installCore(kRealCollision, kTestProvider);
+    const int id = loadCore();
+    ASSERT_GE(id, 0);
+    setAnswer(kRadius + 12.3);
+    runAndExpectHostRunning(3);
+    const qxtTerrainApi api = bind();
+    ASSERT_NE(nullptr, api.VSGetAbsElvLoc);
+    EXPECT_NEAR(12.3, api.VSGetAbsElvLoc("Moon", 0.2, -0.4, 0.0), 1e-9);
+
+    HMODULE m = LoadLibraryA("modules\\collision.dll");
+    ASSERT_NE(nullptr, m);
+    const InitintFn again = qxGetProc<InitintFn>(m, "initint");
+    ASSERT_NE(nullptr, again);
+    BridgeTable table{};
+    fillBridgeTable(table);
+    qxhost::clearRecordedCalls();
+    again(&table);
+    EXPECT_EQ(0, qxhost::recordedCallCount()) << "initint changes nothing in the host";
+    EXPECT_EQ(0.0, api.VSGetAbsElvLoc("Moon", 0.2, -0.4, 0.0)) << "no body known before the next step";
+
+    runAndExpectHostRunning(3);
+    EXPECT_NEAR(12.3, api.VSGetAbsElvLoc("Moon", 0.2, -0.4, 0.0), 1e-9);
+    expectAllFinite();
+    FreeLibrary(m);
     EXPECT_TRUE(qxhost::unloadPlugin(id));
 }
 
