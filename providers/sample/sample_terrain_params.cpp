@@ -15,16 +15,21 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
+// A word of the file as an error message shows it: quoted, and cut short.
+std::string quoted(const std::string& word) {
+    return "'" + (word.size() > 40 ? word.substr(0, 37) + "..." : word) + "'";
+}
+
 // Reads n numbers after the key; names the key in the error.
 bool readNumbers(const std::vector<std::string>& w, size_t n, double* out, std::string* error) {
     if (w.size() != n + 1) {
         *error = "expected " + std::to_string(n) + (n == 1 ? " number" : " numbers") +
-                 " after '" + w[0] + "'";
+                 " after " + quoted(w[0]);
         return false;
     }
     for (size_t i = 0; i < n; ++i) {
         if (!parseStrictDouble(w[i + 1], &out[i])) {
-            *error = "'" + w[i + 1] + "' is not a number (after '" + w[0] + "')";
+            *error = quoted(w[i + 1]) + " is not a number (after " + quoted(w[0]) + ")";
             return false;
         }
     }
@@ -130,7 +135,7 @@ bool applyLine(const std::vector<std::string>& w, SampleTerrainParams* p, Sample
         }
         p->craters.push_back({v[0], v[1], v[2], v[3], v[4]});
     } else {
-        *error = "unknown setting '" + key + "'";
+        *error = "unknown setting " + quoted(key);
         return false;
     }
     return true;
@@ -166,7 +171,9 @@ bool readSampleSetting(SampleParamsReader* reader, const std::string& line, std:
 bool parseSampleParams(const std::string& text, const std::string& source,
                        SampleTerrainParams* out, std::string* error) {
     SampleParamsReader reader;
-    std::istringstream in(text);
+    // Editors on Windows may start a UTF-8 file with a byte-order mark.
+    const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {

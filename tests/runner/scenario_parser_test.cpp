@@ -98,8 +98,17 @@ TEST(BadScenarioFile, OverlongLinesNulBytesAndMissingFilesAreErrors) {
     EXPECT_EQ(error, "bad.qxs:7: line longer than 4096 characters");
     EXPECT_FALSE(parseScenario(std::string(kBase) + std::string("size 3\0", 7) + "\n", "bad.qxs", &sc, &error));
     EXPECT_EQ(error, "bad.qxs: not a text file");
+    EXPECT_FALSE(parseScenario(std::string(kBase) + std::string(1000, 'k') + " 1\n", "bad.qxs", &sc, &error));
+    EXPECT_EQ(error, "bad.qxs:7: unknown keyword '" + std::string(37, 'k') + "...'") << "long words are cut short";
     EXPECT_FALSE(loadScenarioFile("no-such-folder/none.qxs", &sc, &error));
     EXPECT_EQ(error, "no-such-folder/none.qxs: cannot open the file");
+}
+
+TEST(GoodScenario, AByteOrderMarkAtTheStartIsNoPartOfTheFirstWord) {
+    Scenario sc;
+    std::string error;
+    EXPECT_TRUE(parseScenario("\xEF\xBB\xBF" + std::string(kBase), "bom.qxs", &sc, &error)) << error;
+    EXPECT_EQ(sc.steps, 10);
 }
 
 TEST(GoodScenario, ReadsStateGeometryAndDefaults) {

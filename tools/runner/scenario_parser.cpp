@@ -19,6 +19,12 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
+// A word of the file as an error message shows it: quoted, and cut short
+// when it is long.
+std::string quoted(const std::string& word) {
+    return "'" + (word.size() > 40 ? word.substr(0, 37) + "..." : word) + "'";
+}
+
 bool validName(const std::string& s) {
     if (s.empty() || s.size() > 64) return false;
     for (char c : s) {
@@ -66,11 +72,11 @@ struct Reader {
 
 bool numbers(Reader& r, const std::vector<std::string>& w, size_t n, double* out) {
     if (w.size() != n + 1) {
-        return r.fail("expected " + std::to_string(n) + (n == 1 ? " number" : " numbers") + " after '" + w[0] + "'");
+        return r.fail("expected " + std::to_string(n) + (n == 1 ? " number" : " numbers") + " after " + quoted(w[0]));
     }
     for (size_t i = 0; i < n; ++i) {
         if (!parseStrictDouble(w[i + 1], &out[i])) {
-            return r.fail("'" + w[i + 1] + "' is not a number (after '" + w[0] + "')");
+            return r.fail(quoted(w[i + 1]) + " is not a number (after " + quoted(w[0]) + ")");
         }
     }
     return true;
@@ -89,7 +95,7 @@ bool oneNumberIn(Reader& r, const std::vector<std::string>& w, double lo, double
 bool wholeNumber(Reader& r, const std::vector<std::string>& w, int64_t lo, int64_t hi, int64_t* out) {
     if (w.size() != 2 || !parseStrictInt(w[1], lo, hi, out)) {
         return r.fail("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                      " after '" + w[0] + "'");
+                      " after " + quoted(w[0]));
     }
     return true;
 }
@@ -174,7 +180,7 @@ bool readVesselLine(Reader& r, const std::vector<std::string>& w) {
         if (w.size() != 3) return r.fail("expected a step and a height after 'lift'");
         int64_t step = 0;
         if (!parseStrictInt(w[1], 0, kMaxSteps - 1, &step)) {
-            return r.fail("'" + w[1] + "' is not a step number from 0 to " + std::to_string(kMaxSteps - 1));
+            return r.fail(quoted(w[1]) + " is not a step number from 0 to " + std::to_string(kMaxSteps - 1));
         }
         if (!parseStrictDouble(w[2], &n[0]) || !(n[0] > 0.0 && n[0] <= 1e6)) {
             return r.fail("the lift height must be a number in (0, 1000000] metres");
@@ -273,7 +279,7 @@ bool readLine(Reader& r, const std::vector<std::string>& w) {
             for (size_t i = 0; i < sc.bodies.size(); ++i) {
                 if (sc.bodies[i].name == w[2]) vs.body = static_cast<int>(i);
             }
-            if (vs.body < 0) return r.fail("no body named '" + w[2] + "' has been declared");
+            if (vs.body < 0) return r.fail("no body named " + quoted(w[2]) + " has been declared");
         } else {
             if (sc.bodies.empty()) return r.fail("vessel '" + w[1] + "' comes before any 'body' line");
             vs.body = static_cast<int>(sc.bodies.size()) - 1;
@@ -285,13 +291,13 @@ bool readLine(Reader& r, const std::vector<std::string>& w) {
         r.openVessel = static_cast<int>(sc.vessels.size()) - 1;
         r.openBody = -1;
     } else if (isBodyKey(k)) {
-        if (r.openBody < 0) return r.fail("'" + k + "' must follow a 'body' line");
+        if (r.openBody < 0) return r.fail(quoted(k) + " must follow a 'body' line");
         return readBodyLine(r, w);
     } else if (isVesselKey(k)) {
-        if (r.openVessel < 0) return r.fail("'" + k + "' must follow a 'vessel' line");
+        if (r.openVessel < 0) return r.fail(quoted(k) + " must follow a 'vessel' line");
         return readVesselLine(r, w);
     } else {
-        return r.fail("unknown keyword '" + k + "'");
+        return r.fail("unknown keyword " + quoted(k));
     }
     return true;
 }
@@ -359,11 +365,11 @@ bool finish(Reader& r) {
     }
     if (!r.focusName.empty()) {
         sc.focus = findVesselIndex(sc, r.focusName);
-        if (sc.focus < 0) return r.failAt(r.focusLine, "no vessel named '" + r.focusName + "'");
+        if (sc.focus < 0) return r.failAt(r.focusLine, "no vessel named " + quoted(r.focusName));
     }
     if (!r.cameraName.empty()) {
         sc.cameraTarget = findVesselIndex(sc, r.cameraName);
-        if (sc.cameraTarget < 0) return r.failAt(r.cameraLine, "no vessel named '" + r.cameraName + "'");
+        if (sc.cameraTarget < 0) return r.failAt(r.cameraLine, "no vessel named " + quoted(r.cameraName));
     }
     return true;
 }
@@ -383,7 +389,9 @@ bool parseScenario(const std::string& text, const std::string& source, Scenario*
         *error = source + ": not a text file";
         return false;
     }
-    std::istringstream in(text);
+    // Editors on Windows may start a UTF-8 file with a byte-order mark.
+    const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string line;
     while (std::getline(in, line)) {
         ++r.line;
