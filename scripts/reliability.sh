@@ -3,7 +3,8 @@
 #   1. the sanitizer build (AddressSanitizer with LeakSanitizer, and
 #      UndefinedBehaviorSanitizer) and the whole test suite on it;
 #   2. bounded libFuzzer runs of every fuzz target from its seed corpus;
-#   3. a shorter soak run under Valgrind's memcheck: no errors, no leaks.
+#   3. a shorter soak run, and the end-to-end fault paths, under Valgrind's
+#      memcheck: no errors, no leaks.
 # Long runs: docs/reliability.md.
 #
 # Environment:
@@ -68,13 +69,15 @@ done
 fi
 
 if want memcheck; then
-echo "== reliability 3/3: soak under Valgrind memcheck (${memcheck_steps} steps)"
+echo "== reliability 3/3: under Valgrind memcheck: the soak (${memcheck_steps} steps) and the fault paths"
 if [ ! -f "$native_build/build.ninja" ]; then
     cmake --preset native -B "$native_build" >/dev/null
 fi
-cmake --build "$native_build" --target qx_soak -j "$jobs"
-(cd "$native_build/stage" && valgrind -q --error-exitcode=1 --leak-check=full \
-    --errors-for-leak-kinds=definite,indirect ./qx_soak "$memcheck_steps")
+cmake --build "$native_build" --target qx_soak faults_e2e_test -j "$jobs"
+memcheck=(valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect)
+(cd "$native_build/stage" && "${memcheck[@]}" ./qx_soak "$memcheck_steps")
+# The modules loaded and unloaded as the host does it, under memcheck.
+(cd "$native_build/stage" && "${memcheck[@]}" ./faults_e2e_test --gtest_brief=1)
 fi
 
 echo "== reliability runs passed in $(( $(date +%s) - start )) s"
