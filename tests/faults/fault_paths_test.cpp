@@ -4,7 +4,9 @@
 // and no vessel state, touchdown point, size or camera factor it is handed
 // is ever a value that is not finite.
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "bridge_fill.h"
@@ -70,6 +72,13 @@ protected:
     void setMaxAlt(double maxalt) { callModule<SetMaxAltFn>("modules\\relivex.dll", "rlvtestsetmaxalt", maxalt); }
     int providerCount(const char* name) { return callModule<CountFn>("modules\\relivex.dll", name); }
 
+    // A file that is no library where a module is looked for.
+    void writeModule(const char* name, const std::string& content) {
+        std::ofstream out(work_ / "modules" / name, std::ios::binary | std::ios::trunc);
+        out << content;
+        ASSERT_TRUE(out.good());
+    }
+
     // Steps the world and checks that the host went on: time advanced.
     void runAndExpectHostRunning(int steps) {
         const double t0 = qxhost::simTime();
@@ -133,6 +142,7 @@ protected:
 struct ModuleCase {
     const char* why;
     const char* collision;  // staged path, null: none installed
+    const char* junk;       // instead: a file of this content as modules/collision.dll
     int boxes;
 };
 
@@ -143,6 +153,7 @@ class BrokenCollisionModule : public FaultPath, public ::testing::WithParamInter
 TEST_P(BrokenCollisionModule, HostRunsOnWithoutTerrainContact) {
     const ModuleCase c = GetParam();
     installCore(c.collision, kTestProvider);
+    if (c.junk) writeModule("collision.dll", c.junk);
     const int id = loadCore();
     ASSERT_GE(id, 0);
     EXPECT_EQ(static_cast<size_t>(c.boxes), qxhost::recordedCalls(qxhost::CallKind::MessageBox).size());
@@ -156,9 +167,11 @@ TEST_P(BrokenCollisionModule, HostRunsOnWithoutTerrainContact) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, BrokenCollisionModule,
-    ::testing::Values(ModuleCase{"collision module missing: two boxes", nullptr, 2},
-                      ModuleCase{"collision module without initint: no box, no step", kMaincallOnly, 0},
-                      ModuleCase{"collision module without maincall: one box", kInitintOnly, 1}));
+    ::testing::Values(ModuleCase{"collision module missing: two boxes", nullptr, nullptr, 2},
+                      ModuleCase{"an empty file for the collision module: as missing", nullptr, "", 2},
+                      ModuleCase{"a text file for the collision module: as missing", nullptr, "not a library\n", 2},
+                      ModuleCase{"collision module without initint: no box, no step", kMaincallOnly, nullptr, 0},
+                      ModuleCase{"collision module without maincall: one box", kInitintOnly, nullptr, 1}));
 
 // ---------------------------------------------------------------- provider faults
 
@@ -243,6 +256,24 @@ TEST_P(IncompleteProvider, IsNeverCalled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, IncompleteProvider, ::testing::Values(kNoAltByVec, kNoMaxAlt));
+
+// A provider file that is no library (empty, or text) counts as no provider.
+class JunkProvider : public FaultPath, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(JunkProvider, CountsAsNoProvider) {
+    installCore(kRealCollision, nullptr);
+    writeModule("relivex.dll", GetParam());
+    const int id = loadCore();
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(qxhost::recordedCalls(qxhost::CallKind::MessageBox).empty());
+    qxhost::clearRecordedCalls();
+    runAndExpectHostRunning(10);
+    EXPECT_TRUE(touchdownUpdates(lander).empty());
+    expectAllFinite();
+    EXPECT_TRUE(qxhost::unloadPlugin(id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, JunkProvider, ::testing::Values("", "MZ not a library at all\n"));
 
 // ---------------------------------------------------------------- the camera
 
