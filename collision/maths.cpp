@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "quarrix/exact_trig.h"
+
 // Every operation works in long double (the x87 80-bit format on our targets)
 // and rounds each result component to double once, where it is stored.
 namespace {
@@ -69,18 +71,19 @@ VECTOR3 vecsub(const VECTOR3& a, const VECTOR3& b) {
 void cart2sph(VECTOR3& v, double r0) {
     const ext x = v.x, y = v.y, z = v.z;
     const ext planar = x * x + y * y;
-    const ext lat = std::atan2(z, std::sqrt(planar));
-    const ext lng = std::atan2(y, x);
+    const ext lat = qxatan2(z, std::sqrt(planar));
+    const ext lng = qxatan2(y, x);
     const ext rad = std::sqrt(planar + z * z) - r0;
     v = {stored(lat), stored(lng), stored(rad)};
 }
 
 VECTOR3 sph2cart(double lat, double lng, double r) {
     // cos(lat) * r stays extended until it meets cos(lng) and sin(lng).
-    const ext ring = std::cos(static_cast<ext>(lat)) * r;
-    const ext ln = lng;
-    return {stored(ring * std::cos(ln)), stored(ring * std::sin(ln)),
-            stored(std::sin(static_cast<ext>(lat)) * r)};
+    ext slat, clat, slng, clng;
+    qxsincos(lat, slat, clat);
+    qxsincos(lng, slng, clng);
+    const ext ring = clat * r;
+    return {stored(ring * clng), stored(ring * slng), stored(slat * r)};
 }
 
 void vecquant(VECTOR3& v, double g) {

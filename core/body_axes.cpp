@@ -1,6 +1,7 @@
 #include "body_axes.h"
 
-#include <cmath>
+#include "quarrix/exact_trig.h"
+#include "quarrix/fpu_scope.h"
 
 namespace {
 
@@ -8,6 +9,18 @@ namespace {
 // pi/2 is formed from it at each use; cos(pi/2) therefore stays a small
 // non-zero term that the module's results carry.
 const double kPi = 3.14159265358979;
+
+struct CosSin {
+    double c, s;
+};
+
+// The doubles nearest our extended-precision cosine and sine, the same bits
+// on every target.
+CosSin cossin(double a) {
+    long double s, c;
+    qxsincos(a, s, c);
+    return {static_cast<double>(c), static_cast<double>(s)};
+}
 
 VECTOR3 sum(const VECTOR3& a, const VECTOR3& b) {
     VECTOR3 s;
@@ -29,17 +42,23 @@ VECTOR3 globalToVessel(VESSEL* vessel, const VECTOR3& glob) {
 }  // namespace
 
 void bodyEquToGlobal(OBJHANDLE body, double lat, double lng, double rad, VECTOR3* out) {
-    // Body frame with the rotation axis second.
-    const double X = (std::cos(lng) * std::cos(lat)) * rad;
-    const double Y = std::sin(lat) * rad;
-    const double Z = (std::sin(lng) * std::cos(lat)) * rad;
-
     const double obliquity = oapiGetPlanetObliquity(body);
     const double theta = oapiGetPlanetTheta(body);
     const double rotation = oapiGetPlanetCurrentRotation(body);
-    const double cO = std::cos(obliquity), sO = std::sin(obliquity);
-    const double cT = std::cos(theta), sT = std::sin(theta);
-    const double cR = std::cos(rotation), sR = std::sin(rotation);
+    // The trigonometry runs in long double: a host may call with the x87
+    // unit at 53-bit precision. Its own functions above run as it set them.
+    const ExtendedPrecisionScope fpu;
+
+    // Body frame with the rotation axis second.
+    const CosSin Lng = cossin(lng), Lat = cossin(lat);
+    const double X = (Lng.c * Lat.c) * rad;
+    const double Y = Lat.s * rad;
+    const double Z = (Lng.s * Lat.c) * rad;
+
+    const CosSin O = cossin(obliquity), T = cossin(theta), R = cossin(rotation);
+    const double cO = O.c, sO = O.s;
+    const double cT = T.c, sT = T.s;
+    const double cR = R.c, sR = R.s;
 
     // Ry(theta) * Rx(obliquity) * Ry(rotation), multiplied out; each line is
     // evaluated in exactly this order, which fixes the rounding the

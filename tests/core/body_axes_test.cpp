@@ -2,21 +2,16 @@
 // through slots 63, 64 and 113.
 #include <cmath>
 
+#include "../collision/caller_fpu.h"
 #include "body_axes.h"
 #include "core_world.h"
 
 namespace {
 
-// cos of the short pi/2 the module works with: small, but not zero. Taken
-// from the platform's cos at run time, as the module takes it (a value
-// folded by the compiler can differ from it in the last bits, and on the
-// 32-bit Windows runtime in far more).
-double shortHalfPiCos() {
-    volatile double halfPi = 1.570796326794895;
-    return std::cos(halfPi);
-}
-
-const double kC = shortHalfPiCos();
+// cos of the short pi/2 the module works with (1.570796326794895):
+// 1.6155445744325868e-15, small but not zero; this is the double nearest
+// it, on every target.
+const double kC = 0x1.d1a62633145cp-50;
 
 struct Mat {
     long double m[3][3];
@@ -99,6 +94,26 @@ TEST_P(TurnedBody, EquatorialDirectionOfAnyLengthFollowsTheRotation) {
 INSTANTIATE_TEST_SUITE_P(Angles, TurnedBody,
                          ::testing::Values(Angles{0.41, 0.0, 0.0}, Angles{0.0, 1.3, 0.0}, Angles{0.0, 0.0, -2.2},
                                            Angles{0.026, 0.42, 4.7}, Angles{-1.0, 3.0, 0.5}));
+
+#if QX_TEST_HAS_X87
+// A host that calls with the x87 unit at 53-bit precision (rounding toward
+// zero, or to nearest) gets the same bits, and its settings back.
+TEST_F(BodyAxes, SameBitsUnderAHostsPrecision) {
+    ASSERT_TRUE(qxhost::setBodyAngles(body, 0.41, -2.2, 4.7));
+    VECTOR3 a, b, c;
+    bodyGetAxes(body, &a, &b, &c);
+    for (bool nearest : {false, true}) {
+        VECTOR3 ha, hb, hc;
+        const FpuSettings before = readfpu();
+        const FpuSettings after = underhostfpu([&] { bodyGetAxes(body, &ha, &hb, &hc); }, nearest);
+        EXPECT_EQ(after.x87, hostlike(before, nearest).x87);
+        EXPECT_EQ(after.mxcsr, hostlike(before, nearest).mxcsr);
+        EXPECT_VEC_EQ(a, ha);
+        EXPECT_VEC_EQ(b, hb);
+        EXPECT_VEC_EQ(c, hc);
+    }
+}
+#endif
 
 TEST_F(BodyAxes, AnglesAreAskedAnewAtEveryCall) {
     VECTOR3 a1, b1, c1, a2, b2, c2;
