@@ -87,32 +87,46 @@ inline constexpr ext kPio2Part2 = -0xB9EE59D9CD000000p-106L;
 inline constexpr ext kPio2Part3 = 0xA2E0370734400000p-149L;
 inline constexpr ext kPio2Part4 = 0xA4093822299F31D0p-193L;
 
-// Taylor coefficients, each the long double nearest the exact fraction.
-// On |r| <= pi/4 the terms left out are below 2^-70 of the result.
-inline constexpr ext kSinTerms[10] = {  // (-1)^k / (2k+1)!, k = 1..10
-    -0xAAAAAAAAAAAAAAABp-66L, 0x8888888888888889p-70L,  -0xD00D00D00D00D00Dp-76L,
-    0xB8EF1D2AB6399C7Dp-82L,  -0xD7322B3FAA271C7Fp-89L, 0xB092309D43684BE5p-96L,
-    -0xD73F9F399DC0F88Fp-104L, 0xCA963B81856A5359p-112L, -0x97A4DA340A0AB926p-120L,
-    0xB8DC77B6E7AB8C5Fp-129L};
-inline constexpr ext kCosTerms[9] = {  // (-1)^k / (2k)!, k = 2..10
-    0xAAAAAAAAAAAAAAABp-68L,  -0xB60B60B60B60B60Bp-73L, 0xD00D00D00D00D00Dp-79L,
-    -0x93F27DBBC4FAE397p-85L, 0x8F76C77FC6C4BDAAp-92L,  -0xC9CBA54603E4E906p-100L,
-    0xD73F9F399DC0F88Fp-108L, -0xB413C31DCBECBBDEp-116L, 0xF2A15D201011283Dp-125L};
+// Taylor coefficients: the first few the long double nearest the exact
+// fraction, the rest the nearest double (their terms are small enough that
+// a double's rounding stays below 2^-70 of the result, and a double operand
+// loads far faster on the x87 unit). On |r| <= pi/4 the terms left out are
+// below 2^-70 of the result.
+inline constexpr ext kSinHead[3] = {  // (-1)^k / (2k+1)!, k = 1..3
+    -0xAAAAAAAAAAAAAAABp-66L, 0x8888888888888889p-70L, -0xD00D00D00D00D00Dp-76L};
+inline constexpr double kSinTail[7] = {  // k = 4..10
+    0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33, -0x1.ae7f3e733b81fp-41,
+    0x1.952c77030ad4ap-49, -0x1.2f49b46814157p-57, 0x1.71b8ef6dcf572p-66};
+inline constexpr ext kCosHead[2] = {  // (-1)^k / (2k)!, k = 2..3
+    0xAAAAAAAAAAAAAAABp-68L, -0xB60B60B60B60B60Bp-73L};
+inline constexpr double kCosTail[7] = {  // k = 4..10
+    0x1.a01a01a01a01ap-16, -0x1.27e4fb7789f5cp-22, 0x1.1eed8eff8d898p-29, -0x1.93974a8c07c9dp-37,
+    0x1.ae7f3e733b81fp-45, -0x1.6827863b97d97p-53, 0x1.e542ba4020225p-62};
 // On |u| <= 3/16 the arctangent's terms left out are below 2^-70 of it.
-inline constexpr ext kAtanTerms[13] = {  // (-1)^k / (2k+1), k = 1..13
-    -0xAAAAAAAAAAAAAAABp-65L, 0xCCCCCCCCCCCCCCCDp-66L,  -0x9249249249249249p-66L,
-    0xE38E38E38E38E38Ep-67L,  -0xBA2E8BA2E8BA2E8Cp-67L, 0x9D89D89D89D89D8Ap-67L,
-    -0x8888888888888889p-67L, 0xF0F0F0F0F0F0F0F1p-68L,  -0xD79435E50D79435Ep-68L,
-    0xC30C30C30C30C30Cp-68L,  -0xB21642C8590B2164p-68L, 0xA3D70A3D70A3D70Ap-68L,
-    -0x97B425ED097B425Fp-68L};
+inline constexpr ext kAtanHead[3] = {  // (-1)^k / (2k+1), k = 1..3
+    -0xAAAAAAAAAAAAAAABp-65L, 0xCCCCCCCCCCCCCCCDp-66L, -0x9249249249249249p-66L};
+inline constexpr double kAtanTail[10] = {  // k = 4..13
+    0x1.c71c71c71c71cp-4, -0x1.745d1745d1746p-4, 0x1.3b13b13b13b14p-4, -0x1.1111111111111p-4,
+    0x1.e1e1e1e1e1e1ep-5, -0x1.af286bca1af28p-5, 0x1.8618618618618p-5, -0x1.642c8590b2164p-5,
+    0x1.47ae147ae147bp-5, -0x1.2f684bda12f68p-5};
 
 // ---- sine and cosine near zero ------------------------------------------------------
+
+// c[0] + c[1] z + ... + c[n-1] z^(n-1), as Horner's rule in z^2 over pairs
+// of terms: half the chain of dependent operations of plain Horner, the
+// same accuracy for these small corrections.
+template <int n>
+inline ext polynomial(const double (&c)[n], ext z) {
+    const ext z2 = z * z;
+    ext p = n % 2 ? c[n - 1] : c[n - 2] + c[n - 1] * z;
+    for (int i = n % 2 ? n - 3 : n - 4; i >= 0; i -= 2) p = (c[i] + c[i + 1] * z) + z2 * p;
+    return p;
+}
 
 // sin(hi + lo) for |hi| <= pi/4 (a hair more) and |lo| <= half an ulp of hi.
 inline ext sinkernel(ext hi, ext lo) {
     const ext z = hi * hi;
-    ext p = kSinTerms[9];
-    for (int i = 8; i >= 0; --i) p = kSinTerms[i] + z * p;
+    const ext p = kSinHead[0] + z * (kSinHead[1] + z * (kSinHead[2] + z * polynomial(kSinTail, z)));
     return hi + ((hi * z) * p + lo * (1.0L - 0.5L * z));
 }
 
@@ -124,8 +138,7 @@ inline ext coskernel(ext hi, ext lo) {
     twoprod(hi, hi, z, zlo);
     const ext hz = 0.5L * z;
     const ext w = 1.0L - hz;
-    ext p = kCosTerms[8];
-    for (int i = 7; i >= 0; --i) p = kCosTerms[i] + z * p;
+    const ext p = kCosHead[0] + z * (kCosHead[1] + z * polynomial(kCosTail, z));
     return w + (((1.0L - w) - hz) + ((z * z) * p - (0.5L * zlo + hi * lo)));
 }
 
@@ -214,12 +227,11 @@ inline unsigned reducelarge(ext x, ext& hi, ext& lo) {
 // hi + lo to about 2^-125 relative.
 inline unsigned reduce(ext x, ext& hi, ext& lo) {
     if (!(std::fabs(x) < 0x1p22L)) return reducelarge(x, hi, lo);
-    // Adding 1.5 * 2^63 rounds to an integer, which then sits in the low
-    // bits of the significand.
-    const ext shifted = x * kTwoOverPiLd + 0x1.8p63L;
-    uint64_t bits;
-    std::memcpy(&bits, &shifted, 8);
-    const ext n = shifted - 0x1.8p63L;
+    // Adding and taking away 1.5 * 2^63 rounds to an integer. It has at
+    // most 22 bits: a double holds it, and the SSE conversion to int needs
+    // no change of the x87 rounding mode.
+    const ext n = (x * kTwoOverPiLd + 0x1.8p63L) - 0x1.8p63L;
+    const int quadrant = static_cast<int>(static_cast<double>(n));
     // x and n * part 1 lie within a factor of 2: the difference is exact,
     // and each later step keeps its rounding error.
     const ext t = x - n * kPio2Part1;
@@ -227,7 +239,7 @@ inline unsigned reduce(ext x, ext& hi, ext& lo) {
     twosum(t, -(n * kPio2Part2), s1, e1);
     twosum(s1, -(n * kPio2Part3), s2, e2);
     twosum(s2, (e1 + e2) - n * kPio2Part4, hi, lo);
-    return static_cast<unsigned>(bits) & 3u;
+    return static_cast<unsigned>(quadrant) & 3u;
 }
 
 // ---- arctangent ---------------------------------------------------------------------
@@ -262,11 +274,12 @@ inline ext atan2positive(ext a, ext b, bool xnegative) {
     ext num = steep ? b : a, den = steep ? a : b;  // num <= den, den > 0
     const int kase = (steep ? 1 : 0) + (xnegative ? 2 : 0);
     const bool add = kase == 0 || kase == 3;
-    const ext q = num / den;
 
     int centre = 0;
-    ext uhi = q, ulo = 0.0L, tail = 0.0L;
-    if (q >= 0x1p-40L) {
+    ext uhi, ulo = 0.0L, tail = 0.0L;
+    if (num < 0x1p-40L * den) {
+        uhi = num / den;  // atan q is q to the last bit
+    } else {
         // Bring den near 1 (exactly, by powers of 2) so that nothing below
         // overflows or loses bits to underflow; num >= 2^-40 den.
         while (den > 0x1p8000L) {
@@ -277,29 +290,33 @@ inline ext atan2positive(ext a, ext b, bool xnegative) {
             num *= 0x1p8000L;
             den *= 0x1p8000L;
         }
-        // atan(q) = atan(c) + atan(u), u = (q - c) / (1 + q c), formed from
-        // num and den: the numerator is exact, the denominator kept as a sum.
+        // atan(q) = atan(c) + atan(u), u = (q - c) / (1 + q c) for q =
+        // num / den, formed from num and den: the numerator is exact (the
+        // centre lies within a factor of 2 of q), the denominator kept as a
+        // sum.
         ext N = num, Dhi = den, Dlo = 0.0L;
-        if (q >= 11.0L / 16) {
+        if (num >= 0.6875L * den) {
             centre = 3;
             N = num - den;
             fastsum(den, num, Dhi, Dlo);
-        } else if (q >= 7.0L / 16) {
+        } else if (num >= 0.4375L * den) {
             centre = 2;
             N = 2.0L * num - den;
             fastsum(2.0L * den, num, Dhi, Dlo);
-        } else if (q >= 3.0L / 16) {
+        } else if (num >= 0.1875L * den) {
             centre = 1;
             N = 4.0L * num - den;
             fastsum(4.0L * den, num, Dhi, Dlo);
         }
-        uhi = N / Dhi;
+        // One division: u to within an ulp, then what it misses, from the
+        // remainder (near-exact: N - p is, and pe is p's error).
+        const ext inv = 1.0L / Dhi;
+        uhi = N * inv;
         ext p, pe;
         twoprod(uhi, Dhi, p, pe);
-        ulo = (((N - p) - pe) - uhi * Dlo) / Dhi;
+        ulo = (((N - p) - pe) - uhi * Dlo) * inv;
         const ext z = uhi * uhi;
-        ext poly = kAtanTerms[12];
-        for (int i = 11; i >= 0; --i) poly = kAtanTerms[i] + z * poly;
+        const ext poly = kAtanHead[0] + z * (kAtanHead[1] + z * (kAtanHead[2] + z * polynomial(kAtanTail, z)));
         tail = (uhi * z) * poly;
     }
     const Split& base = kAtanBase[kase][centre];
