@@ -9,7 +9,6 @@
 // out whole, to be tried again at the next step.
 #include "solver.h"
 
-#include <climits>
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
@@ -170,14 +169,14 @@ void solvevessel(OBJHANDLE hV) {
 void solvestep() {
     stepvalid = 0;
     clearvalid();
-    const unsigned n = oapi.oapiGetVesselCount();
+    // The host indexes vessels with an int: a count beyond its range is no
+    // count of vessels it could hand out, and would stall the step.
+    const int32_t n = static_cast<int32_t>(oapi.oapiGetVesselCount());
     if (n < 1) return;
     // From here on the terrain values this step computes are current.
     stepvalid = 1;
-    // The host indexes vessels with an int.
-    const unsigned last = n > static_cast<unsigned>(INT_MAX) ? static_cast<unsigned>(INT_MAX) : n;
-    for (unsigned i = 0; i < last; ++i) {
-        OBJHANDLE hV = oapi.oapiGetVesselByIndex(static_cast<int>(i));
+    for (int32_t i = 0; i < n; ++i) {
+        OBJHANDLE hV = oapi.oapiGetVesselByIndex(i);
         // An index that yields no vessel has nothing to rest on the terrain.
         if (!hV) continue;
         solvevessel(hV);

@@ -19,6 +19,11 @@ protected:
         qxhost::clearHostCallCounts();
     }
 
+    void TearDown() override {
+        if (display) qxhost::closeMfd(display);
+        CoreWorld::TearDown();
+    }
+
     int mode = -1;
     MFD* display = nullptr;
 };

@@ -91,7 +91,8 @@ TEST_P(LiftOff, MoreThanFiveMetresUpThePointsReturnToTheOwnOnesWithOneUpdate) {
                              touchdownAt(-2.0) + "  lift 10 " + std::to_string(c.lift) + "\n";
     const Outcome o = runRunner(dir, writeScenario(dir, "lift", text).string() + " --quiet --out " + dir.string());
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    const CsvRow* v = vesselRow(readCsv(dir / "lift.csv"), "V");
+    const auto rows = readCsv(dir / "lift.csv");
+    const CsvRow* v = vesselRow(rows, "V");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->at("landed"), "no") << "lifted into free flight";
     EXPECT_EQ(v->at("td_updates"), c.returns ? "2" : "1") << c.why;
@@ -137,7 +138,8 @@ TEST_P(Crater, VesselRestsBelowTheMeanRadiusWithoutPushOut) {
                              "vessel V\n  position 0 2\n" + c.start + touchdownAt(-2.0);
     const Outcome o = runRunner(dir, writeScenario(dir, "crater", text).string() + " --quiet --out " + dir.string());
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    const CsvRow* v = vesselRow(readCsv(dir / "crater.csv"), "V");
+    const auto rows = readCsv(dir / "crater.csv");
+    const CsvRow* v = vesselRow(rows, "V");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->at("landed"), "yes") << c.why;
     EXPECT_NEAR(num(*v, "terrain1_m"), -60.0, 1e-9);
@@ -225,7 +227,8 @@ TEST(RunFolder, HoldsTheModulesAsTheHostsAndTheProviderOnlyWithTerrain) {
     const Outcome flat = runRunner(dir, scenario.string() + " --no-terrain --quiet --out " + dir.string());
     ASSERT_EQ(flat.exitCode, 0) << flat.err;
     EXPECT_FALSE(fs::exists(dir / "tree-no-terrain-host" / "modules" / "relivex.dll"));
-    const CsvRow* v = vesselRow(readCsv(dir / "tree-no-terrain.csv"), "V");
+    const auto rows = readCsv(dir / "tree-no-terrain.csv");
+    const CsvRow* v = vesselRow(rows, "V");
     ASSERT_NE(v, nullptr);
     EXPECT_NEAR(num(*v, "host_alt_m"), 2.0, 1e-9) << "on the smooth sphere";
     EXPECT_EQ(v->at("td_updates"), "0");
@@ -272,7 +275,8 @@ TEST(PushOut, AVesselInsidePositiveTerrainIsPushedOutOnceToItsRestingHeight) {
     const std::string text = "steps 1\n" + flatWorld(30.0) + "vessel V\n  position 0 30\n  altitude 20\n" + touchdownAt(-2.0);
     const Outcome o = runRunner(dir, writeScenario(dir, "pushout", text).string() + " --quiet --out " + dir.string());
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    const CsvRow* v = vesselRow(readCsv(dir / "pushout.csv"), "V");
+    const auto rows = readCsv(dir / "pushout.csv");
+    const CsvRow* v = vesselRow(rows, "V");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->at("pushouts"), "1");
     EXPECT_EQ(v->at("td_updates"), "1");
