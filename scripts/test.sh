@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both targets and runs every test: native Linux, then 32-bit Windows
-# under Wine. Installs missing packages first where allowed.
+# Builds both targets and runs every test: native Linux (plus the sanitizer
+# build, bounded fuzzing and a memcheck soak), then 32-bit Windows under Wine.
+# Installs missing packages first where allowed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,9 @@ echo "== native: build and test"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
+
+echo "== native: reliability runs (sanitizers, fuzzing, memcheck)"
+scripts/reliability.sh
 
 echo "== win32: build and test under Wine"
 export WINEDEBUG=-all
