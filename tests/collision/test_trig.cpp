@@ -261,6 +261,33 @@ TEST(Symmetry, Atan2MirrorsWithTheSigns) {
     EXPECT_EQ(bad, 0);
 }
 
+// ---- many results, one digest ------------------------------------------------------
+
+// FNV-1a over the 80 bits of each result.
+struct Digest {
+    uint64_t h = 0xCBF29CE484222325ull;
+    void add(ld v) {
+        unsigned char b[10];
+        std::memcpy(b, &v, 10);
+        for (unsigned char c : b) h = (h ^ c) * 0x100000001B3ull;
+    }
+};
+
+// Every bit of 9000 results, the same on both targets (the value was
+// taken from the native build and is checked by the 32-bit Windows one).
+TEST(SameBitsEverywhere, DigestOfManyResults) {
+    Arguments gen;
+    Digest d;
+    for (int i = 0; i < 3000; ++i) {
+        const ld x = i % 3 == 0 ? gen.scaled(-40, 3) : i % 3 == 1 ? gen.scaled(3, 30) : gen.scaled(30, 16000);
+        d.add(qxsin(x));
+        d.add(qxcos(x));
+        const ld y = gen.scaled(-20, 20);
+        d.add(qxatan2(y, gen.scaled(-20, 20)));
+    }
+    EXPECT_EQ(d.h, 0xB4D3C884E500096Aull);
+}
+
 // ---- special values -----------------------------------------------------------------
 
 struct Special {
