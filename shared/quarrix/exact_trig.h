@@ -5,9 +5,8 @@
 // and is wrong in all but a few bits near multiples of pi/2. The same
 // operations in the same order give the same bits on every target, given
 // what every module entry sets: the x87 unit at 64-bit precision, rounding
-// to nearest. Each result is within about half an ulp of the true value
-// (a correction of a few hundredths of an ulp comes on top of the one
-// rounding).
+// to nearest. Each result is within 0.75 ulp of the true value, and in
+// most cases the long double nearest it.
 //
 // Special values as the C library gives them: a sine or cosine of an
 // infinity or of not-a-number is not-a-number, the sine keeps the sign of
