@@ -1,8 +1,5 @@
 #include "body_axes.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "quarrix/exact_trig.h"
 #include "quarrix/fpu_scope.h"
 
@@ -23,37 +20,6 @@ CosSin cossin(double a) {
     long double s, c;
     qxsincos(a, s, c);
     return {static_cast<double>(c), static_cast<double>(s)};
-}
-
-// A body's angles are asked for once per axis, three axes per call, and
-// change little between calls: the cosine and sine of the angle last seen
-// in each role are kept, keyed by its bits, which gives the same bits as
-// computing them anew.
-struct KeptCosSin {
-    uint64_t bits = 0;
-    bool set = false;
-    CosSin value{1.0, 0.0};
-};
-
-KeptCosSin keptObliquity, keptTheta, keptRotation;
-
-CosSin cossin(KeptCosSin& kept, double a) {
-    uint64_t b;
-    std::memcpy(&b, &a, sizeof b);
-    if (!kept.set || kept.bits != b) {
-        kept.value = cossin(a);
-        kept.bits = b;
-        kept.set = true;
-    }
-    return kept.value;
-}
-
-// The adapters' latitudes and longitudes are 0 and the short pi/2; the
-// latter's cosine and sine are worked out once, on the first call (inside
-// the precision scope).
-CosSin cossinofdirection(double a) {
-    static const CosSin halfPi = cossin(kPi * 0.5);
-    return a == kPi * 0.5 ? halfPi : cossin(a);
 }
 
 VECTOR3 sum(const VECTOR3& a, const VECTOR3& b) {
@@ -84,13 +50,12 @@ void bodyEquToGlobal(OBJHANDLE body, double lat, double lng, double rad, VECTOR3
     const ExtendedPrecisionScope fpu;
 
     // Body frame with the rotation axis second.
-    const CosSin Lng = cossinofdirection(lng), Lat = cossinofdirection(lat);
+    const CosSin Lng = cossin(lng), Lat = cossin(lat);
     const double X = (Lng.c * Lat.c) * rad;
     const double Y = Lat.s * rad;
     const double Z = (Lng.s * Lat.c) * rad;
 
-    const CosSin O = cossin(keptObliquity, obliquity), T = cossin(keptTheta, theta),
-                 R = cossin(keptRotation, rotation);
+    const CosSin O = cossin(obliquity), T = cossin(theta), R = cossin(rotation);
     const double cO = O.c, sO = O.s;
     const double cT = T.c, sT = T.s;
     const double cR = R.c, sR = R.s;
