@@ -4,21 +4,9 @@
 #include <sstream>
 
 #include "strict_number.h"
+#include "settings_words.h"
 
 namespace {
-
-std::vector<std::string> splitWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string w;
-    while (in >> w) words.push_back(w);
-    return words;
-}
-
-// A word of the file as an error message shows it: quoted, and cut short.
-std::string quoted(const std::string& word) {
-    return "'" + (word.size() > 40 ? word.substr(0, 37) + "..." : word) + "'";
-}
 
 // Reads n numbers after the key; names the key in the error.
 bool readNumbers(const std::vector<std::string>& w, size_t n, double* out, std::string* error) {

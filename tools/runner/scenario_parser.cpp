@@ -8,22 +8,9 @@
 
 #include "sample_terrain_params.h"
 #include "strict_number.h"
+#include "settings_words.h"
 
 namespace {
-
-std::vector<std::string> splitWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string w;
-    while (in >> w) words.push_back(w);
-    return words;
-}
-
-// A word of the file as an error message shows it: quoted, and cut short
-// when it is long.
-std::string quoted(const std::string& word) {
-    return "'" + (word.size() > 40 ? word.substr(0, 37) + "..." : word) + "'";
-}
 
 bool validName(const std::string& s) {
     if (s.empty() || s.size() > 64) return false;
