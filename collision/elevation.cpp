@@ -11,24 +11,19 @@ double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double
     // above one tenth) it lies slightly below 10, so 0.75 gives 7 tenths.
     const long double k = 1.0L / static_cast<long double>(tdgrid);
 
-    double e = kNoElevation;
-    const double r = mode ? static_cast<double>(2.0L * b.radius + alt)
-                          : static_cast<double>((static_cast<long double>(alt) + b.radius) + probeofs);
-    const VECTOR3 p = sph2cart(lat, lng, r);
-
+    // Without data the elevation is 0, which is 0 steps.
+    long double n = 0.0L;
     // A maximum that is not a number is not greater than any altitude.
     if (hasprovider && rlvgetmaxalt() > alt) {
-        const VECTOR3 v = matvec(p, b.gaxes);
+        const double r = mode ? static_cast<double>(2.0L * b.radius + alt)
+                              : static_cast<double>((static_cast<long double>(alt) + b.radius) + probeofs);
+        const VECTOR3 v = matvec(sph2cart(lat, lng, r), b.gaxes);
         const double t = static_cast<double>(static_cast<long double>(rlvgetaltbyvec(v)) - b.radius);
         // An answer that is not a number, or too large to round to the grid,
         // is no data, like one at or below the no-data value.
         long double steps;
-        if (t > e && roundtosteps(t * k, steps)) e = t;
+        if (t > kNoElevation && roundtosteps(t * k, steps)) n = steps;
     }
-    if (e == kNoElevation) e = 0.0;
-
     // n / k is formed extended and rounded to double once.
-    long double n = 0.0L;
-    roundtosteps(e * k, n);
     return static_cast<double>(n / k);
 }
