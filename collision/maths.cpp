@@ -1,7 +1,6 @@
 #include "maths.h"
 
 #include <cmath>
-#include <cstdint>
 
 #include "quarrix/exact_trig.h"
 

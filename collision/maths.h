@@ -5,13 +5,19 @@
 // (long double, x87) and each stored component is rounded to double once.
 #pragma once
 
-#include <cstdint>
+#include <cmath>
 
 #include "quarrix/host_types.h"
 
 // The single comparison tolerance: vecnorm's length threshold, vecequal's
 // tolerance, the solver's push-out margin.
 constexpr double epsilon = 1e-05;
+
+// Nothing that is not finite may reach the host: the solver and the terrain
+// API test every value they would hand on.
+inline bool allfinite(double v) { return std::isfinite(v); }
+inline bool allfinite(const VECTOR3& v) { return allfinite(v.x) && allfinite(v.y) && allfinite(v.z); }
+inline bool allfinite(const VECTOR3 (&v)[3]) { return allfinite(v[0]) && allfinite(v[1]) && allfinite(v[2]); }
 
 double max3(double a, double b, double c);
 double veclen(const VECTOR3& v);

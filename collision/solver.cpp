@@ -10,7 +10,6 @@
 #include "solver.h"
 
 #include <cstddef>
-#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -24,13 +23,6 @@ namespace {
 
 // The heights are ignored where the vessel's underside is this far above them.
 constexpr double kLiftoffMargin = 5.0;
-constexpr std::string_view kPlanetName = "ThePlanet";
-
-bool allfinite(double v) { return std::isfinite(v); }
-bool allfinite(const VECTOR3& v) { return allfinite(v.x) && allfinite(v.y) && allfinite(v.z); }
-
-bool allfinite(const VECTOR3 (&v)[3]) { return allfinite(v[0]) && allfinite(v[1]) && allfinite(v[2]); }
-
 MATRIX3 rows(const VECTOR3 (&r)[3]) {
     return {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z};
 }

@@ -21,8 +21,6 @@ namespace {
 // cannot match, so the scan of a caller's name stops one past that.
 constexpr std::size_t kLongestBodyName = sizeof(NameBuffer::text);
 
-bool allfinite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // The caller's zero-terminated name; a null pointer is the empty name.
 std::string_view callername(const char* name) {
     if (!name) return {};
