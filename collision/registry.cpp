@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::string_view kPlanetName = "ThePlanet";
 constexpr int kHostNameLength = 255;
 
 // An open-addressing table of registry indexes beside a registry. The keys

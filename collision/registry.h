@@ -9,6 +9,10 @@
 
 #include "quarrix/host_types.h"
 
+// The name of the vessel standing for the planet itself: it never gets an
+// entry, and the solver never moves it.
+constexpr std::string_view kPlanetName = "ThePlanet";
+
 // A host name buffer: 256 characters, the host being told 255.
 struct NameBuffer {
     char text[256];
