@@ -5,7 +5,9 @@ set -euo pipefail
 
 need_native=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev)
 need_win32=(g++-mingw-w64-i686 wine wine32)
-need_tools=(clang libclang-rt-14-dev valgrind zip unzip)
+# clang and its runtime for the fuzz targets, valgrind for the memcheck runs,
+# python3 for scripts/bench.sh's summary.
+need_tools=(clang libclang-rt-14-dev valgrind zip unzip python3)
 
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
