@@ -160,6 +160,13 @@ int32_t bodyindex(std::string_view name) {
     return findinindex(bodiesbyname, hashname(name), [name](int32_t i) { return bodymatches(i, name); });
 }
 
+void snapbasetd(vstyp& e) {
+    for (int k = 0; k < 3; ++k) {
+        e.lasttd[k] = e.basetd[k];
+        vecquant(e.lasttd[k], tdgrid);
+    }
+}
+
 void registervessel(OBJHANDLE h, bool skipbody) {
     // The host is asked every time, also for a vessel registered already.
     VESSEL* vi = oapi.oapiGetVesselInterface(h);
@@ -197,10 +204,7 @@ void registervessel(OBJHANDLE h, bool skipbody) {
     e.tilt = true;
     e.spare = 0;
     oapi.vesselGetTouchdownPoints(vi, &e.basetd[0], &e.basetd[1], &e.basetd[2]);
-    for (int k = 0; k < 3; ++k) {
-        e.lasttd[k] = e.basetd[k];
-        vecquant(e.lasttd[k], tdgrid);
-    }
+    snapbasetd(e);
     fitlength(VesselRegistry, VesselCount);
     VesselRegistry.push_back(std::move(e));
     ++VesselCount;

@@ -24,6 +24,12 @@ std::string bufstr(const char (&buffer)[256]);
 // without copying it.
 std::string_view readname(OBJHANDLE h, NameBuffer& buf);
 
+struct vstyp;
+
+// e.lasttd := e.basetd, each point snapped to tdgrid: the points the host has
+// while no terrain moves them.
+void snapbasetd(vstyp& e);
+
 void registervessel(OBJHANDLE h, bool skipbody);
 // Index of the vessel's entry, registering it when unknown; -1 when there is
 // none (not ready, or a vessel named "ThePlanet").

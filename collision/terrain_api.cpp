@@ -77,10 +77,7 @@ void QX_STDCALL VSSetTouchdownPoints(OBJHANDLE vessel, VECTOR3 pt1, VECTOR3 pt2,
     e.basetd[0] = pt1;
     e.basetd[1] = pt2;
     e.basetd[2] = pt3;
-    for (int k = 0; k < 3; ++k) {
-        e.lasttd[k] = e.basetd[k];
-        vecquant(e.lasttd[k], tdgrid);
-    }
+    snapbasetd(e);
 }
 
 double QX_STDCALL VSGetATL(OBJHANDLE vessel) {
