@@ -36,6 +36,13 @@ VECTOR3 pushoffset(OBJHANDLE vessel, OBJHANDLE body, double d) {
     return vecscale(vecnorm(vecsub(gV, gB)), d);
 }
 
+// Moves the vessel by w through the interface the host gives for its handle
+// at that moment; a handle without one is not moved.
+void shiftvessel(OBJHANDLE vessel, const VECTOR3& w) {
+    VESSEL* iface = oapi.oapiGetVesselInterface(vessel);
+    if (iface) oapi.vesselShiftRpos(iface, w.x, w.y, w.z);
+}
+
 // Ignores a height where the vessel is well clear of it, and clamps it to the
 // centre of gravity's depth when asked to.
 double settleheight(double h, double cog, double alt) {
@@ -149,10 +156,7 @@ void solvevessel(OBJHANDLE hV) {
     e.lasttd[0] = p[0];
     e.lasttd[1] = p[1];
     e.lasttd[2] = p[2];
-    if (push != 0.0) {
-        VESSEL* shifted = oapi.oapiGetVesselInterface(hV);
-        if (shifted) oapi.vesselShiftRpos(shifted, w.x, w.y, w.z);
-    }
+    if (push != 0.0) shiftvessel(hV, w);
     applytouchdown(iface, p[0], p[1], p[2], size);
 }
 
@@ -177,10 +181,7 @@ void solvestep() {
 
 void pushout(OBJHANDLE vessel, OBJHANDLE body, double distance) {
     VECTOR3 w = pushoffset(vessel, body, distance);
-    if (!allfinite(w)) return;
-    VESSEL* iface = oapi.oapiGetVesselInterface(vessel);
-    if (!iface) return;
-    oapi.vesselShiftRpos(iface, w.x, w.y, w.z);
+    if (allfinite(w)) shiftvessel(vessel, w);
 }
 
 void applytouchdown(VESSEL* iface, VECTOR3 p1, VECTOR3 p2, VECTOR3 p3, double size) {
