@@ -2,6 +2,7 @@
 
 #include "quarrix/exact_trig.h"
 #include "quarrix/fpu_scope.h"
+#include "vessel_out_params.h"
 
 namespace {
 
@@ -28,15 +29,6 @@ VECTOR3 sum(const VECTOR3& a, const VECTOR3& b) {
     s.y = a.y + b.y;
     s.z = a.z + b.z;
     return s;
-}
-
-VECTOR3 globalToVessel(VESSEL* vessel, const VECTOR3& glob) {
-    VECTOR3 loc;
-    loc.x = 0.0;
-    loc.y = 0.0;
-    loc.z = 0.0;
-    vessel->Global2Local(glob, loc);
-    return loc;
 }
 
 }  // namespace
@@ -94,9 +86,9 @@ void QX_CDECL vesselGetBodyAxes(VESSEL* vessel, VECTOR3* lng0, VECTOR3* lng90, V
     vesselEquToGlobal(vessel, kPi * 0.5, 0.0, 1.0, &dp);
     // Through the point g + d: the host subtracts the vessel position again,
     // so the result carries the rounding of that sum.
-    *lng0 = globalToVessel(vessel, sum(d0, g));
-    *lng90 = globalToVessel(vessel, sum(d1, g));
-    *pole = globalToVessel(vessel, sum(dp, g));
+    *lng0 = vesselGlobal2Local(vessel, sum(d0, g));
+    *lng90 = vesselGlobal2Local(vessel, sum(d1, g));
+    *pole = vesselGlobal2Local(vessel, sum(dp, g));
 }
 
 void QX_CDECL vesselGetGlobalAxes(VESSEL* vessel, VECTOR3* x, VECTOR3* y, VECTOR3* z) {
@@ -109,7 +101,7 @@ void QX_CDECL vesselGetGlobalAxes(VESSEL* vessel, VECTOR3* x, VECTOR3* y, VECTOR
     gx.x = g.x + 1.0;
     gy.y = g.y + 1.0;
     gz.z = g.z + 1.0;
-    *x = globalToVessel(vessel, gx);
-    *y = globalToVessel(vessel, gy);
-    *z = globalToVessel(vessel, gz);
+    *x = vesselGlobal2Local(vessel, gx);
+    *y = vesselGlobal2Local(vessel, gy);
+    *z = vesselGlobal2Local(vessel, gz);
 }
