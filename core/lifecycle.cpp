@@ -22,7 +22,6 @@ const char kErrorTitle[] = "Error!";
 BridgeTable g_table;
 int g_mfdMode = 0;
 HMODULE g_collision = nullptr;
-InitintFn g_initint = nullptr;
 MaincallFn g_maincall = nullptr;
 bool g_collisionStarted = false;
 // InitModule ran and ExitModule has not yet: the SDK library's unload entry
@@ -44,10 +43,10 @@ void LoadCollisionModule(const char* path) {
         showError(text);
         return;
     }
-    g_initint = qxGetProc<InitintFn>(g_collision, "initint");
+    const InitintFn initint = qxGetProc<InitintFn>(g_collision, "initint");
     fillBridgeTable(g_table);
-    if (g_initint != nullptr) {
-        g_initint(&g_table);
+    if (initint != nullptr) {
+        initint(&g_table);
         g_collisionStarted = true;
     }
 }
@@ -78,7 +77,6 @@ QX_DLLEXPORT void QX_CDECL ExitModule(HINSTANCE) {
     // After the release no step may reach the unloaded module.
     g_collisionStarted = false;
     g_maincall = nullptr;
-    g_initint = nullptr;
     if (g_collision != nullptr) {
         FreeLibrary(g_collision);
         g_collision = nullptr;
