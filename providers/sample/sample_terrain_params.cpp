@@ -8,22 +8,6 @@
 
 namespace {
 
-// Reads n numbers after the key; names the key in the error.
-bool readNumbers(const std::vector<std::string>& w, size_t n, double* out, std::string* error) {
-    if (w.size() != n + 1) {
-        *error = "expected " + std::to_string(n) + (n == 1 ? " number" : " numbers") +
-                 " after " + quoted(w[0]);
-        return false;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (!parseStrictDouble(w[i + 1], &out[i])) {
-            *error = quoted(w[i + 1]) + " is not a number (after " + quoted(w[0]) + ")";
-            return false;
-        }
-    }
-    return true;
-}
-
 bool inRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
 bool checkLatLng(double lat, double lng, std::string* error) {
@@ -129,11 +113,6 @@ bool applyLine(const std::vector<std::string>& w, SampleTerrainParams* p, Sample
     return true;
 }
 
-std::string stripComment(const std::string& line) {
-    const size_t hash = line.find('#');
-    return hash == std::string::npos ? line : line.substr(0, hash);
-}
-
 }  // namespace
 
 SampleTerrainParams sampleDefaultParams() {
@@ -159,9 +138,7 @@ bool readSampleSetting(SampleParamsReader* reader, const std::string& line, std:
 bool parseSampleParams(const std::string& text, const std::string& source,
                        SampleTerrainParams* out, std::string* error) {
     SampleParamsReader reader;
-    // Editors on Windows may start a UTF-8 file with a byte-order mark.
-    const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    std::istringstream in(bom ? text.substr(3) : text);
+    std::istringstream in(withoutByteOrderMark(text));
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
@@ -169,7 +146,7 @@ bool parseSampleParams(const std::string& text, const std::string& source,
         std::string what;
         if (line.size() > 4096) {
             what = "line too long";
-        } else if (readSampleSetting(&reader, stripComment(line), &what)) {
+        } else if (readSampleSetting(&reader, withoutComment(line), &what)) {
             continue;
         }
         *error = source + ":" + std::to_string(lineNo) + ": " + what;

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "strict_number.h"
+
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
@@ -12,4 +14,27 @@ std::vector<std::string> splitWords(const std::string& line) {
 
 std::string quoted(const std::string& word) {
     return "'" + (word.size() > 40 ? word.substr(0, 37) + "..." : word) + "'";
+}
+
+bool readNumbers(const std::vector<std::string>& w, size_t n, double* out, std::string* error) {
+    if (w.size() != n + 1) {
+        *error = "expected " + std::to_string(n) + (n == 1 ? " number" : " numbers") + " after " + quoted(w[0]);
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!parseStrictDouble(w[i + 1], &out[i])) {
+            *error = quoted(w[i + 1]) + " is not a number (after " + quoted(w[0]) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string withoutByteOrderMark(const std::string& text) {
+    return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
+}
+
+std::string withoutComment(const std::string& line) {
+    const size_t hash = line.find('#');
+    return hash == std::string::npos ? line : line.substr(0, hash);
 }

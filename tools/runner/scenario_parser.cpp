@@ -58,15 +58,8 @@ struct Reader {
 };
 
 bool numbers(Reader& r, const std::vector<std::string>& w, size_t n, double* out) {
-    if (w.size() != n + 1) {
-        return r.fail("expected " + std::to_string(n) + (n == 1 ? " number" : " numbers") + " after " + quoted(w[0]));
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (!parseStrictDouble(w[i + 1], &out[i])) {
-            return r.fail(quoted(w[i + 1]) + " is not a number (after " + quoted(w[0]) + ")");
-        }
-    }
-    return true;
+    std::string what;
+    return readNumbers(w, n, out, &what) || r.fail(what);
 }
 
 bool oneNumberIn(Reader& r, const std::vector<std::string>& w, double lo, double hi, const char* unit, double* out) {
@@ -376,9 +369,7 @@ bool parseScenario(const std::string& text, const std::string& source, Scenario*
         *error = source + ": not a text file";
         return false;
     }
-    // Editors on Windows may start a UTF-8 file with a byte-order mark.
-    const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    std::istringstream in(bom ? text.substr(3) : text);
+    std::istringstream in(withoutByteOrderMark(text));
     std::string line;
     while (std::getline(in, line)) {
         ++r.line;
@@ -387,8 +378,7 @@ bool parseScenario(const std::string& text, const std::string& source, Scenario*
             *error = r.error;
             return false;
         }
-        const size_t hash = line.find('#');
-        const std::vector<std::string> w = splitWords(hash == std::string::npos ? line : line.substr(0, hash));
+        const std::vector<std::string> w = splitWords(withoutComment(line));
         if (w.empty()) continue;
         if (!readLine(r, w)) {
             *error = r.error;
