@@ -15,12 +15,7 @@ char g_sdkDate[] = "Apr 25 2006";
 }  // namespace
 
 extern "C" QX_DLLEXPORT int QX_CDECL GetModuleVersion() {
-    static int version = 0;
-    static bool known = false;
-    if (!known) {
-        version = Date2Int(g_sdkDate);
-        known = true;
-    }
+    static const int version = Date2Int(g_sdkDate);
     return version;
 }
 
