@@ -31,6 +31,15 @@ VECTOR3 sum(const VECTOR3& a, const VECTOR3& b) {
     return s;
 }
 
+VECTOR3 globalPos(VESSEL* vessel) {
+    VECTOR3 g;
+    g.x = 0.0;
+    g.y = 0.0;
+    g.z = 0.0;
+    vessel->GetGlobalPos(g);
+    return g;
+}
+
 }  // namespace
 
 void bodyEquToGlobal(OBJHANDLE body, double lat, double lng, double rad, VECTOR3* out) {
@@ -75,11 +84,7 @@ void QX_CDECL bodyGetAxes(OBJHANDLE body, VECTOR3* lng0, VECTOR3* lng90, VECTOR3
 }
 
 void QX_CDECL vesselGetBodyAxes(VESSEL* vessel, VECTOR3* lng0, VECTOR3* lng90, VECTOR3* pole) {
-    VECTOR3 g;
-    g.x = 0.0;
-    g.y = 0.0;
-    g.z = 0.0;
-    vessel->GetGlobalPos(g);
+    const VECTOR3 g = globalPos(vessel);
     VECTOR3 d1, d0, dp;
     vesselEquToGlobal(vessel, 0.0, kPi * 0.5, 1.0, &d1);
     vesselEquToGlobal(vessel, 0.0, 0.0, 1.0, &d0);
@@ -92,11 +97,7 @@ void QX_CDECL vesselGetBodyAxes(VESSEL* vessel, VECTOR3* lng0, VECTOR3* lng90, V
 }
 
 void QX_CDECL vesselGetGlobalAxes(VESSEL* vessel, VECTOR3* x, VECTOR3* y, VECTOR3* z) {
-    VECTOR3 g;
-    g.x = 0.0;
-    g.y = 0.0;
-    g.z = 0.0;
-    vessel->GetGlobalPos(g);
+    const VECTOR3 g = globalPos(vessel);
     VECTOR3 gx = g, gy = g, gz = g;
     gx.x = g.x + 1.0;
     gy.y = g.y + 1.0;
