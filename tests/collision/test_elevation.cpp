@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "caller_fpu.h"
+#include "double_bits.h"
 #include "elevation.h"
 #include "fake_bridge.h"
 #include "fpu_scope.h"
@@ -23,12 +24,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kMoon = 1737400.0;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-uint64_t bits(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 double answerof(const VECTOR3&, void* user) { return *static_cast<double*>(user); }
 

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "caller_fpu.h"
+#include "double_bits.h"
 #include "elevation.h"
 #include "exports.h"
 #include "fake_bridge.h"
@@ -24,18 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-uint64_t bits(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-uint64_t totalcalls(const qxfake::FakeBridge& fb) {
-    uint64_t n = 0;
-    for (uint64_t c : fb.slotcalls) n += c;
-    return n;
-}
 
 // A working directory of the test's own under the staged tree, with
 // modules/relivex.dll copied from stage/providers/<variant>/ (none for an
@@ -178,7 +167,7 @@ TEST_F(Start, EveryInitintSetsTheDefaultsAndLeavesStepvalidAndTheHostAlone) {
     fb.runinitint();
     expectdefaults();
     EXPECT_EQ(stepvalid, 9);
-    EXPECT_EQ(totalcalls(fb), 0u);
+    EXPECT_EQ(fb.totalslotcalls(), 0u);
 
     registervessel(fb.handle(lander), false);
     ASSERT_EQ(VesselCount, 1);
@@ -188,7 +177,7 @@ TEST_F(Start, EveryInitintSetsTheDefaultsAndLeavesStepvalidAndTheHostAlone) {
     fb.runinitint();
     expectdefaults();
     EXPECT_EQ(stepvalid, 4);
-    EXPECT_EQ(totalcalls(fb), 0u);
+    EXPECT_EQ(fb.totalslotcalls(), 0u);
     EXPECT_EQ(vesselindex(fb.handle(lander)), -1);
 }
 
@@ -353,7 +342,7 @@ TEST_F(Start, ReadyFromInitintUntilUnloading) {
     EXPECT_EQ(BodyRegistry.capacity(), 0u);
     fb.clearcalls();
     EXPECT_EQ(findvessel(fb.handle(lander)), -1);
-    EXPECT_EQ(totalcalls(fb), 0u);
+    EXPECT_EQ(fb.totalslotcalls(), 0u);
 }
 
 typedef void(QX_STDCALL* InitintFn)(const BridgeTable*);
@@ -377,7 +366,7 @@ TEST_F(Start, TheLibraryIsNotReadyWhenLoadedAndAgainAfterUnloading) {
         ASSERT_NE(m.step, nullptr);
         fb.clearcalls();
         m.step(0, 0, 0);
-        EXPECT_EQ(totalcalls(fb), 0u) << "not ready: the step asks nothing of the host";
+        EXPECT_EQ(fb.totalslotcalls(), 0u) << "not ready: the step asks nothing of the host";
         m.init(&fb.table);
         m.step(0, 0, 0);
         EXPECT_GT(fb.slotcalls[52], 0u) << "ready: the step counts the host's vessels";
@@ -387,7 +376,7 @@ TEST_F(Start, TheLibraryIsNotReadyWhenLoadedAndAgainAfterUnloading) {
         ASSERT_NE(m.step, nullptr);
         fb.clearcalls();
         m.step(0, 0, 0);
-        EXPECT_EQ(totalcalls(fb), 0u) << "loaded afresh: not ready again";
+        EXPECT_EQ(fb.totalslotcalls(), 0u) << "loaded afresh: not ready again";
     }
 }
 

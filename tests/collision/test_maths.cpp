@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "caller_fpu.h"
+#include "double_bits.h"
 #include "fpu_scope.h"
 #include "maths.h"
 
@@ -17,12 +18,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-uint64_t bits(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 // ---- grid snapping ----------------------------------------------------------
 

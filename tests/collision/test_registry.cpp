@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "double_bits.h"
 #include "fake_bridge.h"
 #include "qxvar.h"
 #include "registry.h"
@@ -32,18 +33,6 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
-
-uint64_t bits(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-uint64_t totalcalls(const qxfake::FakeBridge& fb) {
-    uint64_t n = 0;
-    for (uint64_t c : fb.slotcalls) n += c;
-    return n;
-}
 
 class Registry : public ::testing::Test {
 protected:
@@ -278,7 +267,7 @@ TEST_F(Registry, FindVesselBeforeInitintAnswersMinusOneWithoutAskingTheHost) {
     // attaching left it.
     fb.clearcalls();
     EXPECT_EQ(findvessel(fb.handle(lander)), -1);
-    EXPECT_EQ(totalcalls(fb), 0u);
+    EXPECT_EQ(fb.totalslotcalls(), 0u);
     EXPECT_EQ(VesselCount, 0);
     EXPECT_TRUE(VesselRegistry.empty());
 }
@@ -294,9 +283,9 @@ TEST_F(Registry, FindVesselRegistersAnUnknownVesselWithoutItsBody) {
     EXPECT_EQ(e.body, 0);
     EXPECT_EQ(bits(e.lasttd[0].y), bits(-2.0));
 
-    const uint64_t before = totalcalls(fb);
+    const uint64_t before = fb.totalslotcalls();
     EXPECT_EQ(findvessel(fb.handle(lander)), 0);
-    EXPECT_EQ(totalcalls(fb), before) << "a known vessel is found without the host";
+    EXPECT_EQ(fb.totalslotcalls(), before) << "a known vessel is found without the host";
     EXPECT_EQ(VesselCount, 1);
 }
 

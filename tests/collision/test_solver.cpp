@@ -109,9 +109,7 @@ TEST_F(Solver, AsksTheVesselCountOnceAndThreeHeightsPerVessel) {
     const int used[] = {1, 3, 6, 9, 17, 35, 36, 52, 53, 63, 65, 67, 84, 112, 113};
     uint64_t total = 0;
     for (int s : used) total += fb.slotcalls[s];
-    uint64_t all = 0;
-    for (uint64_t c : fb.slotcalls) all += c;
-    EXPECT_EQ(all, total);
+    EXPECT_EQ(fb.totalslotcalls(), total);
 }
 
 TEST_F(Solver, AsksForTheTerrainUnderEachPointInTurnAtTheVesselsAltitude) {

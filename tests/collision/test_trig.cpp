@@ -13,6 +13,7 @@
 #include <string>
 
 #include "caller_fpu.h"
+#include "double_bits.h"
 #include "fpu_scope.h"
 #include "maths.h"
 #include "quarrix/exact_trig.h"
@@ -35,12 +36,6 @@ std::string hex(ld v) {
     std::snprintf(buf, sizeof buf, "%s0x%016llXp%d", (se & 0x8000) ? "-" : "", static_cast<unsigned long long>(m),
                   static_cast<int>(se & 0x7FFF) - 16383 - 63);
     return buf;
-}
-
-uint64_t bits(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
 }
 
 const ld kPiLd = 0xC90FDAA22168C235p-62L;

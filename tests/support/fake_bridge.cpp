@@ -425,6 +425,12 @@ int FakeBridge::countcalls(int slot) const {
     return n;
 }
 
+uint64_t FakeBridge::totalslotcalls() const {
+    uint64_t n = 0;
+    for (uint64_t c : slotcalls) n += c;
+    return n;
+}
+
 const FakeCall* FakeBridge::findcall(int slot, int object) const {
     for (const auto& c : calls)
         if (c.slot == slot && c.object == object) return &c;

@@ -137,6 +137,8 @@ struct FakeBridge {
     // Calls of one slot in the record, and the first for an object or -1.
     int countcalls(int slot) const;
     const FakeCall* findcall(int slot, int object) const;
+    // Calls of all slots together since the last clearcalls.
+    uint64_t totalslotcalls() const;
 
     // Runs the module's initint over this table (modules\relivex.dll is looked
     // for relative to the working directory; in the staged tree there is none).
