@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -94,9 +94,8 @@ bool addVessels(const Scenario& sc, const std::vector<OBJHANDLE>& bodies, std::v
             qxhost::getVessel(run.handle, &f);
             VECTOR3 east, north, up;
             localFrame(run.body, lat, lng, &east, &north, &up);
-            const double radius = sc.bodies[static_cast<size_t>(v.body)].radius;
             f.status = 0;
-            f.rpos = qxhost::equToRelative(run.body, lat, lng, radius + v.altitude);
+            f.rpos = qxhost::equToRelative(run.body, lat, lng, run.radius + v.altitude);
             f.rvel = vadd(vadd(vscale(east, v.velEast), vscale(north, v.velNorth)), vscale(up, v.velUp));
             f.vrot = {0, 0, 0};
             qxhost::setVessel(run.handle, f);
@@ -266,7 +265,8 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
     const int camIndex = sc.cameraTarget >= 0 ? sc.cameraTarget : sc.focus;
     qxhost::setCameraTarget(runs[static_cast<size_t>(camIndex)].handle, sc.cameraDistance);
 
-    const BodySpec& focusBody = sc.bodies[static_cast<size_t>(sc.vessels[static_cast<size_t>(sc.focus)].body)];
+    const size_t focusBodyIndex = static_cast<size_t>(sc.vessels[static_cast<size_t>(sc.focus)].body);
+    const BodySpec& focusBody = sc.bodies[focusBodyIndex];
     RunResult r;
     r.name = sc.name;
     r.source = sc.source;
@@ -288,7 +288,7 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
 
     // The provider is told the body's axes in the global frame, rows x, y, z.
     double axes[9];
-    const OBJHANDLE fb = bodies[static_cast<size_t>(sc.vessels[static_cast<size_t>(sc.focus)].body)];
+    const OBJHANDLE fb = bodies[focusBodyIndex];
     const VECTOR3 ax[3] = {vunit(qxhost::equToRelative(fb, 0.0, 0.0, 1.0)),
                            vunit(qxhost::equToRelative(fb, 0.0, kPi / 2, 1.0)),
                            vunit(qxhost::equToRelative(fb, kPi / 2, 0.0, 1.0))};
@@ -356,10 +356,7 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
             showProgress(progress, step + 1, sc.steps, focusName, focusRun.handle);
         }
     }
-    for (size_t i = 0; i < runs.size(); ++i) {
-        r.vessels[i].contact = sc.vessels[i].contact;
-        finishVessel(&r.vessels[i], runs[i], api);
-    }
+    for (size_t i = 0; i < runs.size(); ++i) finishVessel(&r.vessels[i], runs[i], api);
     r.cameraEnd = qxhost::camera().distance;
 
     releaseTerrainApi(&api);
