@@ -215,7 +215,15 @@ int32_t findvessel(OBJHANDLE h) {
     if (!isready()) return -1;
     const int32_t i = vesselindex(h);
     if (i >= 0) return i;
-    registervessel(h, true);
+    // The terrain API's callers are other modules, which must not see an
+    // exception: an entry that cannot be allocated leaves the vessel without
+    // one (registration changes nothing then), and each export answers as
+    // for a vessel it cannot register.
+    try {
+        registervessel(h, true);
+    } catch (...) {
+        return -1;
+    }
     return vesselindex(h);
 }
 

@@ -32,7 +32,7 @@ void snapbasetd(vstyp& e);
 
 void registervessel(OBJHANDLE h, bool skipbody);
 // Index of the vessel's entry, registering it when unknown; -1 when there is
-// none (not ready, or a vessel named "ThePlanet").
+// none (not ready, a vessel named "ThePlanet", or no memory for an entry).
 int32_t findvessel(OBJHANDLE h);
 
 // Lookups without registration; -1 when absent.
