@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #endif
 
+#include "file_text.h"
+
 namespace runnertest {
 
 namespace fs = std::filesystem;
@@ -23,13 +25,6 @@ struct Outcome {
     int exitCode = -1;
     std::string out, err;
 };
-
-inline std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A fresh, empty folder for one test.
 inline fs::path testFolder(const std::string& name) {

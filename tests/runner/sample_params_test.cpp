@@ -3,21 +3,12 @@
 // describe exactly the built-in terrain.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "case_names.h"
+#include "file_text.h"
 #include "sample_terrain_params.h"
 #include "scenario_parser.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void expectSameTerrain(const SampleTerrainParams& a, const SampleTerrainParams& b) {
     EXPECT_EQ(a.radius, b.radius);
@@ -51,7 +42,7 @@ TEST(SampleSettings, TheDocumentedFileIsTheBuiltInTerrain) {
     p.radius = 1.0;
     p.hills.clear();
     std::string error;
-    ASSERT_TRUE(parseSampleParams(readFile(QX_SAMPLE_CFG), "relivex.cfg", &p, &error)) << error;
+    ASSERT_TRUE(parseSampleParams(runnertest::readText(QX_SAMPLE_CFG), "relivex.cfg", &p, &error)) << error;
     expectSameTerrain(p, sampleDefaultParams());
 }
 

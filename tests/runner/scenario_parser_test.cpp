@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "case_names.h"
+#include "file_text.h"
 #include "scenario_parser.h"
 
 namespace {
@@ -149,15 +149,8 @@ TEST(GoodScenario, ReadsStateGeometryAndDefaults) {
     EXPECT_DOUBLE_EQ(sc.bodies[0].gm, 1.6 * 1000.0 * 1000.0) << "surface gravity times radius squared";
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(DefaultScenario, IsTheShippedFileAndHoldsItsFourVessels) {
-    EXPECT_EQ(std::string(defaultScenarioText()), readFile(QX_DEFAULT_QXS))
+    EXPECT_EQ(std::string(defaultScenarioText()), runnertest::readText(QX_DEFAULT_QXS))
         << "the built-in default is scenarios/default.qxs as it stands";
     Scenario sc;
     std::string error;
