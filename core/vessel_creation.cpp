@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "vessel_status.h"
 
-const int kStatusLanded = 1;
+namespace {
 
 // A zeroed version-2 record on the named body; an unknown body name gives a
 // null rbody, which goes to the host as it is.

@@ -4,8 +4,6 @@
 
 namespace {
 
-const int kStatusLanded = 1;
-
 VESSELSTATUS2 readStatus(VESSEL* vessel) {
     VESSELSTATUS2 vs;
     std::memset(&vs, 0, sizeof vs);

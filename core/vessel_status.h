@@ -6,6 +6,9 @@
 #include "orbiter/orbiter_sdk.h"
 #include "quarrix/callconv.h"
 
+// The record's status of a vessel resting on the surface (0 is free flight).
+const int kStatusLanded = 1;
+
 VECTOR3 QX_CDECL vesselGetArot(VESSEL* vessel);                                   // 82
 VECTOR3 QX_CDECL vesselGetVrot(VESSEL* vessel);                                   // 83
 int QX_CDECL vesselGetFlightStatus(VESSEL* vessel);                               // 90
