@@ -38,7 +38,7 @@ void QX_STDCALL initint(const BridgeTable* table) {
     ExtendedPrecisionScope fpu;
     oapi = *table;  // all 114 slots, null ones included; no pointer kept
     bindprovider();
-    resetregistries();  // BodyCount := 0, VesselCount := 0
+    resetregistries();
     tdgrid = 0.1;
     probeofs = 1000.0;
     readymark = kReadyMark;
