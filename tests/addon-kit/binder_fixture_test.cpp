@@ -7,38 +7,28 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 
 #define QXT_VECTOR3 VECTOR3
 #include "binder_env.h"
 #include "c_binder.h"
 #include "fixture_record.h"
-#include "quarrix/platform.h"
+#include "fixture_tree.h"
 
 namespace {
 
 OBJHANDLE fakeHandle(uintptr_t value) { return reinterpret_cast<OBJHANDLE>(value); }
 
-class FixtureModule : public ::testing::Test {
+class FixtureModule : public FixtureTree {
 protected:
+    FixtureModule() : FixtureTree("full") {}
     void SetUp() override {
-        home_ = std::filesystem::current_path();
-        std::filesystem::current_path(home_ / "addon-kit" / "full");
-        // By full path: a relative one would find the staged tree's real
-        // module beside the test program first on Windows.
-        module_ = LoadLibraryA((std::filesystem::current_path() / "modules" / "collision.dll").string().c_str());
-        ASSERT_NE(module_, nullptr);
+        FixtureTree::SetUp();
+        if (HasFatalFailure()) return;
         record_ = qxGetProc<FixtureRecordFn>(module_, "fixtureRecord");
         ASSERT_NE(record_, nullptr);
     }
-    void TearDown() override {
-        if (module_ != nullptr) FreeLibrary(module_);
-        std::filesystem::current_path(home_);
-    }
 
-    std::filesystem::path home_;
-    HMODULE module_ = nullptr;
     FixtureRecordFn record_ = nullptr;
 };
 
