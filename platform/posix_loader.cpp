@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <string>
 
-HMODULE LoadLibraryA(const char* path) {
-    if (path == nullptr) return nullptr;
+namespace {
+
+HMODULE loadlibrary(const char* path) {
     std::string unixPath(path);
     for (char& c : unixPath) {
         if (c == '\\') c = '/';
@@ -23,6 +24,19 @@ HMODULE LoadLibraryA(const char* path) {
         if (getcwd(cwd, sizeof cwd)) unixPath = std::string(cwd) + "/" + unixPath;
     }
     return dlopen(unixPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace
+
+HMODULE LoadLibraryA(const char* path) {
+    if (path == nullptr) return nullptr;
+    // Win32 throws nothing into its caller: a path that cannot be built for
+    // want of memory is a library that cannot be loaded.
+    try {
+        return loadlibrary(path);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {

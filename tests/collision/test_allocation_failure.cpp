@@ -78,6 +78,23 @@ TEST_P(NoMemory, AnExportForAnUnknownVesselAnswersWithoutAnEntryAndThrowsNothing
     EXPECT_EQ(VesselCount, 1);
 }
 
+// initint loads the provider by a path that takes the heap to build on the
+// loader stand-in: without memory the module still starts.
+TEST(NoMemoryAtStart, InitintThrowsNothingAndMakesTheModuleReady) {
+    releasestate();
+    qxfake::FakeBridge fb;
+    g_failallocations = true;
+    bool threw = false;
+    try {
+        fb.runinitint();
+    } catch (...) {
+        threw = true;
+    }
+    g_failallocations = false;
+    EXPECT_FALSE(threw);
+    EXPECT_TRUE(isready());
+}
+
 INSTANTIATE_TEST_SUITE_P(Exports, NoMemory, ::testing::ValuesIn(kNoMemoryCases),
                          [](const ::testing::TestParamInfo<NoMemoryCase>& info) {
                              return std::string(info.param.what);
