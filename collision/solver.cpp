@@ -23,6 +23,7 @@ namespace {
 
 // The heights are ignored where the vessel's underside is this far above them.
 constexpr double kLiftoffMargin = 5.0;
+
 MATRIX3 rows(const VECTOR3 (&r)[3]) {
     return {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z};
 }
