@@ -24,6 +24,25 @@ bool finiteDesc(const VesselDesc& d) {
 
 bool terminated(const char* s, int capacity) { return std::memchr(s, '\0', static_cast<size_t>(capacity)) != nullptr; }
 
+// Landed at a place of its body, at rest.
+void landAt(VesselRec& v, double lat, double lng, double hdg) {
+    v.surfLat = lat;
+    v.surfLng = lng;
+    v.surfHdg = hdg;
+    v.vrot = vec(0, 0, 0);
+    restLanded(v);
+}
+
+// In free flight from a state relative to its body.
+void flyFrom(VesselRec& v, const VECTOR3& rpos, const VECTOR3& rvel, const VECTOR3& arot, const VECTOR3& vrot) {
+    v.status = 0;
+    v.rpos = rpos;
+    v.rvel = rvel;
+    v.rot = rotationFromEuler(arot);
+    v.vrot = vrot;
+    surfacePosition(v, &v.surfLat, &v.surfLng, &v.surfHdg);
+}
+
 // Everything of a description but the name.
 void applyDesc(VesselRec& v, const VesselDesc& d) {
     v.hasClass = d.hasClass;
@@ -37,20 +56,11 @@ void applyDesc(VesselRec& v, const VesselDesc& d) {
     v.engMain = d.engMain;
     v.engHovr = d.engHovr;
     v.pmi = d.pmi;
-    v.vrot = d.vrot;
     setVesselSize(v, d.size);
     if (d.status == 1 && body(d.body) != nullptr) {
-        v.surfLat = d.surfLat;
-        v.surfLng = d.surfLng;
-        v.surfHdg = d.surfHdg;
-        v.vrot = vec(0, 0, 0);
-        restLanded(v);
+        landAt(v, d.surfLat, d.surfLng, d.surfHdg);
     } else {
-        v.status = 0;
-        v.rpos = d.rpos;
-        v.rvel = d.rvel;
-        v.rot = rotationFromEuler(d.arot);
-        surfacePosition(v, &v.surfLat, &v.surfLng, &v.surfHdg);
+        flyFrom(v, d.rpos, d.rvel, d.arot, d.vrot);
     }
 }
 
@@ -76,20 +86,11 @@ bool applyStatus2(VesselRec& v, const VESSELSTATUS2& s) {
         if (!std::isfinite(s.surf_lat) || !std::isfinite(s.surf_lng) || !std::isfinite(s.surf_hdg)) return false;
         if (body(newBody) == nullptr) return false;
         v.body = newBody;
-        v.surfLat = s.surf_lat;
-        v.surfLng = s.surf_lng;
-        v.surfHdg = s.surf_hdg;
-        v.vrot = vec(0, 0, 0);
-        restLanded(v);
+        landAt(v, s.surf_lat, s.surf_lng, s.surf_hdg);
     } else {
         if (!finite(s.rpos) || !finite(s.rvel) || !finite(s.arot) || !finite(s.vrot)) return false;
         v.body = newBody;
-        v.status = 0;
-        v.rpos = s.rpos;
-        v.rvel = s.rvel;
-        v.rot = rotationFromEuler(s.arot);
-        v.vrot = s.vrot;
-        surfacePosition(v, &v.surfLat, &v.surfLng, &v.surfHdg);
+        flyFrom(v, s.rpos, s.rvel, s.arot, s.vrot);
     }
     v.xpdr = s.xpdr;
     return true;
