@@ -68,6 +68,15 @@ protected:
         if (provider) install(provider, "relivex.dll");
     }
 
+    // The real collision module and the test provider, the core loaded, the
+    // terrain this high everywhere. Returns the plug-in id.
+    int startOnTerrain(double height) {
+        installCore(kRealCollision, kTestProvider);
+        const int id = loadCore();
+        if (id >= 0) setAnswer(kRadius + height);
+        return id;
+    }
+
     void setAnswer(double base) { callModule<SetAnswerFn>("modules\\relivex.dll", "rlvtestsetanswer", base, 0.0, 0.0, 0.0); }
     void setMaxAlt(double maxalt) { callModule<SetMaxAltFn>("modules\\relivex.dll", "rlvtestsetmaxalt", maxalt); }
     int providerCount(const char* name) { return callModule<CountFn>("modules\\relivex.dll", name); }
@@ -278,10 +287,8 @@ INSTANTIATE_TEST_SUITE_P(Providers, JunkProvider, ::testing::Values("", "MZ not 
 // ---------------------------------------------------------------- the camera
 
 TEST_F(FaultPath, CameraAtDistanceZeroIsLeftAlone) {
-    installCore(kRealCollision, kTestProvider);
-    const int id = loadCore();
+    const int id = startOnTerrain(12.3);
     ASSERT_GE(id, 0);
-    setAnswer(kRadius + 12.3);
     qxhost::setCameraTarget(lander, 0.0);
     qxhost::clearRecordedCalls();
     runAndExpectHostRunning(5);
@@ -316,10 +323,8 @@ TEST_F(FaultPath, TerrainApiBeforeInitintAsksNothingAndAnswersTheFallbacks) {
 }
 
 TEST_F(FaultPath, TerrainApiAfterUnloadIsNotInstalled) {
-    installCore(kRealCollision, kTestProvider);
-    const int id = loadCore();
+    const int id = startOnTerrain(12.3);
     ASSERT_GE(id, 0);
-    setAnswer(kRadius + 12.3);
     runAndExpectHostRunning(3);
     qxtTerrainApi api = bind();
     ASSERT_NE(nullptr, api.VSGetAbsElvLoc);
@@ -336,10 +341,8 @@ TEST_F(FaultPath, TerrainApiAfterUnloadIsNotInstalled) {
 }
 
 TEST_F(FaultPath, SecondStartBeginsWithEmptyRegistries) {
-    installCore(kRealCollision, kTestProvider);
-    int id = loadCore();
+    int id = startOnTerrain(12.3);
     ASSERT_GE(id, 0);
-    setAnswer(kRadius + 12.3);
     runAndExpectHostRunning(3);
     EXPECT_NEAR(12.3, bind().VSGetAbsElvLoc("Moon", 0.2, -0.4, 0.0), 1e-9);
 
@@ -361,10 +364,8 @@ TEST_F(FaultPath, SecondStartBeginsWithEmptyRegistries) {
 // core fills its own): both registries start afresh, the terrain contact
 // goes on, and nothing the host is handed is not finite.
 TEST_F(FaultPath, SecondInitintOnTheRunningModuleStartsAfresh) {
-    installCore(kRealCollision, kTestProvider);
-    const int id = loadCore();
+    const int id = startOnTerrain(12.3);
     ASSERT_GE(id, 0);
-    setAnswer(kRadius + 12.3);
     runAndExpectHostRunning(3);
     const qxtTerrainApi api = bind();
     ASSERT_NE(nullptr, api.VSGetAbsElvLoc);
@@ -397,10 +398,8 @@ TEST_F(FaultPath, VesselNamedThePlanetIsNeverTouched) {
     v.surfLng = 0.3;
     const OBJHANDLE planet = qxhost::addVessel(v);
     ASSERT_NE(nullptr, planet);
-    installCore(kRealCollision, kTestProvider);
-    const int id = loadCore();
+    const int id = startOnTerrain(12.3);
     ASSERT_GE(id, 0);
-    setAnswer(kRadius + 12.3);
     qxhost::clearRecordedCalls();
     runAndExpectHostRunning(10);
     EXPECT_FALSE(touchdownUpdates(lander).empty());
@@ -433,10 +432,8 @@ class NonFiniteTouchdownPoints : public FaultPath, public ::testing::WithParamIn
 // later bring the terrain contact back.
 TEST_P(NonFiniteTouchdownPoints, SkipTheVesselUntilGoodPointsCome) {
     const PointsCase c = GetParam();
-    installCore(kRealCollision, kTestProvider);
-    const int id = loadCore();
+    const int id = startOnTerrain(12.3);
     ASSERT_GE(id, 0);
-    setAnswer(kRadius + 12.3);
     runAndExpectHostRunning(3);
     const qxtTerrainApi api = bind();
     ASSERT_NE(nullptr, api.VSSetTouchdownPoints);
