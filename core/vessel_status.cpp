@@ -27,13 +27,13 @@ VECTOR3& field(VESSELSTATUS2& vs, Field f) {
 
 void shift(VESSEL* vessel, Field f, double dx, double dy, double dz) {
     VESSELSTATUS2 vs = readStatus(vessel);
+    if (dx == 0.0 && dy == 0.0 && dz == 0.0) return;
+    // The host holds a landed vessel on the surface itself.
+    if (f == Field::Rpos && vs.status == kStatusLanded) return;
     VECTOR3& v = field(vs, f);
     v.x += dx;
     v.y += dy;
     v.z += dz;
-    if (dx == 0.0 && dy == 0.0 && dz == 0.0) return;
-    // The host holds a landed vessel on the surface itself.
-    if (f == Field::Rpos && vs.status == kStatusLanded) return;
     vessel->DefSetStateEx(&vs);
 }
 
