@@ -9,6 +9,8 @@
 # Output goes to out/ in the repository. QUARRIX_BUILD_DIR names another
 # build folder than build/native.
 set -euo pipefail
+# Paths given on the command line are the caller's: the runner runs there.
+caller=$(pwd)
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 
@@ -20,11 +22,12 @@ cmake --preset native -B "$build" >/dev/null
 cmake --build "$build" --target quarrix-run -j "$(nproc)" >/dev/null
 
 runner="$build/stage/tools/quarrix-run"
+case "$runner" in /*) ;; *) runner="$repo/$runner" ;; esac
 out="$repo/out"
 
 if [ $# -gt 0 ]; then
-    "$runner" --out "$out" "$@"
-    exit 0
+    cd "$caller"
+    exec "$runner" --out "$out" "$@"
 fi
 
 echo "== the default scenario on the sample terrain"
