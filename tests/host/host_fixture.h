@@ -26,6 +26,14 @@ inline VECTOR3 rotate(const MATRIX3& m, const VECTOR3& v) {
               m.m31 * v.x + m.m32 * v.y + m.m33 * v.z);
 }
 
+// The vessel's version-2 state record as GetStatusEx fills it.
+inline VESSELSTATUS2 statusEx(VESSEL* v) {
+    VESSELSTATUS2 s{};
+    s.version = 2;
+    v->GetStatusEx(&s);
+    return s;
+}
+
 #define EXPECT_VEC_NEAR(a, b, tol)        \
     do {                                  \
         const VECTOR3 qa_ = (a), qb_ = (b); \

@@ -70,9 +70,7 @@ TEST_F(HostWorld, StateChangingCallsAreRecordedInOrderWithTheirArguments) {
     const VECTOR3 p1 = v3(0, -2.04, 5), p2 = v3(-1.5, -2.04, -3), p3 = v3(1.5, -2.04, -3);
     v->SetTouchdownPoints(p1, p2, p3);
     v->SetSize(12.5);
-    VESSELSTATUS2 s{};
-    s.version = 2;
-    v->GetStatusEx(&s);
+    VESSELSTATUS2 s = statusEx(v);
     s.rvel.z += 4.0;
     v->DefSetStateEx(&s);
     oapiCameraScaleDist(0.75);

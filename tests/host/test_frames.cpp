@@ -176,9 +176,7 @@ TEST_P(VesselFrame, EulerAnglesRoundTripThroughTheStateRecord) {
     qxhost::VesselDesc d = qxhost::makeVesselDesc("Probe", moon);
     d.arot = GetParam().arot;
     OBJHANDLE h = qxhost::addVessel(d);
-    VESSELSTATUS2 s{};
-    s.version = 2;
-    oapiGetVesselInterface(h)->GetStatusEx(&s);
+    const VESSELSTATUS2 s = statusEx(oapiGetVesselInterface(h));
     const MATRIX3 a = qxhost::rotationFromEuler(s.arot), b = qxhost::vesselRotation(h);
     const double ma[9] = {a.m11, a.m12, a.m13, a.m21, a.m22, a.m23, a.m31, a.m32, a.m33};
     const double mb[9] = {b.m11, b.m12, b.m13, b.m21, b.m22, b.m23, b.m31, b.m32, b.m33};

@@ -164,9 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Shifts, PointsMoved,
 TEST_F(HostWorld, StateRecordWithStatusZeroLiftsTheVesselOff) {
     OBJHANDLE h = landed("Lander", 0.0, 0.0, 0.0);
     VESSEL* v = oapiGetVesselInterface(h);
-    VESSELSTATUS2 s{};
-    s.version = 2;
-    v->GetStatusEx(&s);
+    VESSELSTATUS2 s = statusEx(v);
     ASSERT_EQ(s.status, 1);
     s.status = 0;
     s.rpos = scale(s.rpos, (kMoonRadius + 50.0) / norm(s.rpos));
@@ -186,9 +184,7 @@ TEST_F(HostWorld, StateRecordWithStatusZeroLiftsTheVesselOff) {
 TEST_F(HostWorld, StateRecordWithStatusOnePutsTheVesselDownAtOnce) {
     OBJHANDLE h = flying("Lander", v3(kMoonRadius + 500.0, 0, 0));
     VESSEL* v = oapiGetVesselInterface(h);
-    VESSELSTATUS2 s{};
-    s.version = 2;
-    v->GetStatusEx(&s);
+    VESSELSTATUS2 s = statusEx(v);
     s.status = 1;
     s.surf_lat = -0.25;
     s.surf_lng = 1.75;
@@ -206,9 +202,7 @@ TEST_F(HostWorld, StateRecordWithStatusOnePutsTheVesselDownAtOnce) {
 TEST_F(HostWorld, RefusedStateRecordLeavesTheVesselWhereItIs) {
     OBJHANDLE h = landed("Lander", 0.2, 0.2, 0.0);
     VESSEL* v = oapiGetVesselInterface(h);
-    VESSELSTATUS2 s{};
-    s.version = 2;
-    v->GetStatusEx(&s);
+    VESSELSTATUS2 s = statusEx(v);
     const VECTOR3 before = s.rpos;
     VESSELSTATUS2 bad = s;
     bad.status = 0;
