@@ -173,7 +173,6 @@ void buildfakeworld(int n) {
 }
 
 OBJHANDLE fakevessel(int index) { return &fakeworld.vessels[static_cast<std::size_t>(index)]; }
-OBJHANDLE fakebody() { return &fakeworld.body; }
 
 BridgeTable fakebridge() {
     BridgeTable t{};

@@ -42,7 +42,6 @@ constexpr double kFakeTerrain = 12.3;
 // kFakeTerrain (altitude kFakeTerrain + kFakeCogElev), and resets the counters.
 void buildfakeworld(int n);
 OBJHANDLE fakevessel(int index);
-OBJHANDLE fakebody();
 
 // Every slot the collision module calls is a counting fake; the rest null.
 BridgeTable fakebridge();
