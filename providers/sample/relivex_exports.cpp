@@ -2,15 +2,16 @@
 // rlvgetmaxalt and rlvgetaltbyvec in the C convention; rlvchk is bound and
 // not called. The settings come from relivex.cfg beside this library, read
 // on the first call; without the file the built-in terrain is used, and a
-// file with an error is set aside in favour of the built-in terrain too
-// (rlvsamplestatus says why).
-#include <cstdio>
+// file with an error, or one too large to be settings, is set aside in
+// favour of the built-in terrain too (rlvsamplestatus says why).
+#include <cstddef>
 #include <string>
 
 #include "module_folder.h"
 #include "quarrix/callconv.h"
 #include "quarrix/host_types.h"
 #include "sample_terrain_height.h"
+#include "settings_words.h"
 
 namespace {
 
@@ -19,32 +20,27 @@ struct Loaded {
     std::string status;  // "" when the file was read or absent
 };
 
-std::string readFile(const std::string& path, bool* found) {
-    std::string text;
-    *found = false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return text;
-    *found = true;
-    char buf[4096];
-    size_t n;
-    // Settings files are small: cap what is read so a wrong file cannot stall the host.
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 20)) text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
+// Settings files are small: a larger file is set aside unread, so a wrong
+// file cannot stall the host nor be read cut short.
+constexpr size_t kMaxSettingsBytes = 1u << 20;
 
 Loaded load() {
     Loaded l;
     SampleTerrainParams params = sampleDefaultParams();
-    bool found = false;
-    const std::string path = thisModuleFolder() + "relivex.cfg";
-    const std::string text = readFile(path, &found);
-    if (found) {
-        std::string error;
-        if (!parseSampleParams(text, "relivex.cfg", &params, &error)) {
-            params = sampleDefaultParams();
-            l.status = error;
-        }
+    std::string text;
+    switch (readSettingsFile(thisModuleFolder() + "relivex.cfg", kMaxSettingsBytes, &text)) {
+        case SettingsFileRead::Missing:
+            break;
+        case SettingsFileRead::Unreadable:
+            l.status = "relivex.cfg: cannot read the file";
+            break;
+        case SettingsFileRead::TooLarge:
+            l.status = "relivex.cfg: file larger than " + std::to_string(kMaxSettingsBytes) + " bytes";
+            break;
+        case SettingsFileRead::Read:
+            // On an error params stay the built-in terrain, and the status says why.
+            parseSampleParams(text, "relivex.cfg", &params, &l.status);
+            break;
     }
     l.terrain = makeSampleTerrain(params);
     return l;

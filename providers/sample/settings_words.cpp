@@ -1,5 +1,6 @@
 #include "settings_words.h"
 
+#include <cstdio>
 #include <sstream>
 
 #include "strict_number.h"
@@ -37,4 +38,17 @@ std::string withoutByteOrderMark(const std::string& text) {
 std::string withoutComment(const std::string& line) {
     const size_t hash = line.find('#');
     return hash == std::string::npos ? line : line.substr(0, hash);
+}
+
+SettingsFileRead readSettingsFile(const std::string& path, size_t maxBytes, std::string* text) {
+    text->clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return SettingsFileRead::Missing;
+    char buf[8192];
+    size_t n;
+    while (text->size() <= maxBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
+    const bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readError) return SettingsFileRead::Unreadable;
+    return text->size() > maxBytes ? SettingsFileRead::TooLarge : SettingsFileRead::Read;
 }

@@ -23,3 +23,10 @@ std::string withoutByteOrderMark(const std::string& text);
 
 // The line up to its '#', which starts a comment.
 std::string withoutComment(const std::string& line);
+
+// How reading a whole settings file went.
+enum class SettingsFileRead { Read, Missing, Unreadable, TooLarge };
+
+// Reads the file at path into *text, up to maxBytes: a larger file is refused
+// as a whole (TooLarge), never cut short.
+SettingsFileRead readSettingsFile(const std::string& path, size_t maxBytes, std::string* text);

@@ -93,6 +93,19 @@ TEST(SampleProvider, WithoutSettingsOrWithBadOnesUsesTheBuiltInTerrain) {
     EXPECT_DOUBLE_EQ(bad.altByVec(v), builtIn) << "the whole file is set aside, its good lines too";
 }
 
+// Good settings followed by comment lines past the size limit: read cut
+// short at the limit, the file would pass; it is set aside as a whole.
+TEST(SampleProvider, ASettingsFileOverTheSizeLimitIsSetAsideWhole) {
+    std::string text = "radius 5000\nbase 12.5\nwaves 0\nfeatures none\n";
+    while (text.size() <= (1u << 20)) text += "# " + std::string(97, 'x') + "\n";
+    const Provider p = load(copyWithSettings("provider-oversized", text.c_str()));
+    ASSERT_NE(p.altByVec, nullptr);
+    EXPECT_STREQ(p.status(), "relivex.cfg: file larger than 1048576 bytes");
+    const SampleTerrain t = makeSampleTerrain(sampleDefaultParams());
+    const VECTOR3 v = kDirections[3];
+    EXPECT_DOUBLE_EQ(p.altByVec(v), 200000.0 + sampleHeightGlobal(t, v.x, v.y, v.z));
+}
+
 TEST(SampleProvider, DegenerateVectorsAnswerTheMeanRadius) {
     const Provider p = load(copyWithSettings("provider-degenerate", "radius 5000\nbase 0\nwaves 3\n"));
     ASSERT_NE(p.altByVec, nullptr);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,6 +103,21 @@ TEST(BadScenarioFile, OverlongLinesNulBytesAndMissingFilesAreErrors) {
     EXPECT_EQ(error, "bad.qxs:7: unknown keyword '" + std::string(37, 'k') + "...'") << "long words are cut short";
     EXPECT_FALSE(loadScenarioFile("no-such-folder/none.qxs", &sc, &error));
     EXPECT_EQ(error, "no-such-folder/none.qxs: cannot open the file");
+}
+
+TEST(BadScenarioFile, AFileOverTheSizeLimitIsRefusedWhole) {
+    std::string text = kBase;
+    while (text.size() <= (1u << 20)) text += "# " + std::string(97, 'x') + "\n";
+    const std::filesystem::path dir = std::filesystem::path("runner-tests") / "scenario-oversized";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "big.qxs").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Scenario sc;
+    std::string error;
+    EXPECT_FALSE(loadScenarioFile(path, &sc, &error));
+    EXPECT_EQ(error, path + ": file larger than 1048576 bytes");
+    EXPECT_FALSE(parseScenario(text, "big.qxs", &sc, &error));
+    EXPECT_EQ(error, "big.qxs: file larger than 1048576 bytes");
 }
 
 TEST(GoodScenario, AByteOrderMarkAtTheStartIsNoPartOfTheFirstWord) {

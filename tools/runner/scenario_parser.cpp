@@ -395,23 +395,19 @@ bool parseScenario(const std::string& text, const std::string& source, Scenario*
 }
 
 bool loadScenarioFile(const std::string& path, Scenario* out, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = path + ": cannot open the file";
-        return false;
-    }
     std::string text;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        text.append(buf, n);
-        if (text.size() > kMaxScenarioBytes) break;
-    }
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) {
-        *error = path + ": cannot read the file";
-        return false;
+    switch (readSettingsFile(path, kMaxScenarioBytes, &text)) {
+        case SettingsFileRead::Missing:
+            *error = path + ": cannot open the file";
+            return false;
+        case SettingsFileRead::Unreadable:
+            *error = path + ": cannot read the file";
+            return false;
+        case SettingsFileRead::TooLarge:
+            *error = path + ": file larger than " + std::to_string(kMaxScenarioBytes) + " bytes";
+            return false;
+        case SettingsFileRead::Read:
+            break;
     }
     return parseScenario(text, path, out, error);
 }
