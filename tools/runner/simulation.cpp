@@ -14,8 +14,8 @@
 
 #include "quarrix_host/plugins.h"
 #include "quarrix_host/world.h"
+#include "quarrix/terrain_api.h"
 #include "run_tree.h"
-#include "terrain_api.h"
 
 namespace fs = std::filesystem;
 
@@ -133,11 +133,11 @@ void readRecord(std::vector<VesselRun>* runs) {
     qxhost::clearRecordedCalls();
 }
 
-double terrainAt(const TerrainApi& api, const std::string& body, double lat, double lng) {
-    return api.getAbsElvLoc(body.c_str(), lat, lng, 0.0);
+double terrainAt(const qxtTerrainApi& api, const std::string& body, double lat, double lng) {
+    return api.VSGetAbsElvLoc(body.c_str(), lat, lng, 0.0);
 }
 
-TrackSample sample(const VesselRun& run, const TerrainApi& api) {
+TrackSample sample(const VesselRun& run, const qxtTerrainApi& api) {
     TrackSample s;
     s.t = qxhost::simTime();
     double lng = 0.0, lat = 0.0, rad = 0.0, alt = 0.0;
@@ -146,7 +146,7 @@ TrackSample sample(const VesselRun& run, const TerrainApi& api) {
     s.lat = lat / kDeg;
     s.lng = lng / kDeg;
     s.alt = alt;
-    s.atl = api.getATL(run.handle);
+    s.atl = api.VSGetATL(run.handle);
     s.ground = terrainAt(api, run.bodyName, lat, lng);
     s.size = oapiGetSize(run.handle);
     const qxhost::CameraState cam = qxhost::camera();
@@ -161,7 +161,7 @@ TrackSample sample(const VesselRun& run, const TerrainApi& api) {
 
 // The profile line: through the vessel's final place, along its way over the
 // ground (east when it did not move), long enough to show the track.
-void profile(VesselResult* v, OBJHANDLE body, double radius, const TerrainApi& api, const std::string& bodyName) {
+void profile(VesselResult* v, OBJHANDLE body, double radius, const qxtTerrainApi& api, const std::string& bodyName) {
     if (v->track.empty()) return;
     const TrackSample& a = v->track.front();
     const TrackSample& b = v->track.back();
@@ -190,7 +190,7 @@ void profile(VesselResult* v, OBJHANDLE body, double radius, const TerrainApi& a
     }
 }
 
-void finishVessel(VesselResult* v, const VesselRun& run, const TerrainApi& api) {
+void finishVessel(VesselResult* v, const VesselRun& run, const qxtTerrainApi& api) {
     const TrackSample end = sample(run, api);
     v->t = end.t;
     v->alt = end.alt;
@@ -320,15 +320,15 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
         qxhost::unloadAllPlugins();
         return false;
     }
-    TerrainApi api;
-    const char* missing = "";
-    if (!bindTerrainApi(&api, &missing)) {
-        *error = std::string("the terrain API is not there: ") + missing;
+    // Bound as any other add-on binds it, from the module the plug-in loaded.
+    qxtTerrainApi api;
+    if (!qxtBindTerrainApi(&api)) {
+        *error = "the terrain API is not there: modules\\collision.dll is not loaded or lacks one of its exports";
         qxhost::unloadAllPlugins();
         return false;
     }
     for (size_t i = 0; i < runs.size(); ++i) {
-        if (!sc.vessels[i].contact) api.disableCollisions(runs[i].handle);
+        if (!sc.vessels[i].contact) api.VSDisableCollisions(runs[i].handle);
     }
     qxhost::clearRecordedCalls();
 
@@ -359,7 +359,6 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
     for (size_t i = 0; i < runs.size(); ++i) finishVessel(&r.vessels[i], runs[i], api);
     r.cameraEnd = qxhost::camera().distance;
 
-    releaseTerrainApi(&api);
     qxhost::unloadAllPlugins();
     *out = r;
     return true;
