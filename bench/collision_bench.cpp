@@ -112,6 +112,16 @@ void fillpositions() {
     }
 }
 
+// The positions in turn, from the first.
+struct PositionCycle {
+    int k = 0;
+    const Position& next() {
+        const Position& p = positions[k];
+        k = (k + 1) & (kPositions - 1);
+        return p;
+    }
+};
+
 void BM_getelevation(benchmark::State& state) {
     const bool provider = state.range(0) != 0;
     startmodule(1);
@@ -119,11 +129,10 @@ void BM_getelevation(benchmark::State& state) {
     hasprovider = provider;
     fillpositions();
     Measure m;
-    int k = 0;
+    PositionCycle at;
     for (auto _ : state) {
-        const Position& p = positions[k];
+        const Position& p = at.next();
         benchmark::DoNotOptimize(getelevation(0, false, p.lng, p.lat, 14.3));
-        k = (k + 1) & (kPositions - 1);
     }
     m.report(state, 1, "per_call", "allocs_per_call");
 }
@@ -186,31 +195,28 @@ BENCHMARK_DEFINE_F(TerrainApi, VSGetATL)(benchmark::State& state) {
 }
 BENCHMARK_DEFINE_F(TerrainApi, VSGetElvLoc)(benchmark::State& state) {
     Measure m;
-    int k = 0;
+    PositionCycle at;
     for (auto _ : state) {
-        const Position& p = positions[k];
+        const Position& p = at.next();
         benchmark::DoNotOptimize(VSGetElvLoc(nextvessel(), p.lat, p.lng, 14.3));
-        k = (k + 1) & (kPositions - 1);
     }
     m.report(state, 1, "per_call", "allocs_per_call");
 }
 BENCHMARK_DEFINE_F(TerrainApi, VSGetAbsElvLoc)(benchmark::State& state) {
     Measure m;
-    int k = 0;
+    PositionCycle at;
     for (auto _ : state) {
-        const Position& p = positions[k];
+        const Position& p = at.next();
         benchmark::DoNotOptimize(VSGetAbsElvLoc(kBodyName, p.lat, p.lng, 14.3));
-        k = (k + 1) & (kPositions - 1);
     }
     m.report(state, 1, "per_call", "allocs_per_call");
 }
 BENCHMARK_DEFINE_F(TerrainApi, VSGetAbsMaxElvLoc)(benchmark::State& state) {
     Measure m;
-    int k = 0;
+    PositionCycle at;
     for (auto _ : state) {
-        const Position& p = positions[k];
+        const Position& p = at.next();
         benchmark::DoNotOptimize(VSGetAbsMaxElvLoc(kBodyName, p.lat, p.lng));
-        k = (k + 1) & (kPositions - 1);
     }
     m.report(state, 1, "per_call", "allocs_per_call");
 }
