@@ -91,5 +91,12 @@ protected:
         }
     }
 
+    // The test provider in this tree's modules/ answers this distance from
+    // the body's centre in every direction.
+    void setProviderAnswer(double distance) {
+        callModule<void(QX_CDECL*)(double, double, double, double)>("modules\\relivex.dll", "rlvtestsetanswer",
+                                                                    distance, 0.0, 0.0, 0.0);
+    }
+
     std::filesystem::path work_;
 };

@@ -9,8 +9,6 @@
 
 namespace {
 
-typedef void(QX_CDECL* SetAnswerFn)(double base, double sx, double sy, double sz);
-
 const double kRadius = 1737400.0;
 
 struct TerrainCase {
@@ -53,7 +51,7 @@ TEST_P(TerrainContact, TouchdownPointsMoveByTheTerrainHeight) {
     const TerrainCase c = GetParam();
     ASSERT_GE(loadCore(), 0);
     EXPECT_TRUE(qxhost::recordedCalls(qxhost::CallKind::MessageBox).empty());
-    callModule<SetAnswerFn>("modules\\relivex.dll", "rlvtestsetanswer", kRadius + c.height, 0.0, 0.0, 0.0);
+    setProviderAnswer(kRadius + c.height);
     const double altBefore = qxhost::vesselAltitude(vessel);
 
     // Toward the body centre (the body sits at the global origin), in the

@@ -15,7 +15,6 @@
 
 namespace {
 
-typedef void(QX_CDECL* SetAnswerFn)(double base, double sx, double sy, double sz);
 typedef void(QX_CDECL* SetMaxAltFn)(double maxalt);
 typedef int(QX_CDECL* CountFn)();
 
@@ -73,11 +72,10 @@ protected:
     int startOnTerrain(double height) {
         installCore(kRealCollision, kTestProvider);
         const int id = loadCore();
-        if (id >= 0) setAnswer(kRadius + height);
+        if (id >= 0) setProviderAnswer(kRadius + height);
         return id;
     }
 
-    void setAnswer(double base) { callModule<SetAnswerFn>("modules\\relivex.dll", "rlvtestsetanswer", base, 0.0, 0.0, 0.0); }
     void setMaxAlt(double maxalt) { callModule<SetMaxAltFn>("modules\\relivex.dll", "rlvtestsetmaxalt", maxalt); }
     int providerCount(const char* name) { return callModule<CountFn>("modules\\relivex.dll", name); }
 
@@ -205,7 +203,7 @@ TEST_P(ProviderFault, NoNonFiniteValueReachesTheHost) {
     ASSERT_GE(id, 0);
     EXPECT_TRUE(qxhost::recordedCalls(qxhost::CallKind::MessageBox).empty());
     if (c.provider) {
-        setAnswer(c.answer);
+        setProviderAnswer(c.answer);
         setMaxAlt(c.maxalt);
     }
     qxhost::clearRecordedCalls();
@@ -254,7 +252,7 @@ TEST_P(IncompleteProvider, IsNeverCalled) {
     installCore(kRealCollision, GetParam());
     const int id = loadCore();
     ASSERT_GE(id, 0);
-    setAnswer(kRadius + 12.3);
+    setProviderAnswer(kRadius + 12.3);
     runAndExpectHostRunning(5);
     const qxtTerrainApi api = bind();
     ASSERT_NE(nullptr, api.VSGetAbsElvLoc);
@@ -352,7 +350,7 @@ TEST_F(FaultPath, SecondStartBeginsWithEmptyRegistries) {
     id = loadCore();
     ASSERT_GE(id, 0);
     EXPECT_TRUE(qxhost::recordedCalls(qxhost::CallKind::MessageBox).empty());
-    setAnswer(kRadius + 12.3);
+    setProviderAnswer(kRadius + 12.3);
     EXPECT_EQ(0.0, bind().VSGetAbsElvLoc("Moon", 0.2, -0.4, 0.0));
     runAndExpectHostRunning(3);
     EXPECT_NEAR(12.3, bind().VSGetAbsElvLoc("Moon", 0.2, -0.4, 0.0), 1e-9);
