@@ -54,9 +54,9 @@ intptr_t SurfaceMFDMsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
 }
 
 int registerSurfaceMFDMode() {
-    MFDMODESPEC spec;
-    spec.name = g_modeName;
-    spec.key = kSurfaceMFDKey;
-    spec.msgproc = SurfaceMFDMsgProc;
-    return oapiRegisterMFDMode(spec);
+    MFDMODESPEC mode;
+    mode.name = g_modeName;
+    mode.key = kSurfaceMFDKey;
+    mode.msgproc = SurfaceMFDMsgProc;
+    return oapiRegisterMFDMode(mode);
 }

@@ -491,23 +491,23 @@ OBJHANDLE oapiCreateVesselEx(const char* name, const char* classname, const void
     return h;
 }
 
-int oapiRegisterMFDMode(MFDMODESPEC& spec) {
+int oapiRegisterMFDMode(MFDMODESPEC& modeSpec) {
     QX_COUNT("oapiRegisterMFDMode");
     World& w = world();
     ModeRec m;
     std::memset(&m.info, 0, sizeof(m.info));
     m.info.id = -1;
-    copyText(m.info.name, kNameLength, spec.name);
-    m.info.key = spec.key;
-    m.info.msgproc = spec.msgproc;
-    if (spec.name != nullptr && spec.msgproc != nullptr) {
+    copyText(m.info.name, kNameLength, modeSpec.name);
+    m.info.key = modeSpec.key;
+    m.info.msgproc = modeSpec.msgproc;
+    if (modeSpec.name != nullptr && modeSpec.msgproc != nullptr) {
         m.info.id = w.nextModeId++;
         m.info.active = true;
         w.modes.push_back(m);
     }
     CallRec& c = recordCall(CallKind::RegisterMFDMode);
     c.text = m.info.name;
-    c.key = spec.key;
+    c.key = modeSpec.key;
     c.number = m.info.id;
     return m.info.id;
 }

@@ -85,7 +85,7 @@ QX_HOST_API double oapiGetPlanetTheta(OBJHANDLE hPlanet);
 QX_HOST_API double oapiGetPlanetCurrentRotation(OBJHANDLE hPlanet);
 QX_HOST_API OBJHANDLE oapiGetVesselByName(char* name);
 QX_HOST_API OBJHANDLE oapiCreateVesselEx(const char* name, const char* classname, const void* status);
-QX_HOST_API int oapiRegisterMFDMode(MFDMODESPEC& spec);
+QX_HOST_API int oapiRegisterMFDMode(MFDMODESPEC& modeSpec);
 QX_HOST_API bool oapiUnregisterMFDMode(int mode);
 
 // The host's date-stamp conversion ("Apr 25 2006" style) behind

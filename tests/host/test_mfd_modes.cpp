@@ -33,11 +33,11 @@ char g_name[] = "Probe Mode";
 class MfdModes : public HostWorld {
 protected:
     int registerProbe() {
-        MFDMODESPEC spec;
-        spec.name = g_name;
-        spec.key = 0x26;
-        spec.msgproc = probeMsgProc;
-        return oapiRegisterMFDMode(spec);
+        MFDMODESPEC modeSpec;
+        modeSpec.name = g_name;
+        modeSpec.key = 0x26;
+        modeSpec.msgproc = probeMsgProc;
+        return oapiRegisterMFDMode(modeSpec);
     }
 };
 
@@ -118,14 +118,14 @@ TEST_F(MfdModes, OtherMessagesMakeNoDisplay) {
 }
 
 TEST_F(MfdModes, RegistrationWithoutNameOrProcedureIsRefused) {
-    MFDMODESPEC spec;
-    spec.name = nullptr;
-    spec.key = 1;
-    spec.msgproc = probeMsgProc;
-    EXPECT_EQ(oapiRegisterMFDMode(spec), -1);
-    spec.name = g_name;
-    spec.msgproc = nullptr;
-    EXPECT_EQ(oapiRegisterMFDMode(spec), -1);
+    MFDMODESPEC modeSpec;
+    modeSpec.name = nullptr;
+    modeSpec.key = 1;
+    modeSpec.msgproc = probeMsgProc;
+    EXPECT_EQ(oapiRegisterMFDMode(modeSpec), -1);
+    modeSpec.name = g_name;
+    modeSpec.msgproc = nullptr;
+    EXPECT_EQ(oapiRegisterMFDMode(modeSpec), -1);
     EXPECT_EQ(qxhost::findMfdMode("Probe Mode"), -1);
 }
 
