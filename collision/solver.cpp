@@ -10,6 +10,8 @@
 #include "solver.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string_view>
 
@@ -58,107 +60,165 @@ void clearvalid() {
     for (int32_t i = 0; i < VesselCount; ++i) VesselRegistry[static_cast<std::size_t>(i)].valid = false;
 }
 
-void solvevessel(OBJHANDLE hV) {
-    // The host's vessel functions take the interface as given, so a null one
-    // never goes back to them: without a focus vessel there is no focus body,
-    // and a handle without an interface is no vessel the host can move.
-    NameBuffer focusbuf, bodybuf, vesselbuf;
+// The working values of one vessel in one step.
+struct Contact {
+    OBJHANDLE hV = nullptr;
+    OBJHANDLE body = nullptr;
+    VESSEL* iface = nullptr;
+    vstyp* e = nullptr;
+    pstyp* b = nullptr;
+    int32_t bodyIdx = -1;
+    double lng = 0.0, lat = 0.0, alt = 0.0;
+    VECTOR3 down{0, 0, 0};   // toward the body centre, vessel frame, as the host has the vessel now
+    double h[3] = {0, 0, 0};  // terrain under the points, then the heights they move by
+    double hmax = 0.0;
+    double push = 0.0;
+    VECTOR3 p[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    double size = 0.0;
+};
+
+// On the focus vessel's body, and not the vessel standing for the planet. The
+// host's vessel functions take the interface as given, so a null one never
+// goes back to them: without a focus vessel there is no focus body, and a
+// handle without an interface is no vessel the host can move.
+bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname) {
+    NameBuffer focusbuf, vesselbuf;
     VESSEL* focus = oapi.oapiGetFocusInterface();
-    if (!focus) return;
+    if (!focus) return false;
     OBJHANDLE fb = oapi.vesselGetSurfaceRef(focus);
     std::string_view focusname = readname(fb, focusbuf);
 
-    VESSEL* iface = oapi.oapiGetVesselInterface(hV);
-    if (!iface) return;
-    OBJHANDLE body = oapi.vesselGetSurfaceRef(iface);
-    std::string_view bodyname = readname(body, bodybuf);
-    if (bodyname != focusname) return;
-    if (readname(hV, vesselbuf) == kPlanetName) return;
+    c.iface = oapi.oapiGetVesselInterface(c.hV);
+    if (!c.iface) return false;
+    c.body = oapi.vesselGetSurfaceRef(c.iface);
+    bodyname = readname(c.body, bodybuf);
+    if (bodyname != focusname) return false;
+    return readname(c.hV, vesselbuf) != kPlanetName;
+}
 
-    registervessel(hV, false);
-    int32_t bodyIdx = bodyindex(bodyname);
-    int32_t vesIdx = vesselindex(hV);
-    if (bodyIdx < 0 || vesIdx < 0) return;
+// The vessel and its body get entries on first sight; a vessel with terrain
+// contact off goes no further.
+bool registered(Contact& c, std::string_view bodyname) {
+    registervessel(c.hV, false);
+    c.bodyIdx = bodyindex(bodyname);
+    const int32_t vesIdx = vesselindex(c.hV);
+    if (c.bodyIdx < 0 || vesIdx < 0) return false;
     // No registration happens past this point, so the entries stay in place.
-    vstyp& e = VesselRegistry[static_cast<std::size_t>(vesIdx)];
-    pstyp& b = BodyRegistry[static_cast<std::size_t>(bodyIdx)];
-    if (!e.collide) return;
+    c.e = &VesselRegistry[static_cast<std::size_t>(vesIdx)];
+    c.b = &BodyRegistry[static_cast<std::size_t>(c.bodyIdx)];
+    return c.e->collide;
+}
 
-    double lng = 0.0, lat = 0.0, rad = 0.0, alt = 0.0;
-    oapi.oapiGetEquPos(hV, &lng, &lat, &rad);
-    oapi.oapiGetAltitude(hV, &alt);
+// Where the vessel is, which way is down, and the body's axes; nothing of it
+// is kept unless all of it is finite.
+bool readhost(Contact& c) {
+    double rad = 0.0;
+    oapi.oapiGetEquPos(c.hV, &c.lng, &c.lat, &rad);
+    oapi.oapiGetAltitude(c.hV, &c.alt);
 
     VECTOR3 gV{0, 0, 0}, gB{0, 0, 0};
-    oapi.oapiGetGlobalPos(hV, &gV);
-    oapi.oapiGetGlobalPos(body, &gB);
-    VECTOR3 u = vecnorm(vecsub(gB, gV));
-    VECTOR3 down = oapi.vesselGlobal2Local(iface, vecadd(u, gV));
+    oapi.oapiGetGlobalPos(c.hV, &gV);
+    oapi.oapiGetGlobalPos(c.body, &gB);
+    const VECTOR3 u = vecnorm(vecsub(gB, gV));
+    c.down = oapi.vesselGlobal2Local(c.iface, vecadd(u, gV));
 
     VECTOR3 ga[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    oapi.bodyGetAxes(body, &ga[0], &ga[1], &ga[2]);
+    oapi.bodyGetAxes(c.body, &ga[0], &ga[1], &ga[2]);
     VECTOR3 va[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    oapi.vesselGetBodyAxes(iface, &va[0], &va[1], &va[2]);
+    oapi.vesselGetBodyAxes(c.iface, &va[0], &va[1], &va[2]);
 
-    const double cog = e.cogelev;
-    const bool inputsfinite = allfinite(lng) && allfinite(lat) && allfinite(alt) && allfinite(cog) &&
-                              allfinite(gV) && allfinite(gB) && allfinite(down) && allfinite(ga) &&
+    const vstyp& e = *c.e;
+    const bool inputsfinite = allfinite(c.lng) && allfinite(c.lat) && allfinite(c.alt) && allfinite(e.cogelev) &&
+                              allfinite(gV) && allfinite(gB) && allfinite(c.down) && allfinite(ga) &&
                               allfinite(va) && allfinite(e.basetd);
-    if (!inputsfinite) return;
-    b.gaxes = rows(ga);
-    b.vaxes = mattrans(rows(va));
+    if (!inputsfinite) return false;
+    c.b->gaxes = rows(ga);
+    c.b->vaxes = mattrans(rows(va));
+    return true;
+}
 
-    const VECTOR3 P = sph2cart(lat, lng, b.radius + alt);
-    if (!allfinite(P)) return;
-    e.body = bodyIdx;
-
-    VECTOR3 p[3] = {e.basetd[0], e.basetd[1], e.basetd[2]};
-    double h[3];
+// The terrain under each of the vessel's own points, asked at the vessel's
+// altitude.
+bool heightsunder(Contact& c) {
+    const VECTOR3 P = sph2cart(c.lat, c.lng, c.b->radius + c.alt);
+    if (!allfinite(P)) return false;
+    c.e->body = c.bodyIdx;
     for (int k = 0; k < 3; ++k) {
-        VECTOR3 s = vecadd(matvec(p[k], b.vaxes), P);
-        if (!allfinite(s)) return;
+        VECTOR3 s = vecadd(matvec(c.e->basetd[k], c.b->vaxes), P);
+        if (!allfinite(s)) return false;
         cart2sph(s, 1.0);
-        h[k] = getelevation(bodyIdx, false, s.y, s.x, alt);
-        if (!allfinite(h[k])) return;
+        c.h[k] = getelevation(c.bodyIdx, false, s.y, s.x, c.alt);
+        if (!allfinite(c.h[k])) return false;
     }
+    return true;
+}
 
-    double hmax = max3(h[2], h[1], h[0]);
-    if (!tiltenable || !e.tilt) h[0] = h[1] = h[2] = hmax;
-    hmax = settleheight(hmax, cog, alt);
-    for (double& hk : h) hk = settleheight(hk, cog, alt);
+// The heights the points move by, the push-out, and the altitudes recorded.
+bool settle(Contact& c) {
+    vstyp& e = *c.e;
+    const double cog = e.cogelev;
+    double hmax = max3(c.h[2], c.h[1], c.h[0]);
+    if (!tiltenable || !e.tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
+    hmax = settleheight(hmax, cog, c.alt);
+    for (double& hk : c.h) hk = settleheight(hk, cog, c.alt);
 
     double push = 0.0;
-    if (alt - cog + epsilon < hmax) push = hmax - (alt - cog) + epsilon;
+    if (c.alt - cog + epsilon < hmax) push = hmax - (c.alt - cog) + epsilon;
     if (hmax < 0.0) push = 0.0;
 
     const double restalt = hmax + cog;
-    const double atl = alt - (hmax + cog);
-    if (!allfinite(restalt) || !allfinite(atl) || !allfinite(push)) return;
+    const double atl = c.alt - (hmax + cog);
+    if (!allfinite(restalt) || !allfinite(atl) || !allfinite(push)) return false;
     e.restalt = restalt;
     e.atl = atl;
     e.valid = stepvalid != 0;
+    c.hmax = hmax;
+    c.push = push;
+    return true;
+}
 
+// The points moved by their heights and snapped to the grid, and the size
+// grown by the largest height; false when they are the ones applied last.
+bool snap(Contact& c) {
+    const vstyp& e = *c.e;
     for (int k = 0; k < 3; ++k) {
-        p[k] = vecadd(p[k], vecscale(down, h[k]));
-        vecquant(p[k], tdgrid);
+        c.p[k] = vecadd(e.basetd[k], vecscale(c.down, c.h[k]));
+        vecquant(c.p[k], tdgrid);
     }
-    const double size = hmax >= 0.0 ? e.size + hmax : e.size - hmax;
+    c.size = c.hmax >= 0.0 ? e.size + c.hmax : e.size - c.hmax;
+    if (vecequal(e.lasttd[0], c.p[0]) && vecequal(e.lasttd[1], c.p[1]) && vecequal(e.lasttd[2], c.p[2])) return false;
+    return allfinite(c.p) && allfinite(c.size);
+}
 
-    if (vecequal(e.lasttd[0], p[0]) && vecequal(e.lasttd[1], p[1]) && vecequal(e.lasttd[2], p[2])) return;
-    if (!allfinite(p) || !allfinite(size)) return;
-
-    // The offset is formed before anything is changed, so an update that
-    // cannot be made whole is not begun.
+// The new points and size to the host, after the push-out. The offset is
+// formed before anything is changed, so an update that cannot be made whole
+// is not begun.
+void apply(Contact& c) {
     VECTOR3 w{0, 0, 0};
-    if (push != 0.0) {
-        w = pushoffset(hV, body, push);
+    if (c.push != 0.0) {
+        w = pushoffset(c.hV, c.body, c.push);
         if (!allfinite(w)) return;
     }
+    vstyp& e = *c.e;
+    e.lasttd[0] = c.p[0];
+    e.lasttd[1] = c.p[1];
+    e.lasttd[2] = c.p[2];
+    if (c.push != 0.0) shiftvessel(c.hV, w);
+    applytouchdown(c.iface, c.p[0], c.p[1], c.p[2], c.size);
+}
 
-    e.lasttd[0] = p[0];
-    e.lasttd[1] = p[1];
-    e.lasttd[2] = p[2];
-    if (push != 0.0) shiftvessel(hV, w);
-    applytouchdown(iface, p[0], p[1], p[2], size);
+void solvevessel(OBJHANDLE hV) {
+    Contact c;
+    c.hV = hV;
+    NameBuffer bodybuf;
+    std::string_view bodyname;
+    if (!onfocusbody(c, bodybuf, bodyname)) return;
+    if (!registered(c, bodyname)) return;
+    if (!readhost(c)) return;
+    if (!heightsunder(c)) return;
+    if (!settle(c)) return;
+    if (!snap(c)) return;
+    apply(c);
 }
 
 }  // namespace
