@@ -46,10 +46,8 @@ void shiftvessel(OBJHANDLE vessel, const VECTOR3& w) {
     if (iface) oapi.vesselShiftRpos(iface, w.x, w.y, w.z);
 }
 
-// Ignores a height where the vessel is well clear of it, and clamps it to the
-// centre of gravity's depth when asked to.
-double settleheight(double h, double cog, double alt) {
-    if (h >= 0.0 && h + cog + kLiftoffMargin < alt) h = 0.0;
+// Clamps a height to the centre of gravity's depth when asked to.
+double clampheight(double h, double cog) {
     if (cogclamp && -cog > h) h = -cog;
     return h;
 }
@@ -154,13 +152,22 @@ bool heightsunder(Contact& c) {
 }
 
 // The heights the points move by, the push-out, and the altitudes recorded.
+// The vessel is clear of the terrain only when its underside is more than
+// the margin above the highest terrain under it: judged point by point, a
+// vessel on a slope had its downhill point taken as clear and left unmoved
+// while the others moved, and sank by the hill's height under that point.
 bool settle(Contact& c) {
     vstyp& e = *c.e;
     const double cog = e.cogelev;
     double hmax = max3(c.h[2], c.h[1], c.h[0]);
     if (!tiltenable || !e.tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
-    hmax = settleheight(hmax, cog, c.alt);
-    for (double& hk : c.h) hk = settleheight(hk, cog, c.alt);
+    const bool clear = hmax + cog + kLiftoffMargin < c.alt;
+    if (clear && hmax >= 0.0) hmax = 0.0;
+    hmax = clampheight(hmax, cog);
+    for (double& hk : c.h) {
+        if (clear && hk >= 0.0) hk = 0.0;
+        hk = clampheight(hk, cog);
+    }
 
     double push = 0.0;
     if (c.alt - cog + epsilon < hmax) push = hmax - (c.alt - cog) + epsilon;

@@ -164,8 +164,10 @@ const HeightCase kHeightCases[] = {
     {"TiltOn", {12.3, 12.5, 12.4}, 14.5, true, true, false, {12.3, 12.5, 12.4}, 12.5, false, true},
     {"TiltDisabled", {12.3, 12.5, 12.4}, 14.5, false, true, false, {12.5, 12.5, 12.5}, 12.5, false, true},
     {"EntryTiltOff", {12.3, 12.5, 12.4}, 14.5, true, false, false, {12.5, 12.5, 12.5}, 12.5, false, true},
-    // Each value meets the 5 m rule on its own: 12.3 + 2 + 5 < 19.35, the others not.
-    {"OnePointClear", {12.3, 12.5, 12.4}, 19.35, true, true, false, {0.0, 12.5, 12.4}, 12.5, false, true},
+    // Only the lowest point is more than 5 m above its terrain (12.3 + 2 + 5 <
+    // 19.35): the vessel is not clear of the ground, and every point moves.
+    {"OnePointClear", {12.3, 12.5, 12.4}, 19.35, true, true, false, {12.3, 12.5, 12.4}, 12.5, false, true},
+    {"ClearOfTheHighestPoint", {12.3, 12.5, 12.4}, 19.55, true, true, false, {0.0, 0.0, 0.0}, 0.0, false, false},
     {"HighAboveTerrain", {12.3, 12.5, 12.4}, 100.0, true, true, false, {0.0, 0.0, 0.0}, 0.0, false, false},
     {"NegativeBelowTerrain", {-3.2, -3.0, -3.1}, -10.0, true, true, false, {-3.2, -3.0, -3.1}, -3.0, false, true},
     {"NegativeHighUp", {-3.2, -3.0, -3.1}, 1000.0, true, true, false, {-3.2, -3.0, -3.1}, -3.0, false, true},
