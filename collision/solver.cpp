@@ -10,6 +10,7 @@
 #include "solver.h"
 
 #include <cstddef>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -26,8 +27,19 @@ namespace {
 // The heights are ignored where the vessel's underside is this far above them.
 constexpr double kLiftoffMargin = 5.0;
 
+// How far from square to the plane of the points last applied the host's
+// down direction may be for the vessel to count as resting on them: well
+// above rounding, well below any tilt that a grid step gives.
+constexpr double kRestingTolerance = 1e-6;
+
 MATRIX3 rows(const VECTOR3 (&r)[3]) {
     return {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z};
+}
+
+double dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+VECTOR3 cross(const VECTOR3& a, const VECTOR3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 // The push-out offset: d metres along the direction from the body centre to
@@ -184,12 +196,104 @@ bool settle(Contact& c) {
     return true;
 }
 
+// The direction that is down once the host has turned the vessel to the
+// plane of points moved along it by their heights: the one square to that
+// plane, so that each of the vessel's own points then lies its height above
+// the plane, on the terrain. False where there is none (points in a line,
+// or heights differing by more than the points lie apart).
+bool restingdown(const VECTOR3 (&base)[3], const double (&h)[3], const VECTOR3& down, VECTOR3& out) {
+    const VECTOR3 e1 = vecsub(base[1], base[0]);
+    const VECTOR3 e2 = vecsub(base[2], base[0]);
+    const VECTOR3 m = cross(e1, e2);
+    const double mm = dot(m, m);
+    const double side = dot(m, down);
+    if (!(mm > 0.0) || side == 0.0) return false;
+    // The part in the points' plane meets d.e1 = h1 - h2 and d.e2 = h1 - h3.
+    const double r1 = h[0] - h[1], r2 = h[0] - h[2];
+    const double g11 = dot(e1, e1), g12 = dot(e1, e2), g22 = dot(e2, e2);
+    const double a = (r1 * g22 - r2 * g12) / mm;
+    const double bb = (r2 * g11 - r1 * g12) / mm;
+    const VECTOR3 inplane = vecadd(vecscale(e1, a), vecscale(e2, bb));
+    const double rest = 1.0 - dot(inplane, inplane);
+    if (!(rest > 0.0)) return false;
+    const double k = (side > 0.0 ? 1.0 : -1.0) * std::sqrt(rest / mm);
+    out = vecadd(inplane, vecscale(m, k));
+    return allfinite(out);
+}
+
+// Whether the host holds the vessel square to the plane of the points last
+// applied, other than its own: it rests on them, tilted to them.
+bool restsonlast(const vstyp& e, const VECTOR3& down) {
+    bool own = true;
+    for (int k = 0; k < 3; ++k) {
+        VECTOR3 q = e.basetd[k];
+        vecquant(q, tdgrid);
+        if (!vecequal(q, e.lasttd[k])) own = false;
+    }
+    if (own) return false;
+    const double dd = dot(down, down);
+    for (int k = 1; k < 3; ++k) {
+        const VECTOR3 edge = vecsub(e.lasttd[k], e.lasttd[0]);
+        const double d = dot(down, edge);
+        if (!(d * d <= kRestingTolerance * kRestingTolerance * dd * dot(edge, edge))) return false;
+    }
+    return true;
+}
+
+// The direction the points move along. The host turns the vessel to the
+// plane of its points, so moving them along the down direction of the
+// moment leaves them, once turned, off the terrain by a part of their
+// heights, and rounding them to the grid turns the vessel a little
+// differently every step; on sloped ground the points then never settle.
+// Where the heights differ, the points move along the direction that will
+// be down once the host has turned the vessel to them, as soon as it rests
+// on points moved before, or where the difference would show on the grid.
+// A vessel not yet resting on them is met by the ground where each point
+// lies as deep along the down of the moment as its height, so there the
+// points move along the direction that reaches that depth along both
+// downs: they lie in the plane the vessel will rest on, and touch down
+// when the points moved straight down would.
+VECTOR3 movedirection(const Contact& c, bool resting) {
+    VECTOR3 rest{0, 0, 0};
+    if (!restingdown(c.e->basetd, c.h, c.down, rest)) return c.down;
+    if (resting) return rest;
+    const double hmag = max3(std::fabs(c.h[0]), std::fabs(c.h[1]), std::fabs(c.h[2]));
+    const VECTOR3 now = vecscale(c.down, 1.0 / std::sqrt(dot(c.down, c.down)));
+    const double cosine = dot(rest, now);
+    // How far off the terrain the points would rest along the down of the moment.
+    if (!(hmag * (1.0 - cosine) >= 0.5 * tdgrid)) return c.down;
+    const VECTOR3 both = vecscale(vecadd(rest, now), 1.0 / (1.0 + cosine));
+    return allfinite(both) ? both : c.down;
+}
+
+// Resting on sloped ground, the heights under the points turn with the
+// vessel: a tilt that one grid step of height gives can move a point over
+// the next step of the terrain and back, or turn the vessel between two
+// sets of heights, one giving the other. Heights within a step of the ones
+// applied, or those of the update before, keep the points where they are.
+bool near(const double (&h)[3], const double (&ref)[3], double band) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::fabs(h[k] - ref[k]) <= band)) return false;
+    }
+    return true;
+}
+
+bool heightsheld(const vstyp& e, const double (&h)[3]) {
+    return near(h, e.lasth, tdgrid + epsilon) || near(h, e.priorh, epsilon);
+}
+
 // The points moved by their heights and snapped to the grid, and the size
 // grown by the largest height; false when they are the ones applied last.
 bool snap(Contact& c) {
     const vstyp& e = *c.e;
+    VECTOR3 dir = c.down;
+    if (c.h[0] != c.h[1] || c.h[1] != c.h[2]) {
+        const bool resting = restsonlast(e, c.down);
+        if (resting && heightsheld(e, c.h)) return false;
+        dir = movedirection(c, resting);
+    }
     for (int k = 0; k < 3; ++k) {
-        c.p[k] = vecadd(e.basetd[k], vecscale(c.down, c.h[k]));
+        c.p[k] = vecadd(e.basetd[k], vecscale(dir, c.h[k]));
         vecquant(c.p[k], tdgrid);
     }
     c.size = c.hmax >= 0.0 ? e.size + c.hmax : e.size - c.hmax;
@@ -210,6 +314,10 @@ void apply(Contact& c) {
     e.lasttd[0] = c.p[0];
     e.lasttd[1] = c.p[1];
     e.lasttd[2] = c.p[2];
+    for (int k = 0; k < 3; ++k) {
+        e.priorh[k] = e.lasth[k];
+        e.lasth[k] = c.h[k];
+    }
     if (c.push != 0.0) shiftvessel(c.hV, w);
     applytouchdown(c.iface, c.p[0], c.p[1], c.p[2], c.size);
 }

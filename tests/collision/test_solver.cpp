@@ -158,7 +158,15 @@ struct HeightCase {
     double hmax;
     bool push;          // a push-out of hmax - (alt - cog) + epsilon
     bool update;        // the host gets new points and size
+    // Where the heights tilt the vessel enough to show on the grid, the
+    // points handed to the host (else each base point moved straight down).
+    const VECTOR3* tilted = nullptr;
 };
+
+// Heights 12.0, 12.5, 12.0: the host turns the vessel 0.17 rad to them. Each
+// point lies as deep along the vessel's down as its height and in the plane
+// square to the down it will rest at: along (0.0839, -1, 0.0157).
+const VECTOR3 kSunkTilted[3] = {{1.0, -14.0, 5.2}, {-0.5, -14.5, -2.8}, {2.5, -14.0, -2.8}};
 
 const HeightCase kHeightCases[] = {
     {"TiltOn", {12.3, 12.5, 12.4}, 14.5, true, true, false, {12.3, 12.5, 12.4}, 12.5, false, true},
@@ -173,7 +181,8 @@ const HeightCase kHeightCases[] = {
     {"NegativeHighUp", {-3.2, -3.0, -3.1}, 1000.0, true, true, false, {-3.2, -3.0, -3.1}, -3.0, false, true},
     {"CogClamp", {-3.2, -3.0, -3.1}, 5.0, true, true, true, {-2.0, -2.0, -2.0}, -2.0, false, true},
     {"CogClampLeavesHigherHeights", {-1.5, -3.0, 4.0}, 6.0, true, true, true, {-1.5, -2.0, 4.0}, 4.0, false, true},
-    {"SunkThreeMetres", {12.0, 12.5, 12.0}, 11.5, true, true, false, {12.0, 12.5, 12.0}, 12.5, true, true},
+    {"SunkThreeMetres", {12.0, 12.5, 12.0}, 11.5, true, true, false, {12.0, 12.5, 12.0}, 12.5, true, true,
+     kSunkTilted},
     {"SunkTiltOff", {12.0, 12.5, 12.0}, 11.5, false, true, false, {12.5, 12.5, 12.5}, 12.5, true, true},
 };
 
@@ -214,8 +223,9 @@ TEST_P(SolverHeights, MovesPointsSizesAndPushesOut) {
     const FakeCall* td = fb.findcall(85, lander);
     ASSERT_NE(td, nullptr);
     for (int k = 0; k < 3; ++k) {
-        expectpoint(td->p[k], moved(kBaseTd[k], c.applied[k]), "point handed to the host");
-        expectpoint(e.lasttd[k], moved(kBaseTd[k], c.applied[k]), "lasttd");
+        const VECTOR3 want = c.tilted ? c.tilted[k] : moved(kBaseTd[k], c.applied[k]);
+        expectpoint(td->p[k], want, "point handed to the host");
+        expectpoint(e.lasttd[k], want, "lasttd");
     }
     const FakeCall* size = fb.findcall(95, lander);
     ASSERT_NE(size, nullptr);
