@@ -240,30 +240,64 @@ bool restsonlast(const vstyp& e, const VECTOR3& down) {
     return true;
 }
 
-// The direction the points move along. The host turns the vessel to the
-// plane of its points, so moving them along the down direction of the
-// moment leaves them, once turned, off the terrain by a part of their
-// heights, and rounding them to the grid turns the vessel a little
-// differently every step; on sloped ground the points then never settle.
-// Where the heights differ, the points move along the direction that will
-// be down once the host has turned the vessel to them, as soon as it rests
-// on points moved before, or where the difference would show on the grid.
-// A vessel not yet resting on them is met by the ground where each point
-// lies as deep along the down of the moment as its height, so there the
-// points move along the direction that reaches that depth along both
-// downs: they lie in the plane the vessel will rest on, and touch down
-// when the points moved straight down would.
-VECTOR3 movedirection(const Contact& c, bool resting) {
-    VECTOR3 rest{0, 0, 0};
-    if (!restingdown(c.e->basetd, c.h, c.down, rest)) return c.down;
-    if (resting) return rest;
+VECTOR3 unit(const VECTOR3& v) { return vecscale(v, 1.0 / std::sqrt(dot(v, v))); }
+
+// Where a vessel meets sloped ground, the points go into the plane it will
+// rest on. The terrain under its three points gives the ground's slope; the
+// host will turn the vessel so that the plane of its own points lies along
+// it, and rest it there. Each point goes into the plane the host is handed
+// for that, and within it to where it lies as deep along the down of the
+// moment as its height: the vessel touches down when points moved straight
+// down would. False where the points or the ground give no plane.
+bool groundplane(const Contact& c, VECTOR3 (&p)[3]) {
+    const VECTOR3 (&b)[3] = c.e->basetd;
+    const VECTOR3 now = unit(c.down);
+    VECTOR3 own = cross(vecsub(b[1], b[0]), vecsub(b[2], b[0]));
+    VECTOR3 ground[3];
+    for (int k = 0; k < 3; ++k) ground[k] = vecadd(b[k], vecscale(now, c.alt - dot(now, b[k]) - c.h[k]));
+    VECTOR3 slope = cross(vecsub(ground[1], ground[0]), vecsub(ground[2], ground[0]));
+    if (!(dot(own, own) > 0.0) || !(dot(slope, slope) > 0.0)) return false;
+    own = unit(own);
+    slope = unit(slope);
+    // Both normals on the vessel's up side.
+    if (dot(own, now) > 0.0) own = vecscale(own, -1.0);
+    if (dot(slope, now) > 0.0) slope = vecscale(slope, -1.0);
+    const double upness = dot(slope, now);
+    if (!(upness < 0.0)) return false;
+
+    // Down once the vessel is turned the shortest way from its own plane to
+    // the ground's (Rodrigues, by minus the angle between the two normals).
+    const VECTOR3 axis = cross(own, slope);
+    const double sine = std::sqrt(dot(axis, axis));
+    const double cosine = dot(own, slope);
+    VECTOR3 down = now;
+    if (sine > 0.0) {
+        const VECTOR3 k = vecscale(axis, 1.0 / sine);
+        down = vecadd(vecsub(vecscale(now, cosine), vecscale(cross(k, now), sine)),
+                      vecscale(k, dot(k, now) * (1.0 - cosine)));
+    }
+    // The origin then lies its own plane's distance off the ground, measured
+    // square to the ground: that is the plane's distance from it.
+    const double depth = c.alt - (dot(slope, ground[0]) - dot(own, b[0])) / upness;
+
+    const double along = dot(down, now);
+    const double off = std::sqrt(std::fmax(0.0, 1.0 - along * along));
+    const VECTOR3 glide = off > 0.0 ? vecscale(vecsub(now, vecscale(down, along)), 1.0 / off) : VECTOR3{0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+        p[k] = vecadd(b[k], vecscale(down, depth - dot(down, b[k])));
+        if (off > 0.0) {
+            const double short_ = dot(now, b[k]) + c.h[k] - dot(now, p[k]);
+            p[k] = vecadd(p[k], vecscale(glide, short_ / off));
+        }
+    }
+    return allfinite(p);
+}
+
+// Whether resting along the down of the moment would leave the points off
+// the terrain by half a grid step or more: then the difference shows.
+bool showsongrid(const Contact& c, const VECTOR3& rest) {
     const double hmag = max3(std::fabs(c.h[0]), std::fabs(c.h[1]), std::fabs(c.h[2]));
-    const VECTOR3 now = vecscale(c.down, 1.0 / std::sqrt(dot(c.down, c.down)));
-    const double cosine = dot(rest, now);
-    // How far off the terrain the points would rest along the down of the moment.
-    if (!(hmag * (1.0 - cosine) >= 0.5 * tdgrid)) return c.down;
-    const VECTOR3 both = vecscale(vecadd(rest, now), 1.0 / (1.0 + cosine));
-    return allfinite(both) ? both : c.down;
+    return hmag * (1.0 - dot(rest, unit(c.down))) >= 0.5 * tdgrid;
 }
 
 // Resting on sloped ground, the heights under the points turn with the
@@ -284,16 +318,33 @@ bool heightsheld(const vstyp& e, const double (&h)[3]) {
 
 // The points moved by their heights and snapped to the grid, and the size
 // grown by the largest height; false when they are the ones applied last.
+// The host turns the vessel to the plane of its points, so moving them
+// along the down direction of the moment leaves them, once turned, off the
+// terrain by a part of their heights, and rounding them to the grid turns
+// the vessel a little differently every step: on sloped ground the points
+// then never settle. Where the heights differ and the difference shows on
+// the grid, a vessel meeting the ground gets points in the plane it will
+// rest on; one that rests on points moved before moves them along the
+// direction that is down once it is turned to them, which the host's own
+// turn does not feed back into. Equal heights leave the plane as it was.
 bool snap(Contact& c) {
     const vstyp& e = *c.e;
     VECTOR3 dir = c.down;
+    bool placed = false;
     if (c.h[0] != c.h[1] || c.h[1] != c.h[2]) {
         const bool resting = restsonlast(e, c.down);
         if (resting && heightsheld(e, c.h)) return false;
-        dir = movedirection(c, resting);
+        VECTOR3 rest{0, 0, 0};
+        if (restingdown(e.basetd, c.h, c.down, rest)) {
+            if (resting) {
+                dir = rest;
+            } else if (showsongrid(c, rest)) {
+                placed = groundplane(c, c.p);
+            }
+        }
     }
     for (int k = 0; k < 3; ++k) {
-        c.p[k] = vecadd(e.basetd[k], vecscale(dir, c.h[k]));
+        if (!placed) c.p[k] = vecadd(e.basetd[k], vecscale(dir, c.h[k]));
         vecquant(c.p[k], tdgrid);
     }
     c.size = c.hmax >= 0.0 ? e.size + c.hmax : e.size - c.hmax;

@@ -163,10 +163,12 @@ struct HeightCase {
     const VECTOR3* tilted = nullptr;
 };
 
-// Heights 12.0, 12.5, 12.0: the host turns the vessel 0.17 rad to them. Each
-// point lies as deep along the vessel's down as its height and in the plane
-// square to the down it will rest at: along (0.0839, -1, 0.0157).
-const VECTOR3 kSunkTilted[3] = {{1.0, -14.0, 5.2}, {-0.5, -14.5, -2.8}, {2.5, -14.0, -2.8}};
+// Heights 12.0, 12.5, 12.0: the ground under the points rises 0.5 m over
+// the 3 m between the rear points, so the vessel will rest turned 0.17 rad,
+// its down then (0.164, -0.986, 0.031) in its frame. Each point lies in the
+// plane square to that down, the vessel's own points on the ground plane,
+// and within it as deep along the vessel's down of the moment as its height.
+const VECTOR3 kSunkTilted[3] = {{1.3, -14.0, 5.3}, {-0.2, -14.5, -2.7}, {2.8, -14.0, -2.7}};
 
 const HeightCase kHeightCases[] = {
     {"TiltOn", {12.3, 12.5, 12.4}, 14.5, true, true, false, {12.3, 12.5, 12.4}, 12.5, false, true},
