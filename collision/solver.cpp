@@ -9,10 +9,8 @@
 // out whole, to be tried again at the next step.
 #include "solver.h"
 
-#include <cstddef>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
