@@ -7,6 +7,11 @@
 // results are not finite keeps its last good values for that step (its entry
 // is then not valid), and an update that would carry such a value is left
 // out whole, to be tried again at the next step.
+//
+// On sloped ground the host rests the vessel tilted, on the plane of its
+// points: the points are put where that plane holds the vessel's own
+// points on the terrain, and a vessel at rest keeps them while the heights
+// under it stay within a grid step.
 #include "solver.h"
 
 #include <cmath>
