@@ -25,34 +25,6 @@ const Far kFar[] = {
     {"tiles_either_side_of_4_gib", (uint64_t(4) << 30) - 40, true},
 };
 
-// Rewrites the pack at `from` into `to` with its tiles moved to f.tilesAt
-// and on, in reverse order so that the index is out of order too.
-bool relocate(const std::vector<uint8_t>& from, const std::string& to, const Far& f) {
-    const uint64_t count = qxpack::getU64(&from[at::tileCount]);
-    const uint64_t index = qxpack::getU64(&from[at::indexOffset]);
-    std::vector<uint8_t> header(from.begin(), from.begin() + qxpack::kHeaderSize);
-    std::vector<uint8_t> entries(from.begin() + long(index), from.begin() + long(index + count * 16));
-    std::FILE* out = std::fopen(to.c_str(), "wb");
-    if (!out) return false;
-    bool ok = true;
-    uint64_t next = f.tilesAt;
-    for (uint64_t t = count; t-- > 0;) {
-        qxpack::IndexEntry e = qxpack::decodeIndexEntry(&entries[t * 16]);
-        if (e.length == 0) continue;
-        ok = ok && qxpack::seekTo(out, next) && std::fwrite(&from[size_t(e.offset)], 1, e.length, out) == e.length;
-        e.offset = next;
-        next += e.length;
-        qxpack::encodeIndexEntry(e, &entries[t * 16]);
-    }
-    const uint64_t indexAt = f.indexAfter ? next : qxpack::kHeaderSize;
-    qxpack::putU64(&header[at::indexOffset], indexAt);
-    qxpack::putU32(&header[at::indexCrc], qxpack::crc32(entries.data(), entries.size()));
-    resealHeader(header);
-    ok = ok && qxpack::seekTo(out, indexAt) && std::fwrite(entries.data(), 1, entries.size(), out) == entries.size();
-    ok = ok && qxpack::seekTo(out, 0) && std::fwrite(header.data(), 1, header.size(), out) == header.size();
-    return std::fclose(out) == 0 && ok;
-}
-
 class FarPack : public PackFiles, public ::testing::WithParamInterface<Far> {};
 
 TEST_P(FarPack, EveryPostReadsBackFromBeyond4GiB) {
@@ -60,7 +32,7 @@ TEST_P(FarPack, EveryPostReadsBackFromBeyond4GiB) {
     qxpack::PackGrid g = patchGrid(6, 6, 4, 4);
     std::string error;
     ASSERT_TRUE(qxpack::writePack(path("near.qxtp"), g, postHeights(g), &error)) << error;
-    ASSERT_TRUE(relocate(bytesOf("near.qxtp"), path("far.qxtp"), f));
+    ASSERT_TRUE(relocatePack(bytesOf("near.qxtp"), path("far.qxtp"), f.tilesAt, f.indexAfter));
     ASSERT_GT(fs::file_size(path("far.qxtp")), uint64_t(4) << 30);
 
     qxpack::PackReader pack;
