@@ -227,6 +227,20 @@ TEST_F(Heights, BetweenTheOuterRowAndThePoleTheHeightRunsLinearly) {
     EXPECT_NEAR(at(-78.75, 157.5), (307 + 303.5) / 2, 1e-9);
 }
 
+TEST_F(Heights, APoleHeightOutsideThePacksRangeIsRefused) {
+    std::string error;
+    ASSERT_TRUE(qxpack::writePack(path("p.qxtp"), globalGrid(), globalHeights(), &error)) << error;
+    for (double pole : {-0.5, 307.5, 1e6}) {
+        std::vector<uint8_t> b = bytesOf("p.qxtp");
+        qxpack::putF64(&b[qxpack::at::southPole], pole);
+        resealHeader(b);
+        writeBytes("bad.qxtp", b);
+        PackReader bad;
+        EXPECT_FALSE(bad.open(path("bad.qxtp"))) << pole;
+        EXPECT_NE(bad.reason().find("outside the height range"), std::string::npos) << bad.reason();
+    }
+}
+
 TEST_F(Heights, AHoleInTheOuterRowLeavesThePoleWithoutData) {
     std::vector<double> h = globalHeights();
     h[5] = kNaN;  // row 0
