@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <sstream>
 
 #include "settings_words.h"
 #include "strict_number.h"
@@ -112,17 +111,12 @@ std::string packPath(const std::string& folder, const std::string& pack) {
 bool parseDemSettings(const std::string& text, const std::string& fileName, DemSettings* out,
                       std::string* error) {
     DemSettings s;
-    std::istringstream in(withoutByteOrderMark(text));
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        std::string why;
-        if (!applyLine(withoutComment(line), lineNo, &s, &why)) {
-            *out = DemSettings{};
-            *error = fileName + " line " + std::to_string(lineNo) + ": " + why;
-            return false;
-        }
+    if (!readSettingsLines(
+            text, fileName,
+            [&](const std::string& line, int lineNo, std::string* what) { return applyLine(line, lineNo, &s, what); },
+            error)) {
+        *out = DemSettings{};
+        return false;
     }
     if (!s.classicBody.empty()) {
         bool found = false;

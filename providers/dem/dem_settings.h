@@ -30,7 +30,7 @@ constexpr size_t kDemMaxBodies = 64;
 constexpr size_t kDemMaxCacheMiB = 1024;
 
 // Reads the settings text; on the first error leaves *out as the defaults
-// (no bodies) and sets *error to "<file> line N: what is wrong".
+// (no bodies) and sets *error to "<file>:<line>: what is wrong".
 bool parseDemSettings(const std::string& text, const std::string& fileName, DemSettings* out,
                       std::string* error);
 

@@ -185,7 +185,7 @@ TEST_F(Dem, ABadTileLosesOnlyItsOwnPlacesAndIsReported) {
 
 TEST_F(Dem, SettingsSetAsideServeNoBody) {
     auto dem = provide(kBoth + "cache none\n");
-    EXPECT_EQ(dem->status(), "relivex.cfg line 3: 'none' is not a number (after 'cache')");
+    EXPECT_EQ(dem->status(), "relivex.cfg:3: 'none' is not a number (after 'cache')");
     const Point p = at(9.0, 20.5, kMoon);
     EXPECT_TRUE(std::isnan(dem->bodyAlt("Moon", p.x, p.y, p.z)));
     EXPECT_TRUE(std::isnan(dem->bodyMaxAlt("Moon")));

@@ -53,12 +53,12 @@ struct BadSettings {
 void PrintTo(const BadSettings& b, std::ostream* os) { *os << b.name; }
 
 const BadSettings kBad[] = {
-    {"unknown_key", "body Moon 1 m.qxtp\nradius 5\n", "relivex.cfg line 3: unknown setting 'radius'"},
-    {"body_without_pack", "body Moon 1737400\n", "line 2: expected a body name, a radius and a pack"},
-    {"radius_not_a_number", "body Moon 17x m.qxtp\n", "line 2: '17x' is not a radius"},
+    {"unknown_key", "body Moon 1 m.qxtp\nradius 5\n", "relivex.cfg:3: unknown setting 'radius'"},
+    {"body_without_pack", "body Moon 1737400\n", ":2: expected a body name, a radius and a pack"},
+    {"radius_not_a_number", "body Moon 17x m.qxtp\n", ":2: '17x' is not a radius"},
     {"radius_zero", "body Moon 0 m.qxtp\n", "is not a radius in metres above 0"},
     {"radius_negative", "body Moon -5 m.qxtp\n", "is not a radius in metres above 0"},
-    {"body_twice", "body Moon 1 a.qxtp\n\nbody MOON 2 b.qxtp\n", "line 4: the body 'MOON' is set twice (first on line 2)"},
+    {"body_twice", "body Moon 1 a.qxtp\n\nbody MOON 2 b.qxtp\n", ":4: the body 'MOON' is set twice (first on line 2)"},
     {"long_name", "body xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 1 a.qxtp\n", "longer than 63 bytes"},
     {"cache_zero", "cache 0\n", "the cache must be a whole number of MiB from 1 to 1024"},
     {"cache_huge", "cache 4096\n", "from 1 to 1024"},
@@ -86,6 +86,15 @@ TEST_P(DemSettingsRefused, AsAWholeNamingTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DemSettingsRefused, ::testing::ValuesIn(kBad),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DemSettings, ALineTooLongIsRefusedUnread) {
+    DemSettings s;
+    std::string error;
+    const std::string text = "body Moon 1737400 " + std::string(5000, 'm') + ".qxtp\n";
+    EXPECT_FALSE(parseDemSettings(text, "relivex.cfg", &s, &error));
+    EXPECT_EQ(error, "relivex.cfg:1: line too long");
+    EXPECT_TRUE(s.bodies.empty());
+}
 
 struct Names {
     const char* a;

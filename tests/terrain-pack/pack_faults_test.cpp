@@ -26,147 +26,86 @@ void resealIndex(std::vector<uint8_t>& b) {
     resealHeader(b);
 }
 
+// One damage: a field set to a value (a 4- or 8-byte integer, or a double),
+// with the checksums that cover it made good again or not, or any other
+// change of the bytes.
+enum class Seal { None, Header, Index };
+enum class Width { None, U32, U64, F64 };
+
 struct Damage {
     const char* name;
-    void (*apply)(std::vector<uint8_t>&);
+    size_t field;
+    Width width;
+    double value;   // the field's new value (exact for integers below 2^53)
+    uint64_t bits;  // for a 64-bit integer field, its new value instead when not 0
+    Seal seal;
+    void (*other)(std::vector<uint8_t>&);
     PackFault fault;
     const char* reasonPart;
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
+void apply(const Damage& d, std::vector<uint8_t>& b) {
+    if (d.other) d.other(b);
+    switch (d.width) {
+        case Width::None: break;
+        case Width::U32: qxpack::putU32(&b[d.field], uint32_t(d.value)); break;
+        case Width::U64: qxpack::putU64(&b[d.field], d.bits ? d.bits : uint64_t(d.value)); break;
+        case Width::F64: qxpack::putF64(&b[d.field], d.value); break;
+    }
+    if (d.seal == Seal::Header) resealHeader(b);
+    if (d.seal == Seal::Index) resealIndex(b);
+}
+
+using Bytes = std::vector<uint8_t>;
+constexpr Width kNo = Width::None, k32 = Width::U32, k64 = Width::U64, kF = Width::F64;
+constexpr Seal kRaw = Seal::None, kHeader = Seal::Header, kIndex = Seal::Index;
+// Index entry t's offset, length and checksum fields.
+constexpr size_t entry(size_t t) { return kIndexAt + 16 * t; }
+
 const Damage kDamages[] = {
-    {"empty_file", [](std::vector<uint8_t>& b) { b.clear(); }, PackFault::Foreign, "not a terrain pack"},
-    {"magic_cut_short", [](std::vector<uint8_t>& b) { b.resize(2); }, PackFault::Truncated, "inside the pack header"},
-    {"header_cut_short", [](std::vector<uint8_t>& b) { b.resize(100); }, PackFault::Truncated, "100 of 256 bytes"},
-    {"wrong_magic", [](std::vector<uint8_t>& b) { b[0] = 'G'; }, PackFault::Foreign, "not a terrain pack"},
-    {"a_png", [](std::vector<uint8_t>& b) { b = {0x89, 'P', 'N', 'G', 13, 10, 26, 10}; }, PackFault::Foreign, "QXTP"},
-    {"future_version",
-     [](std::vector<uint8_t>& b) { qxpack::putU32(&b[at::version], 2); },
-     PackFault::BadVersion, "format version 2"},
-    {"future_version_cut_short",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU32(&b[at::version], 7);
-         b.resize(40);
-     },
-     PackFault::BadVersion, "format version 7"},
-    {"header_checksum", [](std::vector<uint8_t>& b) { b[at::body] = 'N'; }, PackFault::BadHeader, "checksum"},
-    {"header_size",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU32(&b[at::headerSize], 512);
-         resealHeader(b);
-     },
-     PackFault::BadHeader, "header size"},
-    {"sample_type",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU32(&b[at::sampleType], 2);
-         resealHeader(b);
-     },
-     PackFault::BadHeader, "sample type 2"},
-    {"unknown_flags",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU32(&b[at::flags], 1);
-         resealHeader(b);
-     },
-     PackFault::BadHeader, "flags"},
-    {"body_name_unterminated",
-     [](std::vector<uint8_t>& b) {
+    {"empty_file", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b.clear(); }, PackFault::Foreign, "not a terrain pack"},
+    {"magic_cut_short", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b.resize(2); }, PackFault::Truncated, "inside the pack header"},
+    {"header_cut_short", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b.resize(100); }, PackFault::Truncated, "100 of 256 bytes"},
+    {"wrong_magic", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b[0] = 'G'; }, PackFault::Foreign, "not a terrain pack"},
+    {"a_png", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b = {0x89, 'P', 'N', 'G', 13, 10, 26, 10}; }, PackFault::Foreign, "QXTP"},
+    {"future_version", at::version, k32, 2, 0, kRaw, nullptr, PackFault::BadVersion, "format version 2"},
+    {"future_version_cut_short", at::version, k32, 7, 0, kRaw, [](Bytes& b) { b.resize(40); }, PackFault::BadVersion,
+     "format version 7"},
+    {"header_checksum", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b[at::body] = 'N'; }, PackFault::BadHeader, "checksum"},
+    {"header_size", at::headerSize, k32, 512, 0, kHeader, nullptr, PackFault::BadHeader, "header size"},
+    {"sample_type", at::sampleType, k32, 2, 0, kHeader, nullptr, PackFault::BadHeader, "sample type 2"},
+    {"unknown_flags", at::flags, k32, 1, 0, kHeader, nullptr, PackFault::BadHeader, "flags"},
+    {"body_name_unterminated", 0, kNo, 0, 0, kHeader,
+     [](Bytes& b) {
          for (size_t i = 0; i < 64; ++i) b[at::body + i] = 'x';
-         resealHeader(b);
      },
      PackFault::BadHeader, "not terminated"},
-    {"one_row",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU32(&b[at::rows], 1);
-         resealHeader(b);
-     },
-     PackFault::BadHeader, "at least 2 rows"},
-    {"spacing_not_a_number",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putF64(&b[at::latSpacing], std::nan(""));
-         resealHeader(b);
-     },
-     PackFault::BadHeader, "spacing"},
-    {"height_range_upside_down",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putF64(&b[at::minHeight], 1e6);
-         resealHeader(b);
-     },
-     PackFault::BadHeader, "height range"},
-    {"pole_height_on_a_patch",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putF64(&b[at::northPole], 5.0);
-         resealHeader(b);
-     },
-     PackFault::BadHeader, "pole"},
-    {"tile_count",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU64(&b[at::tileCount], 5);
-         resealHeader(b);
-     },
-     PackFault::BadHeader, "tile count 5"},
-    {"index_past_the_end",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU64(&b[at::indexOffset], kFileSize - 16);
-         resealHeader(b);
-     },
-     PackFault::Truncated, "inside the tile index"},
-    {"index_far_past_4_gib",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU64(&b[at::indexOffset], uint64_t(1) << 40);
-         resealHeader(b);
-     },
-     PackFault::Truncated, "inside the tile index"},
-    {"index_offset_wraps_round",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU64(&b[at::indexOffset], UINT64_MAX - 8);
-         resealHeader(b);
-     },
-     PackFault::Truncated, "inside the tile index"},
-    {"index_in_the_header",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU64(&b[at::indexOffset], 100);
-         resealHeader(b);
-     },
-     PackFault::BadIndex, "overlaps the header"},
-    {"file_cut_short", [](std::vector<uint8_t>& b) { b.resize(kFileSize - 30); }, PackFault::Truncated, "inside the tile index"},
-    {"index_checksum", [](std::vector<uint8_t>& b) { b[kIndexAt + 12] ^= 1; }, PackFault::BadIndex, "index's checksum"},
-    {"tile_past_the_end",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU64(&b[kIndexAt + 16], kFileSize - 10);
-         resealIndex(b);
-     },
-     PackFault::Truncated, "tile 1 lies past the end"},
-    {"tile_far_past_4_gib",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU64(&b[kIndexAt + 32], (uint64_t(1) << 32) + 256);
-         resealIndex(b);
-     },
-     PackFault::Truncated, "tile 2 lies past the end"},
-    {"tile_offset_wraps_round",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU64(&b[kIndexAt + 32], UINT64_MAX - 4);
-         resealIndex(b);
-     },
-     PackFault::Truncated, "tile 2 lies past the end"},
-    {"tile_length",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU32(&b[kIndexAt + 16 + 8], 32);
-         resealIndex(b);
-     },
-     PackFault::BadIndex, "tile 1 is 32 bytes long, not 16"},
-    {"tile_in_the_header",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU64(&b[kIndexAt + 48], 200);
-         resealIndex(b);
-     },
-     PackFault::BadIndex, "tile 3 overlaps"},
-    {"tile_on_the_index",
-     [](std::vector<uint8_t>& b) {
-         qxpack::putU64(&b[kIndexAt + 48], kIndexAt + 8);
-         resealIndex(b);
-     },
-     PackFault::BadIndex, "tile 3 overlaps"},
+    {"one_row", at::rows, k32, 1, 0, kHeader, nullptr, PackFault::BadHeader, "at least 2 rows"},
+    {"spacing_not_a_number", at::latSpacing, kF, NAN, 0, kHeader, nullptr, PackFault::BadHeader, "spacing"},
+    {"height_range_upside_down", at::minHeight, kF, 1e6, 0, kHeader, nullptr, PackFault::BadHeader, "height range"},
+    {"pole_height_on_a_patch", at::northPole, kF, 5.0, 0, kHeader, nullptr, PackFault::BadHeader, "pole"},
+    {"tile_count", at::tileCount, k64, 5, 0, kHeader, nullptr, PackFault::BadHeader, "tile count 5"},
+    {"index_past_the_end", at::indexOffset, k64, kFileSize - 16, 0, kHeader, nullptr, PackFault::Truncated,
+     "inside the tile index"},
+    {"index_far_past_4_gib", at::indexOffset, k64, 0, uint64_t(1) << 40, kHeader, nullptr, PackFault::Truncated,
+     "inside the tile index"},
+    {"index_offset_wraps_round", at::indexOffset, k64, 0, UINT64_MAX - 8, kHeader, nullptr, PackFault::Truncated,
+     "inside the tile index"},
+    {"index_in_the_header", at::indexOffset, k64, 100, 0, kHeader, nullptr, PackFault::BadIndex, "overlaps the header"},
+    {"file_cut_short", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b.resize(kFileSize - 30); }, PackFault::Truncated,
+     "inside the tile index"},
+    {"index_checksum", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b[entry(0) + 12] ^= 1; }, PackFault::BadIndex, "index's checksum"},
+    {"tile_past_the_end", entry(1), k64, kFileSize - 10, 0, kIndex, nullptr, PackFault::Truncated,
+     "tile 1 lies past the end"},
+    {"tile_far_past_4_gib", entry(2), k64, 0, (uint64_t(1) << 32) + 256, kIndex, nullptr, PackFault::Truncated,
+     "tile 2 lies past the end"},
+    {"tile_offset_wraps_round", entry(2), k64, 0, UINT64_MAX - 4, kIndex, nullptr, PackFault::Truncated,
+     "tile 2 lies past the end"},
+    {"tile_length", entry(1) + 8, k32, 32, 0, kIndex, nullptr, PackFault::BadIndex, "tile 1 is 32 bytes long, not 16"},
+    {"tile_in_the_header", entry(3), k64, 200, 0, kIndex, nullptr, PackFault::BadIndex, "tile 3 overlaps"},
+    {"tile_on_the_index", entry(3), k64, kIndexAt + 8, 0, kIndex, nullptr, PackFault::BadIndex, "tile 3 overlaps"},
 };
 
 class Refused : public PackFiles, public ::testing::WithParamInterface<Damage> {};
@@ -178,7 +117,7 @@ TEST_P(Refused, WithItsFaultAndAReasonNamingTheFile) {
     ASSERT_TRUE(qxpack::writePack(path("good.qxtp"), g, postHeights(g), &error)) << error;
     std::vector<uint8_t> bytes = bytesOf("good.qxtp");
     ASSERT_EQ(bytes.size(), kFileSize);
-    d.apply(bytes);
+    apply(d, bytes);
     writeBytes("bad.qxtp", bytes);
 
     PackReader pack;
