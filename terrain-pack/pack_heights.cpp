@@ -21,6 +21,10 @@ void TileCache::clear() {
 
 const int32_t* TileCache::tile(PackReader& pack, uint64_t index, std::string* reason) {
     const Key key{pack.serial(), index};
+    // The posts around a place mostly lie in one tile: the one asked last is
+    // at the front and needs no look-up.
+    if (!lru_.empty() && lru_.front().serial == key.serial && lru_.front().index == index && !lru_.front().bad)
+        return lru_.front().posts.data();
     auto found = where_.find(key);
     if (found != where_.end()) {
         lru_.splice(lru_.begin(), lru_, found->second);
