@@ -142,6 +142,21 @@ TEST_P(OutsideTheGrid, HasNoData) {
 
 INSTANTIATE_TEST_SUITE_P(Places, OutsideTheGrid, ::testing::ValuesIn(kOutside));
 
+TEST_F(Heights, APlaceALastBitOutsideAnOuterPostIsOnIt) {
+    // The rounding of a post's place on its way through a point in space,
+    // not a place outside the grid.
+    PackGrid g = patchGrid(5, 5, 2, 2);
+    make(g, postHeights(g));
+    const double bit = 1e-13;
+    EXPECT_NEAR(at(10.0 + bit, 20.5), postHeight(0, 2), 1e-6);
+    EXPECT_NEAR(at(8.0 - bit, 20.5), postHeight(4, 2), 1e-6);
+    EXPECT_NEAR(at(9.0, 20.0 - bit), postHeight(2, 0), 1e-6);
+    EXPECT_NEAR(at(9.0, 21.0 + bit), postHeight(2, 4), 1e-6);
+    // A thousandth of a post beyond is outside.
+    EXPECT_TRUE(std::isnan(at(10.0 + 0.0005, 20.5)));
+    EXPECT_TRUE(std::isnan(at(9.0, 20.0 - 0.00025)));
+}
+
 TEST_F(Heights, AnyLongitudeNamesTheSamePlaceAsItselfPlusOrMinus360) {
     PackGrid g = patchGrid(5, 5, 2, 2);
     make(g, postHeights(g));
