@@ -242,6 +242,20 @@ TEST_F(Heights, BetweenTheOuterRowAndThePoleTheHeightRunsLinearly) {
     EXPECT_NEAR(at(-78.75, 157.5), (307 + 303.5) / 2, 1e-9);
 }
 
+TEST_F(Heights, AGridOfOneHeightHasThatHeightAtThePoles) {
+    // 360 times 12.3 summed in doubles is not 360 * 12.3: the mean must
+    // still be a height the pack holds, or the reader would refuse the pack.
+    PackGrid g = globalGrid();
+    g.cols = 360;
+    g.lngSpacing = 1.0;
+    g.firstLng = -179.5;
+    g.heightScale = 0.1;
+    make(g, std::vector<double>(4 * 360, 12.3));
+    EXPECT_EQ(pack.header().northPole, pack.header().maxHeight);
+    EXPECT_EQ(at(90.0, 10.0), at(45.0, 10.0));
+    EXPECT_EQ(at(-90.0, 10.0), at(45.0, 10.0));
+}
+
 TEST_F(Heights, APoleHeightOutsideThePacksRangeIsRefused) {
     std::string error;
     ASSERT_TRUE(qxpack::writePack(path("p.qxtp"), globalGrid(), globalHeights(), &error)) << error;
