@@ -44,11 +44,9 @@ Loaded& loaded() {
                     found = false;
                     break;
                 case SettingsFileRead::Unreadable:
-                    text = "# unreadable";
                     l.failure = "relivex.cfg: cannot read the file";
                     break;
                 case SettingsFileRead::TooLarge:
-                    text.clear();
                     l.failure = "relivex.cfg: file larger than " + std::to_string(kMaxSettingsBytes) + " bytes";
                     break;
             }
