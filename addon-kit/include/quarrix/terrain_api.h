@@ -90,8 +90,12 @@ typedef void* qxtHandle;
  * in which the terrain moves them. */
 typedef void(QXT_CALL* qxtVSSetTouchdownPointsFn)(qxtHandle vessel, QXT_VECTOR3 pt1, QXT_VECTOR3 pt2,
                                                  QXT_VECTOR3 pt3);
-/* Altitude of the vessel above the terrain, metres; the host's own altitude
- * where no terrain value of the latest step exists for it. */
+/* The host's altitude less the height the vessel would rest at (cogelev plus
+ * the highest terrain height the latest step kept), metres: the clearance
+ * above the terrain only within 5 m of it; higher up, over terrain at or
+ * above the mean radius, the heights are not kept and this is the altitude
+ * above the mean radius less cogelev. The host's own altitude where no
+ * terrain value of the latest step exists for it. */
 typedef double(QXT_CALL* qxtVSGetATLFn)(qxtHandle vessel);
 /* Terrain elevation above the mean radius of the vessel's body, metres, at
  * latitude lat and longitude lng (radians, latitude FIRST), probed from
