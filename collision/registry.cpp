@@ -164,6 +164,8 @@ void snapbasetd(vstyp& e) {
     for (int k = 0; k < 3; ++k) {
         e.lasttd[k] = e.basetd[k];
         vecquant(e.lasttd[k], tdgrid);
+        e.lasth[k] = 0.0;
+        e.priorh[k] = 0.0;
     }
 }
 

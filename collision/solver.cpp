@@ -10,6 +10,9 @@
 #include "solver.h"
 
 #include <cstddef>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string_view>
 
@@ -24,8 +27,19 @@ namespace {
 // The heights are ignored where the vessel's underside is this far above them.
 constexpr double kLiftoffMargin = 5.0;
 
+// How far from square to the plane of the points last applied the host's
+// down direction may be for the vessel to count as resting on them: well
+// above rounding, well below any tilt that a grid step gives.
+constexpr double kRestingTolerance = 1e-6;
+
 MATRIX3 rows(const VECTOR3 (&r)[3]) {
     return {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z};
+}
+
+double dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+VECTOR3 cross(const VECTOR3& a, const VECTOR3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 // The push-out offset: d metres along the direction from the body centre to
@@ -44,10 +58,8 @@ void shiftvessel(OBJHANDLE vessel, const VECTOR3& w) {
     if (iface) oapi.vesselShiftRpos(iface, w.x, w.y, w.z);
 }
 
-// Ignores a height where the vessel is well clear of it, and clamps it to the
-// centre of gravity's depth when asked to.
-double settleheight(double h, double cog, double alt) {
-    if (h >= 0.0 && h + cog + kLiftoffMargin < alt) h = 0.0;
+// Clamps a height to the centre of gravity's depth when asked to.
+double clampheight(double h, double cog) {
     if (cogclamp && -cog > h) h = -cog;
     return h;
 }
@@ -58,107 +70,321 @@ void clearvalid() {
     for (int32_t i = 0; i < VesselCount; ++i) VesselRegistry[static_cast<std::size_t>(i)].valid = false;
 }
 
-void solvevessel(OBJHANDLE hV) {
-    // The host's vessel functions take the interface as given, so a null one
-    // never goes back to them: without a focus vessel there is no focus body,
-    // and a handle without an interface is no vessel the host can move.
-    NameBuffer focusbuf, bodybuf, vesselbuf;
+// The working values of one vessel in one step.
+struct Contact {
+    OBJHANDLE hV = nullptr;
+    OBJHANDLE body = nullptr;
+    VESSEL* iface = nullptr;
+    vstyp* e = nullptr;
+    pstyp* b = nullptr;
+    int32_t bodyIdx = -1;
+    double lng = 0.0, lat = 0.0, alt = 0.0;
+    VECTOR3 down{0, 0, 0};   // toward the body centre, vessel frame, as the host has the vessel now
+    double h[3] = {0, 0, 0};  // terrain under the points, then the heights they move by
+    double hmax = 0.0;
+    double push = 0.0;
+    VECTOR3 p[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    double size = 0.0;
+};
+
+// On the focus vessel's body, and not the vessel standing for the planet. The
+// host's vessel functions take the interface as given, so a null one never
+// goes back to them: without a focus vessel there is no focus body, and a
+// handle without an interface is no vessel the host can move.
+bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname) {
+    NameBuffer focusbuf, vesselbuf;
     VESSEL* focus = oapi.oapiGetFocusInterface();
-    if (!focus) return;
+    if (!focus) return false;
     OBJHANDLE fb = oapi.vesselGetSurfaceRef(focus);
     std::string_view focusname = readname(fb, focusbuf);
 
-    VESSEL* iface = oapi.oapiGetVesselInterface(hV);
-    if (!iface) return;
-    OBJHANDLE body = oapi.vesselGetSurfaceRef(iface);
-    std::string_view bodyname = readname(body, bodybuf);
-    if (bodyname != focusname) return;
-    if (readname(hV, vesselbuf) == kPlanetName) return;
+    c.iface = oapi.oapiGetVesselInterface(c.hV);
+    if (!c.iface) return false;
+    c.body = oapi.vesselGetSurfaceRef(c.iface);
+    bodyname = readname(c.body, bodybuf);
+    if (bodyname != focusname) return false;
+    return readname(c.hV, vesselbuf) != kPlanetName;
+}
 
-    registervessel(hV, false);
-    int32_t bodyIdx = bodyindex(bodyname);
-    int32_t vesIdx = vesselindex(hV);
-    if (bodyIdx < 0 || vesIdx < 0) return;
+// The vessel and its body get entries on first sight; a vessel with terrain
+// contact off goes no further.
+bool registered(Contact& c, std::string_view bodyname) {
+    registervessel(c.hV, false);
+    c.bodyIdx = bodyindex(bodyname);
+    const int32_t vesIdx = vesselindex(c.hV);
+    if (c.bodyIdx < 0 || vesIdx < 0) return false;
     // No registration happens past this point, so the entries stay in place.
-    vstyp& e = VesselRegistry[static_cast<std::size_t>(vesIdx)];
-    pstyp& b = BodyRegistry[static_cast<std::size_t>(bodyIdx)];
-    if (!e.collide) return;
+    c.e = &VesselRegistry[static_cast<std::size_t>(vesIdx)];
+    c.b = &BodyRegistry[static_cast<std::size_t>(c.bodyIdx)];
+    return c.e->collide;
+}
 
-    double lng = 0.0, lat = 0.0, rad = 0.0, alt = 0.0;
-    oapi.oapiGetEquPos(hV, &lng, &lat, &rad);
-    oapi.oapiGetAltitude(hV, &alt);
+// Where the vessel is, which way is down, and the body's axes; nothing of it
+// is kept unless all of it is finite.
+bool readhost(Contact& c) {
+    double rad = 0.0;
+    oapi.oapiGetEquPos(c.hV, &c.lng, &c.lat, &rad);
+    oapi.oapiGetAltitude(c.hV, &c.alt);
 
     VECTOR3 gV{0, 0, 0}, gB{0, 0, 0};
-    oapi.oapiGetGlobalPos(hV, &gV);
-    oapi.oapiGetGlobalPos(body, &gB);
-    VECTOR3 u = vecnorm(vecsub(gB, gV));
-    VECTOR3 down = oapi.vesselGlobal2Local(iface, vecadd(u, gV));
+    oapi.oapiGetGlobalPos(c.hV, &gV);
+    oapi.oapiGetGlobalPos(c.body, &gB);
+    const VECTOR3 u = vecnorm(vecsub(gB, gV));
+    c.down = oapi.vesselGlobal2Local(c.iface, vecadd(u, gV));
 
     VECTOR3 ga[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    oapi.bodyGetAxes(body, &ga[0], &ga[1], &ga[2]);
+    oapi.bodyGetAxes(c.body, &ga[0], &ga[1], &ga[2]);
     VECTOR3 va[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    oapi.vesselGetBodyAxes(iface, &va[0], &va[1], &va[2]);
+    oapi.vesselGetBodyAxes(c.iface, &va[0], &va[1], &va[2]);
 
-    const double cog = e.cogelev;
-    const bool inputsfinite = allfinite(lng) && allfinite(lat) && allfinite(alt) && allfinite(cog) &&
-                              allfinite(gV) && allfinite(gB) && allfinite(down) && allfinite(ga) &&
+    const vstyp& e = *c.e;
+    const bool inputsfinite = allfinite(c.lng) && allfinite(c.lat) && allfinite(c.alt) && allfinite(e.cogelev) &&
+                              allfinite(gV) && allfinite(gB) && allfinite(c.down) && allfinite(ga) &&
                               allfinite(va) && allfinite(e.basetd);
-    if (!inputsfinite) return;
-    b.gaxes = rows(ga);
-    b.vaxes = mattrans(rows(va));
+    if (!inputsfinite) return false;
+    c.b->gaxes = rows(ga);
+    c.b->vaxes = mattrans(rows(va));
+    return true;
+}
 
-    const VECTOR3 P = sph2cart(lat, lng, b.radius + alt);
-    if (!allfinite(P)) return;
-    e.body = bodyIdx;
-
-    VECTOR3 p[3] = {e.basetd[0], e.basetd[1], e.basetd[2]};
-    double h[3];
+// The terrain under each of the vessel's own points, asked at the vessel's
+// altitude.
+bool heightsunder(Contact& c) {
+    const VECTOR3 P = sph2cart(c.lat, c.lng, c.b->radius + c.alt);
+    if (!allfinite(P)) return false;
+    c.e->body = c.bodyIdx;
     for (int k = 0; k < 3; ++k) {
-        VECTOR3 s = vecadd(matvec(p[k], b.vaxes), P);
-        if (!allfinite(s)) return;
+        VECTOR3 s = vecadd(matvec(c.e->basetd[k], c.b->vaxes), P);
+        if (!allfinite(s)) return false;
         cart2sph(s, 1.0);
-        h[k] = getelevation(bodyIdx, false, s.y, s.x, alt);
-        if (!allfinite(h[k])) return;
+        c.h[k] = getelevation(c.bodyIdx, false, s.y, s.x, c.alt);
+        if (!allfinite(c.h[k])) return false;
+    }
+    return true;
+}
+
+// The heights the points move by, the push-out, and the altitudes recorded.
+// The vessel is clear of the terrain only when its underside is more than
+// the margin above the highest terrain under it: judged point by point, a
+// vessel on a slope had its downhill point taken as clear and left unmoved
+// while the others moved, and sank by the hill's height under that point.
+bool settle(Contact& c) {
+    vstyp& e = *c.e;
+    const double cog = e.cogelev;
+    double hmax = max3(c.h[2], c.h[1], c.h[0]);
+    if (!tiltenable || !e.tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
+    const bool clear = hmax + cog + kLiftoffMargin < c.alt;
+    if (clear && hmax >= 0.0) hmax = 0.0;
+    hmax = clampheight(hmax, cog);
+    for (double& hk : c.h) {
+        if (clear && hk >= 0.0) hk = 0.0;
+        hk = clampheight(hk, cog);
     }
 
-    double hmax = max3(h[2], h[1], h[0]);
-    if (!tiltenable || !e.tilt) h[0] = h[1] = h[2] = hmax;
-    hmax = settleheight(hmax, cog, alt);
-    for (double& hk : h) hk = settleheight(hk, cog, alt);
-
     double push = 0.0;
-    if (alt - cog + epsilon < hmax) push = hmax - (alt - cog) + epsilon;
+    if (c.alt - cog + epsilon < hmax) push = hmax - (c.alt - cog) + epsilon;
     if (hmax < 0.0) push = 0.0;
 
     const double restalt = hmax + cog;
-    const double atl = alt - (hmax + cog);
-    if (!allfinite(restalt) || !allfinite(atl) || !allfinite(push)) return;
+    const double atl = c.alt - (hmax + cog);
+    if (!allfinite(restalt) || !allfinite(atl) || !allfinite(push)) return false;
     e.restalt = restalt;
     e.atl = atl;
     e.valid = stepvalid != 0;
+    c.hmax = hmax;
+    c.push = push;
+    return true;
+}
 
+// The direction that is down once the host has turned the vessel to the
+// plane of points moved along it by their heights: the one square to that
+// plane, so that each of the vessel's own points then lies its height above
+// the plane, on the terrain. False where there is none (points in a line,
+// or heights differing by more than the points lie apart).
+bool restingdown(const VECTOR3 (&base)[3], const double (&h)[3], const VECTOR3& down, VECTOR3& out) {
+    const VECTOR3 e1 = vecsub(base[1], base[0]);
+    const VECTOR3 e2 = vecsub(base[2], base[0]);
+    const VECTOR3 m = cross(e1, e2);
+    const double mm = dot(m, m);
+    const double side = dot(m, down);
+    if (!(mm > 0.0) || side == 0.0) return false;
+    // The part in the points' plane meets d.e1 = h1 - h2 and d.e2 = h1 - h3.
+    const double r1 = h[0] - h[1], r2 = h[0] - h[2];
+    const double g11 = dot(e1, e1), g12 = dot(e1, e2), g22 = dot(e2, e2);
+    const double a = (r1 * g22 - r2 * g12) / mm;
+    const double bb = (r2 * g11 - r1 * g12) / mm;
+    const VECTOR3 inplane = vecadd(vecscale(e1, a), vecscale(e2, bb));
+    const double rest = 1.0 - dot(inplane, inplane);
+    if (!(rest > 0.0)) return false;
+    const double k = (side > 0.0 ? 1.0 : -1.0) * std::sqrt(rest / mm);
+    out = vecadd(inplane, vecscale(m, k));
+    return allfinite(out);
+}
+
+// Whether the host holds the vessel square to the plane of the points last
+// applied, other than its own: it rests on them, tilted to them.
+bool restsonlast(const vstyp& e, const VECTOR3& down) {
+    bool own = true;
     for (int k = 0; k < 3; ++k) {
-        p[k] = vecadd(p[k], vecscale(down, h[k]));
-        vecquant(p[k], tdgrid);
+        VECTOR3 q = e.basetd[k];
+        vecquant(q, tdgrid);
+        if (!vecequal(q, e.lasttd[k])) own = false;
     }
-    const double size = hmax >= 0.0 ? e.size + hmax : e.size - hmax;
+    if (own) return false;
+    const double dd = dot(down, down);
+    for (int k = 1; k < 3; ++k) {
+        const VECTOR3 edge = vecsub(e.lasttd[k], e.lasttd[0]);
+        const double d = dot(down, edge);
+        if (!(d * d <= kRestingTolerance * kRestingTolerance * dd * dot(edge, edge))) return false;
+    }
+    return true;
+}
 
-    if (vecequal(e.lasttd[0], p[0]) && vecequal(e.lasttd[1], p[1]) && vecequal(e.lasttd[2], p[2])) return;
-    if (!allfinite(p) || !allfinite(size)) return;
+VECTOR3 unit(const VECTOR3& v) { return vecscale(v, 1.0 / std::sqrt(dot(v, v))); }
 
-    // The offset is formed before anything is changed, so an update that
-    // cannot be made whole is not begun.
+// Where a vessel meets sloped ground, the points go into the plane it will
+// rest on. The terrain under its three points gives the ground's slope; the
+// host will turn the vessel so that the plane of its own points lies along
+// it, and rest it there. Each point goes into the plane the host is handed
+// for that, and within it to where it lies as deep along the down of the
+// moment as its height: the vessel touches down when points moved straight
+// down would. False where the points or the ground give no plane.
+bool groundplane(const Contact& c, VECTOR3 (&p)[3]) {
+    const VECTOR3 (&b)[3] = c.e->basetd;
+    const VECTOR3 now = unit(c.down);
+    VECTOR3 own = cross(vecsub(b[1], b[0]), vecsub(b[2], b[0]));
+    VECTOR3 ground[3];
+    for (int k = 0; k < 3; ++k) ground[k] = vecadd(b[k], vecscale(now, c.alt - dot(now, b[k]) - c.h[k]));
+    VECTOR3 slope = cross(vecsub(ground[1], ground[0]), vecsub(ground[2], ground[0]));
+    if (!(dot(own, own) > 0.0) || !(dot(slope, slope) > 0.0)) return false;
+    own = unit(own);
+    slope = unit(slope);
+    // Both normals on the vessel's up side.
+    if (dot(own, now) > 0.0) own = vecscale(own, -1.0);
+    if (dot(slope, now) > 0.0) slope = vecscale(slope, -1.0);
+    const double upness = dot(slope, now);
+    if (!(upness < 0.0)) return false;
+
+    // Down once the vessel is turned the shortest way from its own plane to
+    // the ground's (Rodrigues, by minus the angle between the two normals).
+    const VECTOR3 axis = cross(own, slope);
+    const double sine = std::sqrt(dot(axis, axis));
+    const double cosine = dot(own, slope);
+    VECTOR3 down = now;
+    if (sine > 0.0) {
+        const VECTOR3 k = vecscale(axis, 1.0 / sine);
+        down = vecadd(vecsub(vecscale(now, cosine), vecscale(cross(k, now), sine)),
+                      vecscale(k, dot(k, now) * (1.0 - cosine)));
+    }
+    // The origin then lies its own plane's distance off the ground, measured
+    // square to the ground: that is the plane's distance from it.
+    const double depth = c.alt - (dot(slope, ground[0]) - dot(own, b[0])) / upness;
+
+    const double along = dot(down, now);
+    const double off = std::sqrt(std::fmax(0.0, 1.0 - along * along));
+    const VECTOR3 glide = off > 0.0 ? vecscale(vecsub(now, vecscale(down, along)), 1.0 / off) : VECTOR3{0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+        p[k] = vecadd(b[k], vecscale(down, depth - dot(down, b[k])));
+        if (off > 0.0) {
+            const double short_ = dot(now, b[k]) + c.h[k] - dot(now, p[k]);
+            p[k] = vecadd(p[k], vecscale(glide, short_ / off));
+        }
+    }
+    return allfinite(p);
+}
+
+// Whether resting along the down of the moment would leave the points off
+// the terrain by half a grid step or more: then the difference shows.
+bool showsongrid(const Contact& c, const VECTOR3& rest) {
+    const double hmag = max3(std::fabs(c.h[0]), std::fabs(c.h[1]), std::fabs(c.h[2]));
+    return hmag * (1.0 - dot(rest, unit(c.down))) >= 0.5 * tdgrid;
+}
+
+// Resting on sloped ground, the heights under the points turn with the
+// vessel: a tilt that one grid step of height gives can move a point over
+// the next step of the terrain and back, or turn the vessel between two
+// sets of heights, one giving the other. Heights within a step of the ones
+// applied, or those of the update before, keep the points where they are.
+bool near(const double (&h)[3], const double (&ref)[3], double band) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::fabs(h[k] - ref[k]) <= band)) return false;
+    }
+    return true;
+}
+
+bool heightsheld(const vstyp& e, const double (&h)[3]) {
+    return near(h, e.lasth, tdgrid + epsilon) || near(h, e.priorh, epsilon);
+}
+
+// The points moved by their heights and snapped to the grid, and the size
+// grown by the largest height; false when they are the ones applied last.
+// The host turns the vessel to the plane of its points, so moving them
+// along the down direction of the moment leaves them, once turned, off the
+// terrain by a part of their heights, and rounding them to the grid turns
+// the vessel a little differently every step: on sloped ground the points
+// then never settle. Where the heights differ and the difference shows on
+// the grid, a vessel meeting the ground gets points in the plane it will
+// rest on; one that rests on points moved before moves them along the
+// direction that is down once it is turned to them, which the host's own
+// turn does not feed back into. Equal heights leave the plane as it was.
+bool snap(Contact& c) {
+    const vstyp& e = *c.e;
+    VECTOR3 dir = c.down;
+    bool placed = false;
+    if (c.h[0] != c.h[1] || c.h[1] != c.h[2]) {
+        const bool resting = restsonlast(e, c.down);
+        if (resting && heightsheld(e, c.h)) return false;
+        VECTOR3 rest{0, 0, 0};
+        if (restingdown(e.basetd, c.h, c.down, rest)) {
+            if (resting) {
+                dir = rest;
+            } else if (showsongrid(c, rest)) {
+                placed = groundplane(c, c.p);
+            }
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!placed) c.p[k] = vecadd(e.basetd[k], vecscale(dir, c.h[k]));
+        vecquant(c.p[k], tdgrid);
+    }
+    c.size = c.hmax >= 0.0 ? e.size + c.hmax : e.size - c.hmax;
+    if (vecequal(e.lasttd[0], c.p[0]) && vecequal(e.lasttd[1], c.p[1]) && vecequal(e.lasttd[2], c.p[2])) return false;
+    return allfinite(c.p) && allfinite(c.size);
+}
+
+// The new points and size to the host, after the push-out. The offset is
+// formed before anything is changed, so an update that cannot be made whole
+// is not begun.
+void apply(Contact& c) {
     VECTOR3 w{0, 0, 0};
-    if (push != 0.0) {
-        w = pushoffset(hV, body, push);
+    if (c.push != 0.0) {
+        w = pushoffset(c.hV, c.body, c.push);
         if (!allfinite(w)) return;
     }
+    vstyp& e = *c.e;
+    e.lasttd[0] = c.p[0];
+    e.lasttd[1] = c.p[1];
+    e.lasttd[2] = c.p[2];
+    for (int k = 0; k < 3; ++k) {
+        e.priorh[k] = e.lasth[k];
+        e.lasth[k] = c.h[k];
+    }
+    if (c.push != 0.0) shiftvessel(c.hV, w);
+    applytouchdown(c.iface, c.p[0], c.p[1], c.p[2], c.size);
+}
 
-    e.lasttd[0] = p[0];
-    e.lasttd[1] = p[1];
-    e.lasttd[2] = p[2];
-    if (push != 0.0) shiftvessel(hV, w);
-    applytouchdown(iface, p[0], p[1], p[2], size);
+void solvevessel(OBJHANDLE hV) {
+    Contact c;
+    c.hV = hV;
+    NameBuffer bodybuf;
+    std::string_view bodyname;
+    if (!onfocusbody(c, bodybuf, bodyname)) return;
+    if (!registered(c, bodyname)) return;
+    if (!readhost(c)) return;
+    if (!heightsunder(c)) return;
+    if (!settle(c)) return;
+    if (!snap(c)) return;
+    apply(c);
 }
 
 }  // namespace

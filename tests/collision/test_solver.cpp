@@ -158,20 +158,33 @@ struct HeightCase {
     double hmax;
     bool push;          // a push-out of hmax - (alt - cog) + epsilon
     bool update;        // the host gets new points and size
+    // Where the heights tilt the vessel enough to show on the grid, the
+    // points handed to the host (else each base point moved straight down).
+    const VECTOR3* tilted = nullptr;
 };
+
+// Heights 12.0, 12.5, 12.0: the ground under the points rises 0.5 m over
+// the 3 m between the rear points, so the vessel will rest turned 0.17 rad,
+// its down then (0.164, -0.986, 0.031) in its frame. Each point lies in the
+// plane square to that down, the vessel's own points on the ground plane,
+// and within it as deep along the vessel's down of the moment as its height.
+const VECTOR3 kSunkTilted[3] = {{1.3, -14.0, 5.3}, {-0.2, -14.5, -2.7}, {2.8, -14.0, -2.7}};
 
 const HeightCase kHeightCases[] = {
     {"TiltOn", {12.3, 12.5, 12.4}, 14.5, true, true, false, {12.3, 12.5, 12.4}, 12.5, false, true},
     {"TiltDisabled", {12.3, 12.5, 12.4}, 14.5, false, true, false, {12.5, 12.5, 12.5}, 12.5, false, true},
     {"EntryTiltOff", {12.3, 12.5, 12.4}, 14.5, true, false, false, {12.5, 12.5, 12.5}, 12.5, false, true},
-    // Each value meets the 5 m rule on its own: 12.3 + 2 + 5 < 19.35, the others not.
-    {"OnePointClear", {12.3, 12.5, 12.4}, 19.35, true, true, false, {0.0, 12.5, 12.4}, 12.5, false, true},
+    // Only the lowest point is more than 5 m above its terrain (12.3 + 2 + 5 <
+    // 19.35): the vessel is not clear of the ground, and every point moves.
+    {"OnePointClear", {12.3, 12.5, 12.4}, 19.35, true, true, false, {12.3, 12.5, 12.4}, 12.5, false, true},
+    {"ClearOfTheHighestPoint", {12.3, 12.5, 12.4}, 19.55, true, true, false, {0.0, 0.0, 0.0}, 0.0, false, false},
     {"HighAboveTerrain", {12.3, 12.5, 12.4}, 100.0, true, true, false, {0.0, 0.0, 0.0}, 0.0, false, false},
     {"NegativeBelowTerrain", {-3.2, -3.0, -3.1}, -10.0, true, true, false, {-3.2, -3.0, -3.1}, -3.0, false, true},
     {"NegativeHighUp", {-3.2, -3.0, -3.1}, 1000.0, true, true, false, {-3.2, -3.0, -3.1}, -3.0, false, true},
     {"CogClamp", {-3.2, -3.0, -3.1}, 5.0, true, true, true, {-2.0, -2.0, -2.0}, -2.0, false, true},
     {"CogClampLeavesHigherHeights", {-1.5, -3.0, 4.0}, 6.0, true, true, true, {-1.5, -2.0, 4.0}, 4.0, false, true},
-    {"SunkThreeMetres", {12.0, 12.5, 12.0}, 11.5, true, true, false, {12.0, 12.5, 12.0}, 12.5, true, true},
+    {"SunkThreeMetres", {12.0, 12.5, 12.0}, 11.5, true, true, false, {12.0, 12.5, 12.0}, 12.5, true, true,
+     kSunkTilted},
     {"SunkTiltOff", {12.0, 12.5, 12.0}, 11.5, false, true, false, {12.5, 12.5, 12.5}, 12.5, true, true},
 };
 
@@ -212,8 +225,9 @@ TEST_P(SolverHeights, MovesPointsSizesAndPushesOut) {
     const FakeCall* td = fb.findcall(85, lander);
     ASSERT_NE(td, nullptr);
     for (int k = 0; k < 3; ++k) {
-        expectpoint(td->p[k], moved(kBaseTd[k], c.applied[k]), "point handed to the host");
-        expectpoint(e.lasttd[k], moved(kBaseTd[k], c.applied[k]), "lasttd");
+        const VECTOR3 want = c.tilted ? c.tilted[k] : moved(kBaseTd[k], c.applied[k]);
+        expectpoint(td->p[k], want, "point handed to the host");
+        expectpoint(e.lasttd[k], want, "lasttd");
     }
     const FakeCall* size = fb.findcall(95, lander);
     ASSERT_NE(size, nullptr);
