@@ -290,6 +290,23 @@ TEST_P(SecondSet, AnswersAlikeFromCAndCpp) {
     } else {
         const qxtContactState& k = cpp.contact;
         EXPECT_EQ(k.current, c.result == QXT_OK ? 1 : 0);
+        if (c.result == QXT_OK) {
+            // 500 m up, its own points 2 m below its centre of gravity (and
+            // up to 0.01 m lower, 5 m out on this small body).
+            const double highest = std::fmax(k.points[0].terrain, std::fmax(k.points[1].terrain, k.points[2].terrain));
+            EXPECT_NEAR(k.clearance, 500.0 - 2.0 - highest, 1e-9);
+            for (const qxtContactPoint& p : k.points) {
+                EXPECT_NEAR(p.terrain, kBase + kRise * std::sin(c.lat), 2.0) << "near the vessel's own latitude";
+                EXPECT_NEAR(p.clearance, 498.0 - p.terrain, 0.02);
+                EXPECT_EQ(p.contact, 0);
+            }
+            EXPECT_EQ(k.contacts, 0);
+            EXPECT_NEAR(k.atl, 500.0 - 2.0, 1e-9) << "more than 5 m up the heights are left out";
+            EXPECT_EQ(k.simt, 12.5) << "the step's simulation time";
+            EXPECT_EQ(k.touchdowns, 0u);
+            EXPECT_EQ(k.updates, 0u);
+            EXPECT_EQ(k.pushouts, 0u);
+        }
         EXPECT_EQ(k.collide, c.who == Who::Disabled ? 0 : c.result == QXT_OK || c.who == Who::Rover ? 1 : 0);
     }
 }
