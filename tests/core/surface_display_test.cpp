@@ -35,10 +35,9 @@ protected:
         ASSERT_NE(nullptr, vessel);
     }
 
-    // Starts the core, takes a step and draws the display once.
-    std::vector<std::string> drawAfterStep() {
-        EXPECT_GE(loadCore(), 0);
-        qxhost::runStep(0.1);
+    // Takes the steps and draws the display once.
+    std::vector<std::string> drawAfterSteps(int steps) {
+        for (int i = 0; i < steps; ++i) qxhost::runStep(0.1);
         const int mode = qxhost::findMfdMode("3D Surface");
         EXPECT_NE(-1, mode);
         MFD* display = qxhost::openMfd(mode, 512, 512, qxhost::vesselInterface(vessel));
@@ -57,11 +56,41 @@ protected:
 
 const std::vector<std::string> kPlain = {"No terrain values from this collision module"};
 
-TEST_F(SurfaceDisplay, WithoutACollisionModuleAPlainLine) { EXPECT_EQ(kPlain, drawAfterStep()); }
+TEST_F(SurfaceDisplay, WithoutACollisionModuleAPlainLine) {
+    ASSERT_GE(loadCore(), 0);
+    EXPECT_EQ(kPlain, drawAfterSteps(1));
+}
 
 TEST_F(SurfaceDisplay, WithAModuleOfTheSevenOnlyAPlainLine) {
     install("test/core/full/collision.dll", "collision.dll");
-    EXPECT_EQ(kPlain, drawAfterStep());
+    ASSERT_GE(loadCore(), 0);
+    EXPECT_EQ(kPlain, drawAfterSteps(1));
+}
+
+// The real module over level terrain 25 m high: the first step finds the
+// landed vessel 25 m deep in it (the host still has it on its sphere), the
+// next ones rest it on the terrain.
+TEST_F(SurfaceDisplay, WithTheRealModuleTheFocusVesselsContact) {
+    install("modules/collision.dll", "collision.dll");
+    install("providers/test/relivex.dll", "relivex.dll");
+    ASSERT_GE(loadCore(), 0);
+    // Once the collision module holds the provider, its answer stays set.
+    setProviderAnswer(kRadius + 25.0);
+    const std::vector<std::string> first = drawAfterSteps(1);
+    ASSERT_EQ(6u, first.size());
+    EXPECT_EQ("Clearance -25.0 m", first[1]);
+    EXPECT_EQ("Contact 3 of 3 points", first[4]);
+    const std::vector<std::string> expected = {"Lander", "Clearance 0.0 m", "Terrain 25.0 25.0 25.0 m",
+                                               "Slope 0.0 deg", "Contact 3 of 3 points", "Landed"};
+    EXPECT_EQ(expected, drawAfterSteps(2));
+}
+
+TEST_F(SurfaceDisplay, WithTheRealModuleAndNoProviderNoTerrainData) {
+    install("modules/collision.dll", "collision.dll");
+    ASSERT_GE(loadCore(), 0);
+    const std::vector<std::string> expected = {"Lander", "Clearance 0.0 m", "No terrain data", "Contact 3 of 3 points",
+                                               "Landed"};
+    EXPECT_EQ(expected, drawAfterSteps(2));
 }
 
 }  // namespace
