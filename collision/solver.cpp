@@ -311,7 +311,7 @@ bool showsongrid(const Contact& c, const VECTOR3& rest) {
 // the next step of the terrain and back, or turn the vessel between two
 // sets of heights, one giving the other. Heights within a step of the ones
 // applied, or those of the update before, keep the points where they are.
-bool near(const double (&h)[3], const double (&ref)[3], double band) {
+bool withinband(const double (&h)[3], const double (&ref)[3], double band) {
     for (int k = 0; k < 3; ++k) {
         if (!(std::fabs(h[k] - ref[k]) <= band)) return false;
     }
@@ -319,7 +319,7 @@ bool near(const double (&h)[3], const double (&ref)[3], double band) {
 }
 
 bool heightsheld(const vstyp& e, const double (&h)[3]) {
-    return near(h, e.lasth, tdgrid + epsilon) || near(h, e.priorh, epsilon);
+    return withinband(h, e.lasth, tdgrid + epsilon) || withinband(h, e.priorh, epsilon);
 }
 
 // The points moved by their heights and snapped to the grid, and the size
