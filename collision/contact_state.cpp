@@ -13,12 +13,13 @@
 #include "registry.h"
 
 void notecontact(vstyp& e, const double (&pointalt)[3], const double (&rawh)[3], double alt) {
+    const double touch = tdgrid + epsilon;
     uint8_t touching = 0;
     bool allclear = true;
     for (int k = 0; k < 3; ++k) {
         e.rawh[k] = rawh[k];
         e.ptclear[k] = pointalt[k] - rawh[k];
-        if (e.ptclear[k] <= kContactClearance) touching = static_cast<uint8_t>(touching | (1u << k));
+        if (e.ptclear[k] <= touch) touching = static_cast<uint8_t>(touching | (1u << k));
         if (!(e.ptclear[k] > kLiftoffClearance)) allclear = false;
     }
     e.ptcontact = touching;

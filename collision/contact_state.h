@@ -5,9 +5,8 @@
 
 struct vstyp;
 
-// A point touches the terrain within this of it (one grid step, the most the
-// snapping of the points leaves between a resting point and the terrain).
-constexpr double kContactClearance = 0.1 + 1e-05;
+// A point touches the terrain within one grid step (tdgrid) of it, the most
+// the snapping of the points leaves between a resting point and the terrain.
 // A vessel on the ground has lifted off once every point is this far above
 // the terrain; below it a point leaving the terrain for a step or two (as
 // the snapping of the points on a slope does) is no new landing.
