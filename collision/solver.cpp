@@ -9,10 +9,8 @@
 // out whole, to be tried again at the next step.
 #include "solver.h"
 
-#include <cstddef>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -311,7 +309,7 @@ bool showsongrid(const Contact& c, const VECTOR3& rest) {
 // the next step of the terrain and back, or turn the vessel between two
 // sets of heights, one giving the other. Heights within a step of the ones
 // applied, or those of the update before, keep the points where they are.
-bool withinband(const double (&h)[3], const double (&ref)[3], double band) {
+bool within(const double (&h)[3], const double (&ref)[3], double band) {
     for (int k = 0; k < 3; ++k) {
         if (!(std::fabs(h[k] - ref[k]) <= band)) return false;
     }
@@ -319,7 +317,7 @@ bool withinband(const double (&h)[3], const double (&ref)[3], double band) {
 }
 
 bool heightsheld(const vstyp& e, const double (&h)[3]) {
-    return withinband(h, e.lasth, tdgrid + epsilon) || withinband(h, e.priorh, epsilon);
+    return within(h, e.lasth, tdgrid + epsilon) || within(h, e.priorh, epsilon);
 }
 
 // The points moved by their heights and snapped to the grid, and the size

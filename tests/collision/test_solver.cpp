@@ -13,6 +13,7 @@
 
 using qxfake::FakeBridge;
 using qxfake::FakeCall;
+using qxfake::FakeObject;
 
 namespace {
 
@@ -249,6 +250,127 @@ TEST_P(SolverHeights, MovesPointsSizesAndPushesOut) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SolverHeights, ::testing::ValuesIn(kHeightCases),
                          [](const ::testing::TestParamInfo<HeightCase>& i) { return std::string(i.param.name); });
+
+// A vessel resting on a slope: the host has turned it to the plane of the
+// points it was handed, so its down is square to them.
+class SolverResting : public Solver {
+protected:
+    static VECTOR3 sub(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    static double dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    // The unit normal of the plane of three points, on the vessel's down side.
+    static VECTOR3 downof(const VECTOR3 (&p)[3]) {
+        const VECTOR3 a = sub(p[1], p[0]), b = sub(p[2], p[0]);
+        VECTOR3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        const double l = std::sqrt(dot(n, n)) * (n.y > 0 ? -1.0 : 1.0);
+        return {n.x / l, n.y / l, n.z / l};
+    }
+    void restonlastpoints() {
+        // The fake's down is (0, -1, 0) plus this offset.
+        const VECTOR3 d = downof(entry(lander).lasttd);
+        fb.obj(lander).g2loffset = {d.x, d.y + 1.0, d.z};
+    }
+    // The fake's terrain is laid under the vessel's own points, not under
+    // the ones the host now has.
+    void stepon(const double (&h)[3]) {
+        FakeObject& v = fb.obj(lander);
+        VECTOR3 held[3] = {v.td[0], v.td[1], v.td[2]};
+        for (int k = 0; k < 3; ++k) v.td[k] = kBaseTd[k];
+        fb.setpointterrain(lander, h[0], h[1], h[2]);
+        for (int k = 0; k < 3; ++k) v.td[k] = held[k];
+        fb.clearcalls();
+        step();
+    }
+    // How far the vessel's own points lie off the given heights once the
+    // host has turned it to these points: the spread of their heights above
+    // the points' plane minus the terrain's.
+    static double offterrain(const VECTOR3 (&p)[3], const double (&h)[3]) {
+        const VECTOR3 d = downof(p);
+        double lo = 1e300, hi = -1e300;
+        for (int k = 0; k < 3; ++k) {
+            const double above = dot(d, p[k]) - dot(d, kBaseTd[k]) - h[k];
+            lo = std::fmin(lo, above);
+            hi = std::fmax(hi, above);
+        }
+        return hi - lo;
+    }
+};
+
+struct RestingCase {
+    const char* name;
+    double before[3];  // heights of an update made before the first, or NaN: none
+    double next[3];    // heights under the resting vessel's points
+    bool update;
+};
+
+// Heights 120.3, 124.5, 123.1 under the points: ground rising 1.4 m across
+// the 3 m between the rear points and 2.8 m along the 8 m to the front one.
+const double kSlopeHeights[3] = {120.3, 124.5, 123.1};
+
+const RestingCase kRestingCases[] = {
+    {"TheSameHeights", {kNaN, kNaN, kNaN}, {120.3, 124.5, 123.1}, false},
+    {"OnePointAGridStepHigher", {kNaN, kNaN, kNaN}, {120.4, 124.5, 123.1}, false},
+    {"EveryPointAGridStepOff", {kNaN, kNaN, kNaN}, {120.2, 124.6, 123.0}, false},
+    {"OnePointTwoGridStepsHigher", {kNaN, kNaN, kNaN}, {120.5, 124.5, 123.1}, true},
+    {"TheHeightsOfTheUpdateBefore", {121.0, 124.5, 123.1}, {121.0, 124.5, 123.1}, false},
+    {"AwayFromBothUpdates", {121.0, 124.5, 123.1}, {120.6, 124.5, 123.1}, true},
+};
+
+class SolverRestingHeights : public SolverResting, public ::testing::WithParamInterface<RestingCase> {};
+
+TEST_P(SolverRestingHeights, KeepsItsPointsUntilTheHeightsReallyChange) {
+    const RestingCase& c = GetParam();
+    fb.place(lander, 0.3, -0.7, 127.0);
+    if (!std::isnan(c.before[0])) {
+        stepon(c.before);
+        ASSERT_EQ(fb.countcalls(85), 1);
+        restonlastpoints();
+    }
+    stepon(kSlopeHeights);
+    ASSERT_EQ(fb.countcalls(85), 1) << "meeting the slope";
+    restonlastpoints();
+    stepon(kSlopeHeights);
+    ASSERT_EQ(fb.countcalls(85), 0) << "resting on the points the heights gave";
+
+    stepon(c.next);
+    EXPECT_EQ(fb.countcalls(85), c.update ? 1 : 0);
+    EXPECT_EQ(fb.countcalls(95), c.update ? 1 : 0);
+    if (c.update) {
+        const FakeCall* td = fb.findcall(85, lander);
+        ASSERT_NE(td, nullptr);
+        EXPECT_LT(offterrain(td->p, c.next), 0.15) << "turned to them, the own points lie on the new heights";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverRestingHeights, ::testing::ValuesIn(kRestingCases),
+                         [](const ::testing::TestParamInfo<RestingCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SolverResting, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
+    const double alt = 127.0;
+    fb.place(lander, 0.3, -0.7, alt);
+    stepon(kSlopeHeights);
+    const FakeCall* td = fb.findcall(85, lander);
+    ASSERT_NE(td, nullptr);
+    // The ground under the upright vessel's points, and its normal.
+    VECTOR3 g[3];
+    for (int k = 0; k < 3; ++k) g[k] = {kBaseTd[k].x, kSlopeHeights[k] - alt, kBaseTd[k].z};
+    const VECTOR3 n = downof(g);
+    // Turned to the points, the vessel's own plane lies along the ground:
+    // tilted as far as the ground and the same way, its down is the ground's
+    // normal mirrored in its own plane (to the grid's rounding over 3 m).
+    const VECTOR3 d = downof(td->p);
+    EXPECT_NEAR(d.x, -n.x, 0.03);
+    EXPECT_NEAR(d.y, n.y, 0.03);
+    EXPECT_NEAR(d.z, -n.z, 0.03);
+    // The host rests the vessel's origin the plane's distance above the mean
+    // radius: its own plane's distance (cogelev) off the ground, square to
+    // the ground, above the ground under it. Points moved straight down would
+    // rest it lower by part of the heights.
+    const double under = alt + g[0].y + (n.x * g[0].x + n.z * g[0].z) / n.y;
+    EXPECT_NEAR(dot(d, td->p[0]), under + kCog / std::fabs(n.y), 0.1);
+    // As deep along the vessel's down of the moment as their heights, so the
+    // vessel touches down when points moved straight down would.
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(kBaseTd[k].y - td->p[k].y, kSlopeHeights[k], 0.06) << k;
+}
 
 TEST_F(Solver, PushOutIsExactlyThreeMetresAndEpsilon) {
     fb.place(lander, 0.0, 0.0, 11.5);
