@@ -88,13 +88,25 @@ void composeSurfaceLines(SurfaceLines& l) {
     std::memset(&cs, 0, sizeof cs);
     cs.size = sizeof cs;
     const int state = terrain.contact(focus, &cs);
-    const bool landed = vesselGetFlightStatus(vessel) == kStatusLanded;
+    const char* const flight = vesselGetFlightStatus(vessel) == kStatusLanded ? "Landed" : "In flight";
     switch (state) {
-        case QXT_OK: break;
-        case QXT_NOT_STARTED: addline(l, "Terrain contact not started"); return;
-        case QXT_CONTACT_OFF: addline(l, "Terrain contact off"); addline(l, "%s", landed ? "Landed" : "In flight"); return;
-        case QXT_NOT_CURRENT: addline(l, "Terrain values not current"); addline(l, "%s", landed ? "Landed" : "In flight"); return;
-        default: addline(l, "No terrain values yet"); return;
+        case QXT_OK:
+            break;
+        case QXT_NOT_STARTED:
+            addline(l, "Terrain contact not started");
+            return;
+        case QXT_CONTACT_OFF:
+            addline(l, "Terrain contact off");
+            addline(l, "%s", flight);
+            return;
+        case QXT_NOT_CURRENT:
+            addline(l, "Terrain values not current");
+            addline(l, "%s", flight);
+            return;
+        default:
+            // A vessel Quarrix has not processed yet.
+            addline(l, "No terrain values yet");
+            return;
     }
 
     char v[24];
@@ -122,7 +134,7 @@ void composeSurfaceLines(SurfaceLines& l) {
         }
     }
     addline(l, "Contact %d of 3 points", cs.contacts);
-    addline(l, "%s", landed ? "Landed" : "In flight");
+    addline(l, "%s", flight);
 }
 
 void SurfaceMFD::Update(HDC hDC) {
