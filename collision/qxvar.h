@@ -25,7 +25,7 @@ struct vstyp {
     double size;         // size when registered; base of every size handed to the host
     VECTOR3 basetd[3];   // the vessel's own touchdown points, vessel frame
     VECTOR3 lasttd[3];   // the snapped points last handed to the host
-    double lasth[3];     // the heights those points were moved by; 0 for the own points
+    double lasth[3];     // the terrain heights those points were made for; 0 for the own points
     double priorh[3];    // the heights of the update before that one
     int32_t body;        // BodyRegistry index; 0 until the solver first processes the vessel
     double atl;          // altitude above the terrain

@@ -7,6 +7,11 @@
 // results are not finite keeps its last good values for that step (its entry
 // is then not valid), and an update that would carry such a value is left
 // out whole, to be tried again at the next step.
+//
+// On sloped ground the host rests the vessel tilted, on the plane of its
+// points: the points are put where that plane holds the vessel's own
+// points on the terrain, and a vessel at rest keeps them while the heights
+// under it stay within a grid step.
 #include "solver.h"
 
 #include <cmath>
@@ -215,9 +220,9 @@ bool restingdown(const VECTOR3 (&base)[3], const double (&h)[3], const VECTOR3& 
     // The part in the points' plane meets d.e1 = h1 - h2 and d.e2 = h1 - h3.
     const double r1 = h[0] - h[1], r2 = h[0] - h[2];
     const double g11 = dot(e1, e1), g12 = dot(e1, e2), g22 = dot(e2, e2);
-    const double a = (r1 * g22 - r2 * g12) / mm;
-    const double bb = (r2 * g11 - r1 * g12) / mm;
-    const VECTOR3 inplane = vecadd(vecscale(e1, a), vecscale(e2, bb));
+    const double c1 = (r1 * g22 - r2 * g12) / mm;
+    const double c2 = (r2 * g11 - r1 * g12) / mm;
+    const VECTOR3 inplane = vecadd(vecscale(e1, c1), vecscale(e2, c2));
     const double rest = 1.0 - dot(inplane, inplane);
     if (!(rest > 0.0)) return false;
     const double k = (side > 0.0 ? 1.0 : -1.0) * std::sqrt(rest / mm);
@@ -290,8 +295,8 @@ bool groundplane(const Contact& c, VECTOR3 (&p)[3]) {
     for (int k = 0; k < 3; ++k) {
         p[k] = vecadd(b[k], vecscale(down, depth - dot(down, b[k])));
         if (off > 0.0) {
-            const double short_ = dot(now, b[k]) + c.h[k] - dot(now, p[k]);
-            p[k] = vecadd(p[k], vecscale(glide, short_ / off));
+            const double rise = dot(now, b[k]) + c.h[k] - dot(now, p[k]);
+            p[k] = vecadd(p[k], vecscale(glide, rise / off));
         }
     }
     return allfinite(p);
