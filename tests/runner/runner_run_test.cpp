@@ -292,11 +292,16 @@ struct ContactRun {
     const char* scenario;  // a shipped scenario, or null for the built-in default
     const char* name;      // its output name
     const char* vessel;    // one whose path crosses 5 m above the terrain
+    double resting;        // how far below 0 a resting vessel's clearance may lie
 };
 
+// On a slope a vessel rests tilted, its centre of gravity below cogelev over
+// its highest point: by 2.5 m for the narrow one on 40 degrees, 5.6 m for the
+// wide one.
 const ContactRun kContactRuns[] = {
-    {"the default scenario", nullptr, "default", "Descender"},
-    {"a lift off a hill and a second landing", "liftoff.qxs", "liftoff", "Hopper"},
+    {"the default scenario", nullptr, "default", "Descender", 0.5},
+    {"a lift off a hill and a second landing", "liftoff.qxs", "liftoff", "Hopper", 0.5},
+    {"landings on a 40 degree slope", "steep-landing.qxs", "steep-landing", "Lander", 6.0},
 };
 
 class ContactState : public ::testing::TestWithParam<ContactRun> {};
@@ -336,7 +341,12 @@ TEST_P(ContactState, AgreesWithTheHostOverTheWholeRun) {
             EXPECT_LE(touchdowns, landings) << "never more touchdowns than landings";
             if (resting) {
                 EXPECT_EQ(touchdowns, landings) << "one touchdown per landing";
-                EXPECT_NEAR(num(s, "clearance_m"), 0.0, 0.5) << "resting on the terrain";
+                EXPECT_LE(num(s, "clearance_m"), 0.5) << "resting on the terrain";
+                EXPECT_GE(num(s, "clearance_m"), -c.resting) << "resting on the terrain";
+            }
+            // Within 5 m of the terrain VSGetATL is the clearance too.
+            if (std::fabs(num(s, "clearance_m")) < 4.9) {
+                EXPECT_NEAR(num(s, "atl_m"), num(s, "clearance_m"), 2e-3);
             }
             if (last != nullptr) {
                 const double dalt = num(s, "host_alt_m") - num(*last, "host_alt_m");
@@ -354,7 +364,7 @@ TEST_P(ContactState, AgreesWithTheHostOverTheWholeRun) {
             last = &s;
         }
         EXPECT_GE(landings, 1);
-        EXPECT_NEAR(num(row, "clearance_m"), 0.0, 0.5);
+        EXPECT_NEAR(num(row, "clearance_m"), num(row, "atl_m"), 2e-3) << "at the end, at rest";
     }
     EXPECT_TRUE(crossed) << c.vessel << " crosses 5 m above the terrain between two samples";
 }
