@@ -44,10 +44,13 @@ typedef void(QX_STDCALL* MaincallFn)(double, double, double);
 typedef void(QX_CDECL* ProviderAnswerFn)(double, double, double, double);
 typedef void(QX_CDECL* ProviderMaxAltFn)(double);
 typedef void(QX_CDECL* ProviderResetFn)();
+typedef void(QX_CDECL* ProviderNoDataFn)(double, double, double, double);
 
 enum class Call { Probe, Site, Contact };
 enum class Record { Full, Null, Short, Longer };
-enum class Terrain { Rising, NoAnswer, LimitAtZero };
+// Rising: everywhere; EastMissing: none from 0.45 m east of the case's point
+// on (its probe has no slope, its area lacks the eastern half).
+enum class Terrain { Rising, NoAnswer, LimitAtZero, EastMissing };
 // Whose contact state: the lander (processed), a rover on another body,
 // the lander with contact off, a handle Quarrix has never seen, null.
 enum class Who { Lander, Rover, Disabled, Stranger, Null };
@@ -86,6 +89,7 @@ const Case kCases[] = {
     with(probe("ProbeNullBody", QXT_UNKNOWN_BODY), [](Case& c) { c.body = nullptr; }),
     with(probe("ProbeNoAnswer", QXT_NO_TERRAIN_DATA), [](Case& c) { c.terrain = Terrain::NoAnswer; }),
     with(probe("ProbeLimitAtTheMeanRadius", QXT_NO_TERRAIN_DATA), [](Case& c) { c.terrain = Terrain::LimitAtZero; }),
+    with(probe("ProbeNoTerrainEastOfIt", QXT_PARTIAL_DATA), [](Case& c) { c.terrain = Terrain::EastMissing; }),
     site("SiteOk", QXT_OK),
     with(site("SiteNotStarted", QXT_NOT_STARTED), [](Case& c) { c.started = false; }),
     with(site("SiteNullRecord", QXT_NULL_POINTER), [](Case& c) { c.record = Record::Null; }),
@@ -97,6 +101,7 @@ const Case kCases[] = {
          [](Case& c) { c.lng = std::numeric_limits<double>::infinity(); }),
     with(site("SiteUnknownBody", QXT_UNKNOWN_BODY), [](Case& c) { c.body = "moon"; }),
     with(site("SiteNoAnswer", QXT_NO_TERRAIN_DATA), [](Case& c) { c.terrain = Terrain::NoAnswer; }),
+    with(site("SiteEasternHalfMissing", QXT_PARTIAL_DATA), [](Case& c) { c.terrain = Terrain::EastMissing; }),
     contact("ContactOk", QXT_OK),
     with(contact("ContactNotStarted", QXT_NOT_STARTED), [](Case& c) { c.started = false; }),
     with(contact("ContactNullRecord", QXT_NULL_POINTER), [](Case& c) { c.record = Record::Null; }),
@@ -164,7 +169,8 @@ protected:
         auto reset = qxGetProc<ProviderResetFn>(provider, "rlvtestreset");
         auto answer = qxGetProc<ProviderAnswerFn>(provider, "rlvtestsetanswer");
         auto maxalt = qxGetProc<ProviderMaxAltFn>(provider, "rlvtestsetmaxalt");
-        ASSERT_TRUE(reset && answer && maxalt);
+        auto nodata = qxGetProc<ProviderNoDataFn>(provider, "rlvtestsetnodata");
+        ASSERT_TRUE(reset && answer && maxalt && nodata);
         reset();
         answer(kMoon + kBase, 0.0, 0.0, kRise);
         qxtTerrainApi first;
@@ -174,6 +180,9 @@ protected:
         step(12.5, 0.1, 60000.0);
         if (c.terrain == Terrain::NoAnswer) answer(kNaN, 0.0, 0.0, 0.0);
         if (c.terrain == Terrain::LimitAtZero) maxalt(0.0);
+        // East of the point: the direction's part along the local east
+        // (-sin lng, cos lng, 0) is the distance east over the radius.
+        if (c.terrain == Terrain::EastMissing) nodata(-std::sin(c.lng), std::cos(c.lng), 0.0, 0.45 / kMoon);
         FreeLibrary(provider);
     }
 
@@ -257,10 +266,11 @@ TEST_P(SecondSet, AnswersAlikeFromCAndCpp) {
     if (c.call == Call::Probe) {
         const qxtTerrainProbe& p = cpp.probe;
         const bool data = c.result == QXT_OK;
-        EXPECT_EQ(p.hasdata, data ? 1 : 0);
+        const bool height = data || c.result == QXT_PARTIAL_DATA;
+        EXPECT_EQ(p.hasdata, height ? 1 : 0);
         EXPECT_EQ(p.hasslope, data ? 1 : 0);
-        EXPECT_NEAR(p.height, data ? kBase + kRise * std::sin(c.lat) : 0.0, 1e-6);
-        EXPECT_NEAR(p.gridheight, data ? std::nearbyint(10.0 * (kBase + kRise * std::sin(c.lat))) / 10.0 : 0.0,
+        EXPECT_NEAR(p.height, height ? kBase + kRise * std::sin(c.lat) : 0.0, 1e-6);
+        EXPECT_NEAR(p.gridheight, height ? std::nearbyint(10.0 * (kBase + kRise * std::sin(c.lat))) / 10.0 : 0.0,
                     1e-9);
         const double slope = data ? slopeat(c.lat) : 0.0;
         EXPECT_NEAR(p.slope, slope, kSlopeTolerance);
@@ -282,6 +292,13 @@ TEST_P(SecondSet, AnswersAlikeFromCAndCpp) {
             EXPECT_NEAR(s.steepest, slopeat(c.lat - d), kSlopeTolerance);
             EXPECT_EQ(s.fits, 1) << "0.17 rad under a limit of 0.25";
             EXPECT_NEAR(s.spotlat, c.lat, 1e-12);
+        } else if (c.result == QXT_PARTIAL_DATA) {
+            // The 90 samples east of the point lack data, and the 17 on its
+            // meridian a slope (the points 1 m east of them have none).
+            EXPECT_EQ(s.samples, 197);
+            EXPECT_EQ(s.nodata, 90 + 17);
+            EXPECT_EQ(s.fits, 1) << "the western half";
+            EXPECT_LT(s.spotlng, c.lng);
         } else {
             EXPECT_EQ(s.fits, 0);
             EXPECT_EQ(s.highest, 0.0);
