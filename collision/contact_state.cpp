@@ -24,11 +24,12 @@ void notecontact(vstyp& e, const double (&pointalt)[3], const double (&rawh)[3],
     }
     e.ptcontact = touching;
     e.clearance = alt - e.cogelev - max3(rawh[2], rawh[1], rawh[0]);
-    e.stepsimt = stepsimt;
+    // A time the host gives that is not finite is no time: 0, as before any.
+    e.stepsimt = allfinite(stepsimt) ? stepsimt : 0.0;
     if (!e.onground && touching != 0) {
         e.onground = true;
         ++e.touchdowns;
-        e.lasttouchdown = stepsimt;
+        e.lasttouchdown = e.stepsimt;
     } else if (e.onground && allclear) {
         e.onground = false;
     }

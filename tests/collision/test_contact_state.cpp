@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "exports.h"
@@ -171,6 +172,17 @@ TEST_F(ContactState, ValuesNotCurrentContactOffAndUnknownVessels) {
     readymark.clear();
     state(fb.handle(lander), VS_NOT_STARTED);
     readymark = kReadyMark;
+}
+
+TEST_F(ContactState, ASimulationTimeThatIsNotFiniteIsNone) {
+    for (double t : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        fb.place(lander, 0.2, 0.3, kCog + 12.0);
+        maincall(t, 0.5, 60000.0);
+        const VSContactState s = state(fb.handle(lander), VS_OK);
+        EXPECT_EQ(s.simt, 0.0);
+        EXPECT_EQ(s.lasttouchdown, 0.0);
+        EXPECT_EQ(s.touchdowns, 1u);
+    }
 }
 
 }  // namespace
