@@ -59,7 +59,7 @@ struct VSTerrainProbe {
     double north, east, up;  // unit surface normal, local frame
     double slope;      // radians between the normal and up
     double spacing;    // metres from the point to each of the four around it
-    double maxalt;     // the provider's altitude limit; 0 without a provider
+    double maxalt;     // the provider's altitude limit; 0 without a provider or a finite one
 };
 
 struct VSLandingSite {

@@ -251,7 +251,7 @@ typedef struct qxtTerrainProbe {
     double north, east, up; /* unit surface normal; 0, 0, 1 without a slope */
     double slope;      /* radians between the normal and up */
     double spacing;    /* metres from the point to each of the four around it (1.0) */
-    double maxalt;     /* the provider's altitude limit; 0 without a provider */
+    double maxalt;     /* the provider's altitude limit; 0 without a provider or a finite one */
 } qxtTerrainProbe;
 
 /* The terrain over a round area, and where a footprint fits in it. */
