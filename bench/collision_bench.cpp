@@ -236,6 +236,40 @@ BENCHMARK_DEFINE_F(TerrainApi, VSEnableCollisions)(benchmark::State& state) {
     for (auto _ : state) VSEnableCollisions(nextvessel());
     m.report(state, 1, "per_call", "allocs_per_call");
 }
+// The second set: one probe is five provider questions, a landing-site
+// check 197 probes; the contact state reads the entry only.
+BENCHMARK_DEFINE_F(TerrainApi, VSProbeTerrain)(benchmark::State& state) {
+    Measure m;
+    PositionCycle at;
+    VSTerrainProbe probe{};
+    probe.size = sizeof probe;
+    for (auto _ : state) {
+        const Position& p = at.next();
+        benchmark::DoNotOptimize(VSProbeTerrain(kBodyName, p.lat, p.lng, &probe));
+    }
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_DEFINE_F(TerrainApi, VSCheckLandingSite)(benchmark::State& state) {
+    Measure m;
+    PositionCycle at;
+    VSLandingSite site{};
+    site.size = sizeof site;
+    for (auto _ : state) {
+        const Position& p = at.next();
+        benchmark::DoNotOptimize(VSCheckLandingSite(kBodyName, p.lat, p.lng, 200.0, 12.0, 0.15, &site));
+    }
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_DEFINE_F(TerrainApi, VSGetContactState)(benchmark::State& state) {
+    Measure m;
+    VSContactState contact{};
+    contact.size = sizeof contact;
+    for (auto _ : state) benchmark::DoNotOptimize(VSGetContactState(nextvessel(), &contact));
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_REGISTER_F(TerrainApi, VSProbeTerrain)->Arg(10);
+BENCHMARK_REGISTER_F(TerrainApi, VSCheckLandingSite)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_REGISTER_F(TerrainApi, VSGetContactState)->Arg(10)->Arg(10000);
 BENCHMARK_REGISTER_F(TerrainApi, VSGetATL)->Arg(10)->Arg(10000);
 BENCHMARK_REGISTER_F(TerrainApi, VSGetElvLoc)->Arg(10)->Arg(10000);
 BENCHMARK_REGISTER_F(TerrainApi, VSGetAbsElvLoc)->Arg(10)->Arg(10000);

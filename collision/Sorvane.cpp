@@ -56,9 +56,11 @@ void QX_STDCALL initint(const BridgeTable* table) {
     tiltenable = true;
 }
 
-void QX_STDCALL maincall(double, double, double) {
+void QX_STDCALL maincall(double simt, double, double) {
     // Before initint there are no host functions to call.
     if (!isready()) return;
+    // Touchdown times in the contact state are the host's simulation times.
+    stepsimt = simt;
     ExtendedPrecisionScope fpu;
     try {
         solvestep();

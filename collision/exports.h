@@ -7,6 +7,8 @@
 #include "quarrix/callconv.h"
 #include "quarrix/host_types.h"
 
+#include <stdint.h>
+
 extern "C" {
 
 // Copies the table (handed as the address of slot 0), binds the provider,
@@ -22,5 +24,82 @@ QX_DEF_EXPORT double QX_STDCALL VSGetAbsElvLoc(const char* bodyName, double lat,
 QX_DEF_EXPORT double QX_STDCALL VSGetAbsMaxElvLoc(const char* bodyName, double lat, double lng);
 QX_DEF_EXPORT void QX_STDCALL VSDisableCollisions(OBJHANDLE vessel);
 QX_DEF_EXPORT void QX_STDCALL VSEnableCollisions(OBJHANDLE vessel);
+
+
+// ---- the second set: terrain probe, landing-site check, contact state ------
+//
+// Each fills a plain record whose first field is its size in bytes, set by
+// the caller. A size below the first version's fails with VS_BAD_SIZE and
+// nothing is written; a larger one gets the first version's fields only, so
+// records can grow without breaking older callers. Every other failure
+// writes the record's fallback values (listed in the add-on kit's
+// reference). The result tells the caller which case it got.
+
+enum VSResult : int32_t {
+    VS_OK = 0,
+    VS_NO_TERRAIN_DATA = 1,  // done: the provider has no terrain at the point
+    VS_PARTIAL_DATA = 2,     // done: terrain at the point, but not all around it
+    VS_NOT_CURRENT = 3,      // done: the latest step did not compute these values
+    VS_CONTACT_OFF = 4,      // done: terrain contact is off for the vessel
+    VS_NOT_STARTED = 10,
+    VS_NULL_POINTER = 11,
+    VS_BAD_SIZE = 12,
+    VS_BAD_ARGUMENT = 13,    // not finite, or out of range
+    VS_UNKNOWN_BODY = 14,
+    VS_UNKNOWN_VESSEL = 15,
+};
+
+struct VSTerrainProbe {
+    uint32_t size;
+    int32_t hasdata;   // the provider has terrain at the point
+    int32_t hasslope;  // ... and at the four points around it
+    int32_t spare;
+    double height;     // above the mean radius, as the provider gives it
+    double gridheight; // the same on the 0.1 m grid
+    double north, east, up;  // unit surface normal, local frame
+    double slope;      // radians between the normal and up
+    double spacing;    // metres from the point to each of the four around it
+    double maxalt;     // the provider's altitude limit; 0 without a provider or a finite one
+};
+
+struct VSLandingSite {
+    uint32_t size;
+    int32_t fits;      // a footprint fits on ground no steeper than the limit
+    int32_t samples;   // points sampled in the area
+    int32_t nodata;    // of them, points without terrain data or slope
+    double highest, lowest;  // terrain above the mean radius in the area
+    double steepest;   // radians
+    double spotlat, spotlng;  // centre of the fitting footprint nearest the point
+    double spotslope;  // steepest slope under that footprint
+    double spacing;    // metres between samples
+};
+
+struct VSContactPoint {
+    double terrain;    // terrain height under the point, before the lift-off rule
+    double clearance;  // the point's height above it; negative below it
+    int32_t contact;   // the point touches the terrain
+    int32_t spare;
+};
+
+struct VSContactState {
+    uint32_t size;
+    int32_t current;   // the latest step computed these values
+    int32_t contacts;  // points in contact, 0 to 3
+    int32_t collide;   // terrain contact on for the vessel
+    double clearance;  // true clearance: altitude less cogelev less the highest terrain
+    double atl;        // what VSGetATL answers
+    double simt;       // simulation time of the step the values are from
+    VSContactPoint points[3];
+    uint32_t updates;  // touchdown-point changes handed to the host
+    uint32_t pushouts; // push-outs of a sunken vessel
+    uint32_t touchdowns;  // landings: steps a point came into contact after none was
+    int32_t onground;  // between a touchdown and the lift-off after it
+    double lasttouchdown;  // simulation time of the last touchdown; 0 before one
+};
+
+QX_DEF_EXPORT int32_t QX_STDCALL VSProbeTerrain(const char* bodyName, double lat, double lng, VSTerrainProbe* out);
+QX_DEF_EXPORT int32_t QX_STDCALL VSCheckLandingSite(const char* bodyName, double lat, double lng, double radius,
+                                                    double footprint, double maxslope, VSLandingSite* out);
+QX_DEF_EXPORT int32_t QX_STDCALL VSGetContactState(OBJHANDLE vessel, VSContactState* out);
 
 }

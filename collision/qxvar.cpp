@@ -17,6 +17,7 @@ bool tiltenable = false;
 bool hasprovider = false;
 int32_t stepvalid = 0;
 std::string readymark;
+double stepsimt = 0.0;
 
 RlvGetAltByVec rlvgetaltbyvec = nullptr;
 RlvChk rlvchk = nullptr;

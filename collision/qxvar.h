@@ -34,6 +34,19 @@ struct vstyp {
     bool collide;        // terrain contact on
     bool tilt;           // per-point heights on
     uint8_t spare;       // set to 0 at creation, read by nothing
+
+    // Contact bookkeeping for the terrain API's contact state; the solver
+    // keeps it beside the values above and hands none of it to the host.
+    double rawh[3];      // terrain under each point before the lift-off rule
+    double ptclear[3];   // each own point's height above that terrain
+    double clearance;    // altitude less cogelev less the highest of rawh
+    double stepsimt;     // simulation time of the step that computed these
+    double lasttouchdown;  // simulation time of the last touchdown, 0 before one
+    uint32_t updates;    // touchdown-point changes handed to the host
+    uint32_t pushouts;   // push-outs handed to the host
+    uint32_t touchdowns; // steps in which a point came into contact after none was
+    uint8_t ptcontact;   // bit k: point k touches the terrain
+    bool onground;       // from a touchdown until every point is well clear
 };
 
 extern std::vector<pstyp> BodyRegistry;
@@ -48,6 +61,8 @@ extern bool tiltenable;
 extern bool hasprovider;
 extern int32_t stepvalid;
 extern std::string readymark;
+// The simulation time maincall was handed for the step under way.
+extern double stepsimt;
 
 // The terrain-height provider "modules\relivex.dll".
 typedef double(QX_CDECL* RlvGetAltByVec)(VECTOR3 v);

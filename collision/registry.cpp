@@ -242,3 +242,13 @@ void releaseindexes() {
     freeindex(vesselsbyhandle);
     freeindex(bodiesbyname);
 }
+
+std::string_view callername(const char* name) {
+    // Registered names are at most one host buffer long; a longer name
+    // cannot match, so the scan stops one past that.
+    constexpr std::size_t kLongestBodyName = sizeof(NameBuffer::text);
+    if (!name) return {};
+    std::size_t n = 0;
+    while (n <= kLongestBodyName && name[n] != '\0') ++n;
+    return {name, n};
+}

@@ -38,6 +38,9 @@ int32_t findvessel(OBJHANDLE h);
 // Lookups without registration; -1 when absent.
 int32_t vesselindex(OBJHANDLE h);
 int32_t bodyindex(std::string_view name);
+// A caller's zero-terminated body name (null is the empty name), read no
+// further than one past the longest name a body can have.
+std::string_view callername(const char* name);
 
 // Empties both registries and their indexes (initint).
 void resetregistries();

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "contact_state.h"
 #include "elevation.h"
 #include "maths.h"
 #include "oapi.h"
@@ -84,6 +85,8 @@ struct Contact {
     double lng = 0.0, lat = 0.0, alt = 0.0;
     VECTOR3 down{0, 0, 0};   // toward the body centre, vessel frame, as the host has the vessel now
     double h[3] = {0, 0, 0};  // terrain under the points, then the heights they move by
+    double rawh[3] = {0, 0, 0};      // terrain under the points as asked, for the contact state
+    double pointalt[3] = {0, 0, 0};  // each own point's altitude above the mean radius
     double hmax = 0.0;
     double push = 0.0;
     VECTOR3 p[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
@@ -162,6 +165,9 @@ bool heightsunder(Contact& c) {
         cart2sph(s, 1.0);
         c.h[k] = getelevation(c.bodyIdx, false, s.y, s.x, c.alt);
         if (!allfinite(c.h[k])) return false;
+        c.rawh[k] = c.h[k];
+        // cart2sph left the distance from the centre less 1 in s.z.
+        c.pointalt[k] = (s.z + 1.0) - c.b->radius;
     }
     return true;
 }
@@ -374,6 +380,7 @@ void apply(Contact& c) {
     }
     if (c.push != 0.0) shiftvessel(c.hV, w);
     applytouchdown(c.iface, c.p[0], c.p[1], c.p[2], c.size);
+    noteupdate(e, c.push != 0.0);
 }
 
 void solvevessel(OBJHANDLE hV) {
@@ -386,6 +393,7 @@ void solvevessel(OBJHANDLE hV) {
     if (!readhost(c)) return;
     if (!heightsunder(c)) return;
     if (!settle(c)) return;
+    notecontact(*c.e, c.pointalt, c.rawh, c.alt);
     if (!snap(c)) return;
     apply(c);
 }

@@ -17,18 +17,6 @@
 
 namespace {
 
-// Registered body names are at most one host buffer long; a longer name
-// cannot match, so the scan of a caller's name stops one past that.
-constexpr std::size_t kLongestBodyName = sizeof(NameBuffer::text);
-
-// The caller's zero-terminated name; a null pointer is the empty name.
-std::string_view callername(const char* name) {
-    if (!name) return {};
-    std::size_t n = 0;
-    while (n <= kLongestBodyName && name[n] != '\0') ++n;
-    return {name, n};
-}
-
 // The vessel's entry when it has one and terrain contact is on; registers
 // the vessel when it is not yet known.
 vstyp* collidingentry(OBJHANDLE vessel) {

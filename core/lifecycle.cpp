@@ -8,6 +8,7 @@
 #include "quarrix/bridge_table.h"
 #include "quarrix/platform.h"
 #include "surface_mfd.h"
+#include "surface_terrain.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ void LoadCollisionModule(const char* path) {
     if (initint != nullptr) {
         initint(&g_table);
         g_collisionStarted = true;
+        // The display's terrain values, from a module that has them.
+        bindSurfaceTerrain(g_collision);
     }
 }
 
@@ -77,6 +80,7 @@ QX_DLLEXPORT void QX_CDECL ExitModule(HINSTANCE) {
     // After the release no step may reach the unloaded module.
     g_collisionStarted = false;
     g_maincall = nullptr;
+    clearSurfaceTerrain();
     if (g_collision != nullptr) {
         FreeLibrary(g_collision);
         g_collision = nullptr;

@@ -1,4 +1,6 @@
-// The "3D Surface" display mode: a title and two buttons without actions.
+// The "3D Surface" display mode: a title and two buttons without actions,
+// and below the title the focus vessel's terrain contact as the collision
+// module's exports give it.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +27,11 @@ intptr_t SurfaceMFDMsgProc(UINT msg, UINT mfd, WPARAM wparam, LPARAM lparam);
 int registerSurfaceMFDMode();
 
 const DWORD kSurfaceMFDKey = 0x26;  // the host's key code of L
+
+// The lines the display draws below its title.
+constexpr int kSurfaceMaxLines = 8;
+struct SurfaceLines {
+    int count;
+    char text[kSurfaceMaxLines][64];
+};
+void composeSurfaceLines(SurfaceLines& lines);

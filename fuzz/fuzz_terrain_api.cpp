@@ -3,6 +3,7 @@
 // undefined behaviour, no non-finite value handed to the host (checked in
 // the bridge's setter slots), elevations always on the grid, and one
 // registry entry per vessel handle at most.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     char namebuf[401];
     for (int op = 0; op < 64 && !in.empty(); ++op) {
-        switch (in.byte() % 12) {
+        switch (in.byte() % 15) {
         case 0:
         case 1:
         case 2: {
@@ -105,6 +106,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 readymark.clear();
             }
             break;
+        case 12: {
+            const char* name = fuzzbridge::bodyname(in, namebuf);
+            const double lat = in.number(), lng = in.number();
+            VSTerrainProbe p{};
+            p.size = in.flag() ? sizeof p : static_cast<uint32_t>(in.byte());
+            const int32_t r = VSProbeTerrain(name, lat, lng, in.flag() ? &p : nullptr);
+            if (r == VS_OK) {
+                require(std::isfinite(p.slope) && p.slope >= 0.0 && p.slope <= 3.1415927, "probe slope");
+                require(std::fabs(p.north * p.north + p.east * p.east + p.up * p.up - 1.0) < 1e-9, "probe normal");
+            }
+            if (r <= VS_PARTIAL_DATA) requireongrid(p.gridheight, 0.1, "VSProbeTerrain");
+            break;
+        }
+        case 13: {
+            const char* name = fuzzbridge::bodyname(in, namebuf);
+            const double lat = in.number(), lng = in.number(), radius = in.number(), footprint = in.number(),
+                         slope = in.number();
+            VSLandingSite s{};
+            s.size = sizeof s;
+            const int32_t r = VSCheckLandingSite(name, lat, lng, radius, footprint, slope, &s);
+            require(r != VS_OK || (s.samples == 197 && s.nodata == 0 && s.lowest <= s.highest), "landing site");
+            break;
+        }
+        case 14: {
+            VSContactState c{};
+            c.size = sizeof c;
+            const int32_t r = VSGetContactState(fuzzbridge::vesselhandle(in), &c);
+            require(r != VS_OK || (c.current == 1 && c.contacts >= 0 && c.contacts <= 3), "contact state");
+            break;
+        }
         default:
             hasprovider = in.flag();
             break;

@@ -36,3 +36,22 @@ void formatProbeLine(char* out, size_t size, double atl, double terrain, const c
     std::snprintf(out, size, "Quarrix: ATL %s, terrain %s (%s)", atlText, terrainText,
                   vessel != nullptr ? vessel : "");
 }
+
+void formatProbeSlopeLine(char* out, size_t size, double clearance, double slope, double terrain, const char* vessel) {
+    if (out == nullptr || size == 0) return;
+    char clearanceText[32];
+    char terrainText[32];
+    char slopeText[32];
+    formatMetres(clearanceText, clearance);
+    formatMetres(terrainText, terrain);
+    if (!std::isfinite(slope)) {
+        std::snprintf(slopeText, sizeof slopeText, "n/a");
+    } else {
+        // Radians in, and at most 90 degrees from the module: the limit
+        // keeps a caller's wild value to a few characters.
+        const double degrees = std::fmax(-999.9, std::fmin(999.9, slope * 57.29577951308232));
+        std::snprintf(slopeText, sizeof slopeText, "%.1f deg", std::fabs(degrees) < 0.05 ? 0.0 : degrees);
+    }
+    std::snprintf(out, size, "Quarrix: clearance %s, slope %s, terrain %s (%s)", clearanceText, slopeText,
+                  terrainText, vessel != nullptr ? vessel : "");
+}

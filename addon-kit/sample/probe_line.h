@@ -15,3 +15,10 @@ extern const char* const kProbeNoFocusText;
 // too large for a fixed-point display in exponent form; a null name shows as
 // "". Nothing is written when out is null or size is 0.
 void formatProbeLine(char* out, size_t size, double atl, double terrain, const char* vessel);
+
+// With the terrain API's second set: "Quarrix: clearance <clearance> m,
+// slope <slope> deg, terrain <terrain> m (<vessel>)", the clearance above
+// the terrain (right in flight too) and the slope under the vessel. Metres
+// as above; the slope (radians) in degrees to 0.1, "n/a" when it is not
+// finite (no terrain data there).
+void formatProbeSlopeLine(char* out, size_t size, double clearance, double slope, double terrain, const char* vessel);

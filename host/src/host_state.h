@@ -93,6 +93,9 @@ struct World {
     std::vector<std::pair<const MFD*, std::string>> titles;
     std::string lastTitle;
     int titleCount = 0;
+    // What qxTextOut drew, per display, and the display being updated.
+    std::vector<std::pair<const MFD*, MfdText>> texts;
+    const MFD* drawing = nullptr;
 
     std::vector<CallRec> calls;
     int callLimit = 100000;

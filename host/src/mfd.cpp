@@ -1,5 +1,6 @@
 // The MFD base class and the host's side of MFD modes: opening a display in
 // a mode through its message procedure, drawing and destroying it.
+#include <algorithm>
 #include <cstring>
 
 #include "host_state.h"
@@ -27,6 +28,17 @@ const ModeRec* activeMode(int id) {
 
 MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), pV(vessel) {}
 
+namespace {
+
+void forgettexts(const MFD* display) {
+    auto& texts = world().texts;
+    for (size_t i = texts.size(); i-- > 0;) {
+        if (texts[i].first == display) texts.erase(texts.begin() + static_cast<long>(i));
+    }
+}
+
+}  // namespace
+
 MFD::~MFD() {
     auto& titles = world().titles;
     for (size_t i = 0; i < titles.size(); ++i) {
@@ -35,6 +47,26 @@ MFD::~MFD() {
             break;
         }
     }
+    forgettexts(this);
+    if (world().drawing == this) world().drawing = nullptr;
+}
+
+int qxTextOut(HDC hDC, int x, int y, const char* text, int length) {
+    QX_COUNT("qxTextOut");
+    World& w = world();
+    // Only the context handed to the display being updated takes text.
+    if (hDC != hostDC() || w.drawing == nullptr || text == nullptr || length < 0) return 0;
+    MfdText t{};
+    t.x = x;
+    t.y = y;
+    const size_t n = std::min(static_cast<size_t>(length), sizeof t.text - 1);
+    size_t k = 0;
+    while (k < n && text[k] != '\0') {
+        t.text[k] = text[k];
+        ++k;
+    }
+    w.texts.emplace_back(w.drawing, t);
+    return 1;
 }
 
 bool MFD::ConsumeKeyImmediate(char*) { return false; }
@@ -96,7 +128,13 @@ MFD* openMfd(int modeId, unsigned width, unsigned height, VESSEL* vessel, unsign
 }
 
 void updateMfd(MFD* display) {
-    if (display != nullptr) display->Update(hostDC());
+    if (display == nullptr) return;
+    World& w = world();
+    forgettexts(display);
+    const MFD* outer = w.drawing;
+    w.drawing = display;
+    display->Update(hostDC());
+    w.drawing = outer;
 }
 
 bool closeMfd(MFD* display) {
@@ -123,5 +161,23 @@ const char* mfdTitle(const MFD* display) {
 const char* lastMfdTitle() { return world().lastTitle.c_str(); }
 
 int mfdTitleCount() { return world().titleCount; }
+
+int mfdTextCount(const MFD* display) {
+    int n = 0;
+    for (const auto& entry : world().texts) n += entry.first == display ? 1 : 0;
+    return n;
+}
+
+bool mfdTextAt(const MFD* display, int index, MfdText* out) {
+    if (out == nullptr || index < 0) return false;
+    for (const auto& entry : world().texts) {
+        if (entry.first != display) continue;
+        if (index-- == 0) {
+            *out = entry.second;
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace qxhost

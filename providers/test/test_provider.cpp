@@ -2,7 +2,9 @@
 // rlvgetaltbyvec with
 //     base + slope.x * d.x + slope.y * d.y + slope.z * d.z
 // where d is the unit direction of the vector asked about (the answer is
-// base alone while the slope is zero, and any answer can be not a number),
+// base alone while the slope is zero, and any answer can be not a number;
+// no answer, not a number, on the side of a plane through the centre that a
+// test sets),
 // answers rlvgetmaxalt with a settable altitude, and records the vectors it
 // was asked about. Tests reach the controls by name with GetProcAddress.
 //
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "quarrix/callconv.h"
 #include "quarrix/host_types.h"
@@ -33,6 +36,8 @@ constexpr int kBodyName = 64;  // the recorded names are cut to this, terminator
 struct ProviderState {
     double base;
     VECTOR3 slope;
+    VECTOR3 nodata;      // no data where d . nodata > nodatafrom (never while zero)
+    double nodatafrom;
     double maxalt;
     int32_t altcalls;
     int32_t maxaltcalls;
@@ -44,7 +49,7 @@ struct ProviderState {
     char maxaltbody[kBodyName];             // the last name rlvbodymaxalt was given
 };
 
-void copyname(char* to, const char* from) {
+[[maybe_unused]] void copyname(char* to, const char* from) {
     // A null name is recorded as "(null)".
     if (!from) from = "(null)";
     std::strncpy(to, from, kBodyName - 1);
@@ -54,7 +59,12 @@ void copyname(char* to, const char* from) {
 
 ProviderState state;
 
-double terrainalong(double x, double y, double z) {
+[[maybe_unused]] double terrainalong(double x, double y, double z) {
+    if (state.nodata.x != 0.0 || state.nodata.y != 0.0 || state.nodata.z != 0.0) {
+        const double len = std::sqrt(x * x + y * y + z * z);
+        const double side = state.nodata.x * x + state.nodata.y * y + state.nodata.z * z;
+        if (len > 0.0 && side > state.nodatafrom * len) return std::numeric_limits<double>::quiet_NaN();
+    }
     double answer = state.base;
     if (state.slope.x != 0.0 || state.slope.y != 0.0 || state.slope.z != 0.0) {
         const double len = std::sqrt(x * x + y * y + z * z);
@@ -119,6 +129,12 @@ QX_PROVIDER_EXPORT void QX_CDECL rlvtestsetanswer(double base, double sx, double
     state.slope = {sx, sy, sz};
 }
 QX_PROVIDER_EXPORT void QX_CDECL rlvtestsetmaxalt(double maxalt) { state.maxalt = maxalt; }
+// No answer where the unit direction d has d . (nx, ny, nz) > from; a zero
+// vector gives answers everywhere again.
+QX_PROVIDER_EXPORT void QX_CDECL rlvtestsetnodata(double nx, double ny, double nz, double from) {
+    state.nodata = {nx, ny, nz};
+    state.nodatafrom = from;
+}
 QX_PROVIDER_EXPORT int QX_CDECL rlvtestaltcalls() { return state.altcalls; }
 QX_PROVIDER_EXPORT int QX_CDECL rlvtestmaxaltcalls() { return state.maxaltcalls; }
 // Copies the index-th vector asked about into out; 0 when there is none.

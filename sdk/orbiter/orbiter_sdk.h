@@ -93,6 +93,13 @@ QX_HOST_API bool oapiUnregisterMFDMode(int mode);
 QX_HOST_API int Date2Int(char* date);
 QX_HOST_API void InitLib(HINSTANCE hModule);
 
+// Drawing text on a display: length characters of text at (x, y) in the
+// display's pixels, on the drawing context the host handed to Update. On the
+// real host displays draw with the platform's text call (Win32 GDI's
+// TextOutA); the stand-in keeps the text per display instead. Nonzero when
+// the text was taken.
+QX_HOST_API int qxTextOut(HDC hDC, int x, int y, const char* text, int length);
+
 // Length of the host's debug-line buffer, terminator included.
 constexpr int kDebugStringSize = 256;
 

@@ -26,3 +26,15 @@ TEST(BinderWithoutTerrainAddon, CompiledAsCBindsNothing) {
 TEST(BinderWithoutTerrainAddon, CompiledUnderStrictWarningsBindsNothing) {
     EXPECT_EQ(strictBindCount(), 0);
 }
+
+TEST(BinderWithoutTerrainAddon, SecondSetBindsNothingAndClearsEveryMember) {
+    qxtTerrainApi2 api = strayTable2();
+    ASSERT_EQ(setMembers(api), 3);
+    EXPECT_EQ(qxtBindTerrainApi2(&api), 0);
+    EXPECT_EQ(setMembers(api), 0);
+    EXPECT_EQ(qxtBindTerrainApi2(nullptr), 0);
+    EXPECT_EQ(cBindCount2(), 0);
+    EXPECT_EQ(strictBindCount2(), 0);
+    qxtTerrainProbe probe = {sizeof probe, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    EXPECT_EQ(cProbeTerrain("Moon", 0.1, 0.2, &probe), -1) << "not bound, not called";
+}

@@ -31,3 +31,15 @@ inline int setMembers(const qxtTerrainApi& api) {
            (api.VSGetAbsElvLoc != nullptr) + (api.VSGetAbsMaxElvLoc != nullptr) +
            (api.VSDisableCollisions != nullptr) + (api.VSEnableCollisions != nullptr);
 }
+
+inline qxtTerrainApi2 strayTable2() {
+    qxtTerrainApi2 api;
+    api.VSProbeTerrain = strayAddress<qxtVSProbeTerrainFn>();
+    api.VSCheckLandingSite = strayAddress<qxtVSCheckLandingSiteFn>();
+    api.VSGetContactState = strayAddress<qxtVSGetContactStateFn>();
+    return api;
+}
+
+inline int setMembers(const qxtTerrainApi2& api) {
+    return (api.VSProbeTerrain != nullptr) + (api.VSCheckLandingSite != nullptr) + (api.VSGetContactState != nullptr);
+}

@@ -175,4 +175,19 @@ TEST_F(FixtureModule, BindingTakesNoHoldOnTheModule) {
     EXPECT_EQ(setMembers(api), 0);
 }
 
+// A collision module of the seven only (as every module before the second
+// set): the seven bind as before, the second set not at all.
+TEST_F(FixtureModule, AModuleOfTheSevenOnlyBindsTheSevenButNotTheSecondSet) {
+    ASSERT_EQ(GetProcAddress(module_, "VSProbeTerrain"), nullptr);
+    qxtTerrainApi2 second = strayTable2();
+    EXPECT_EQ(qxtBindTerrainApi2(&second), 0);
+    EXPECT_EQ(setMembers(second), 0);
+    EXPECT_EQ(cBindCount2(), 0);
+    qxtTerrainApi api = strayTable();
+    EXPECT_EQ(qxtBindTerrainApi(&api), 1);
+    EXPECT_EQ(setMembers(api), 7);
+    EXPECT_EQ(cBindCount(), 7);
+    EXPECT_EQ(api.VSGetATL(fakeHandle(0x51)), kFixtureATL);
+}
+
 }  // namespace

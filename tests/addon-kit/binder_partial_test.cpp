@@ -29,4 +29,10 @@ TEST_F(PartialModule, BindsNoneOfTheSevenAndClearsEveryMember) {
 
 TEST_F(PartialModule, CompiledAsCBindsNone) { EXPECT_EQ(cBindCount(), 0); }
 
+TEST_F(PartialModule, SecondSetIsAbsentToo) {
+    qxtTerrainApi2 api = strayTable2();
+    EXPECT_EQ(qxtBindTerrainApi2(&api), 0);
+    EXPECT_EQ(setMembers(api), 0);
+}
+
 }  // namespace

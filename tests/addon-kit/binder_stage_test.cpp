@@ -5,6 +5,7 @@
 
 #define QXT_VECTOR3 VECTOR3
 #include "binder_env.h"
+#include "c_binder.h"
 #include "quarrix/platform.h"
 
 namespace {
@@ -48,6 +49,15 @@ TEST_F(StagedCollisionModule, BeforeStartEveryCallGivesItsFallback) {
         EXPECT_EQ(api.VSGetAbsElvLoc(nullptr, 0.5, 1.0, 100.0), 0.0);
         EXPECT_EQ(api.VSGetAbsMaxElvLoc("Moon", 0.5, 1.0), 0.0);
     }
+}
+
+TEST_F(StagedCollisionModule, BindsTheSecondSetAtTheModulesOwnAddresses) {
+    qxtTerrainApi2 api = strayTable2();
+    ASSERT_EQ(qxtBindTerrainApi2(&api), 1);
+    EXPECT_EQ(reinterpret_cast<qxtProc>(api.VSProbeTerrain), qxGetProc<qxtProc>(module_, "VSProbeTerrain"));
+    EXPECT_EQ(reinterpret_cast<qxtProc>(api.VSCheckLandingSite), qxGetProc<qxtProc>(module_, "VSCheckLandingSite"));
+    EXPECT_EQ(reinterpret_cast<qxtProc>(api.VSGetContactState), qxGetProc<qxtProc>(module_, "VSGetContactState"));
+    EXPECT_EQ(cBindCount2(), 3);
 }
 
 }  // namespace

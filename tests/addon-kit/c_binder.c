@@ -31,3 +31,30 @@ double cGetElvLoc(void* vessel, double lat, double lng, double alt) {
     if (!qxtBindTerrainApi(&api)) return -1.0;
     return api.VSGetElvLoc(vessel, lat, lng, alt);
 }
+
+int cBindCount2(void) {
+    qxtTerrainApi2 api;
+    int bound = qxtBindTerrainApi2(&api);
+    int set = (api.VSProbeTerrain != NULL) + (api.VSCheckLandingSite != NULL) + (api.VSGetContactState != NULL);
+    if (bound ? set != 3 : set != 0) return -1;
+    return set;
+}
+
+int cProbeTerrain(const char* body, double lat, double lng, qxtTerrainProbe* out) {
+    qxtTerrainApi2 api;
+    if (!qxtBindTerrainApi2(&api)) return -1;
+    return api.VSProbeTerrain(body, lat, lng, out);
+}
+
+int cCheckLandingSite(const char* body, double lat, double lng, double radius, double footprint, double maxslope,
+                      qxtLandingSite* out) {
+    qxtTerrainApi2 api;
+    if (!qxtBindTerrainApi2(&api)) return -1;
+    return api.VSCheckLandingSite(body, lat, lng, radius, footprint, maxslope, out);
+}
+
+int cGetContactState(void* vessel, qxtContactState* out) {
+    qxtTerrainApi2 api;
+    if (!qxtBindTerrainApi2(&api)) return -1;
+    return api.VSGetContactState(vessel, out);
+}

@@ -2,6 +2,8 @@
 // c_binder.c, with the header's own vector type.
 #pragma once
 
+#include "quarrix/terrain_api.h"
+
 extern "C" {
 // Binds into a fresh table; the number of members set (0 or 7), or -1 when
 // the result and the members disagree.
@@ -11,4 +13,13 @@ int cBindCount(void);
 int cSetTouchdownPoints(void* vessel, const double coords[9]);
 // Binds, then returns VSGetElvLoc(vessel, lat, lng, alt); -1 when not bound.
 double cGetElvLoc(void* vessel, double lat, double lng, double alt);
+
+// The second set the same way: the number of members set (0 or 3, -1 when
+// the result and the members disagree), and each export called through a
+// fresh binding; -1 when not bound.
+int cBindCount2(void);
+int cProbeTerrain(const char* body, double lat, double lng, qxtTerrainProbe* out);
+int cCheckLandingSite(const char* body, double lat, double lng, double radius, double footprint, double maxslope,
+                      qxtLandingSite* out);
+int cGetContactState(void* vessel, qxtContactState* out);
 }

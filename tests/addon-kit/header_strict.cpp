@@ -14,3 +14,11 @@ int strictBindCount() {
     if (bound != 0 ? set != 7 : set != 0) return -1;
     return set;
 }
+
+int strictBindCount2() {
+    qxtTerrainApi2 api;
+    int bound = qxtBindTerrainApi2(&api);
+    int set = (api.VSProbeTerrain != nullptr) + (api.VSCheckLandingSite != nullptr) + (api.VSGetContactState != nullptr);
+    if (bound != 0 ? set != 3 : set != 0) return -1;
+    return set;
+}

@@ -5,3 +5,5 @@
 // Binds into a fresh table; the number of members set (0 or 7), or -1 when
 // the result and the members disagree.
 int strictBindCount();
+// The same for the second set (0 or 3).
+int strictBindCount2();

@@ -61,4 +61,35 @@ TEST(ProbeLine, NoRoomWritesNothingOutside) {
     EXPECT_EQ(out[1], 'x');
 }
 
+struct SlopeLineCase {
+    const char* why;
+    double clearance, slope, terrain;
+    const char* text;
+};
+
+const SlopeLineCase kSlopeLines[] = {
+    {"in flight on a gentle slope", 57.64, 0.0558505, 46.9,
+     "Quarrix: clearance 57.6 m, slope 3.2 deg, terrain 46.9 m (GL-01)"},
+    {"resting, just under the terrain", -0.02, 0.0, -57.9,
+     "Quarrix: clearance 0.0 m, slope 0.0 deg, terrain -57.9 m (GL-01)"},
+    {"no slope where there is no data", 12.0, kNaN, 0.0, "Quarrix: clearance 12.0 m, slope n/a, terrain 0.0 m (GL-01)"},
+    {"a tiny negative slope shows no sign", 1.0, -1e-9, 1.0,
+     "Quarrix: clearance 1.0 m, slope 0.0 deg, terrain 1.0 m (GL-01)"},
+    {"a wild slope stays short", 1.0, 1e300, 1.0, "Quarrix: clearance 1.0 m, slope 999.9 deg, terrain 1.0 m (GL-01)"},
+    {"steep", 1.0, 1.5707963, 1.0, "Quarrix: clearance 1.0 m, slope 90.0 deg, terrain 1.0 m (GL-01)"},
+};
+
+TEST(ProbeLine, WithTheSecondSetShowsClearanceAndSlope) {
+    for (const SlopeLineCase& c : kSlopeLines) {
+        SCOPED_TRACE(c.why);
+        char out[kLine];
+        formatProbeSlopeLine(out, sizeof out, c.clearance, c.slope, c.terrain, "GL-01");
+        EXPECT_STREQ(out, c.text);
+    }
+    char small[4] = {'x', 'x', 'x', 'x'};
+    formatProbeSlopeLine(small, 1, 1.0, 0.1, 2.0, "A");
+    EXPECT_EQ(small[0], '\0');
+    EXPECT_EQ(small[1], 'x');
+}
+
 }  // namespace

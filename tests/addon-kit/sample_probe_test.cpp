@@ -54,14 +54,18 @@ void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const kConfig = "; the probe's vessels\ndisable = GL-02\ndisable = nobody by this name\n";
 
+// GL-01 flies 1000 m up over level terrain 45.6 m high: its centre of
+// gravity is 952.4 m above the terrain (VSGetATL would give 998.0 m, the
+// heights being left out that far up). Without a provider there is no
+// terrain data, so no slope.
+const char* const kTerrainLine = "Quarrix: clearance 952.4 m, slope 0.0 deg, terrain 45.6 m (GL-01)";
+
 const ProbeCase kCases[] = {
-    {"Terrain", Order::CoreFirst, true, true, kConfig, "Quarrix: ATL 998.0 m, terrain 45.6 m (GL-01)", true},
-    {"ProbeStartsFirst", Order::ProbeFirst, true, true, kConfig, "Quarrix: ATL 998.0 m, terrain 45.6 m (GL-01)",
-     true},
-    {"NoTerrainProvider", Order::CoreFirst, true, false, kConfig, "Quarrix: ATL 998.0 m, terrain 0.0 m (GL-01)",
-     true},
-    {"NoConfiguration", Order::CoreFirst, true, true, nullptr, "Quarrix: ATL 998.0 m, terrain 45.6 m (GL-01)",
-     false},
+    {"Terrain", Order::CoreFirst, true, true, kConfig, kTerrainLine, true},
+    {"ProbeStartsFirst", Order::ProbeFirst, true, true, kConfig, kTerrainLine, true},
+    {"NoTerrainProvider", Order::CoreFirst, true, false, kConfig,
+     "Quarrix: clearance 998.0 m, slope n/a, terrain 0.0 m (GL-01)", true},
+    {"NoConfiguration", Order::CoreFirst, true, true, nullptr, kTerrainLine, false},
     {"NoCollisionModule", Order::CoreFirst, false, false, kConfig, "Quarrix terrain add-on not installed", false},
     {"NoTerrainAddon", Order::ProbeAlone, true, true, kConfig, "Quarrix terrain add-on not installed", false},
     {"NoFocusVessel", Order::CoreFirst, true, true, kConfig, "Quarrix: no focus vessel", false, false},

@@ -35,3 +35,79 @@ static_assert(std::is_trivially_copyable<qxtVector3>::value && std::is_standard_
 static_assert(sizeof(qxtTerrainApi) == 7 * sizeof(void*), "seven members, no padding");
 static_assert(offsetof(qxtTerrainApi, VSSetTouchdownPoints) == 0 * sizeof(void*), "slot 0");
 static_assert(offsetof(qxtTerrainApi, VSEnableCollisions) == 6 * sizeof(void*), "slot 6");
+
+// The second set: function types, and records laid out member for member as
+// the module's own.
+// The records are distinct types on either side (checked member for member
+// below), so each function type is checked against the same shape.
+static_assert(std::is_same<qxtVSProbeTerrainFn, int(QXT_CALL*)(const char*, double, double, qxtTerrainProbe*)>::value &&
+                  std::is_same<decltype(&VSProbeTerrain),
+                               int32_t(QX_STDCALL*)(const char*, double, double, VSTerrainProbe*)>::value,
+              "VSProbeTerrain");
+static_assert(std::is_same<qxtVSCheckLandingSiteFn, int(QXT_CALL*)(const char*, double, double, double, double, double,
+                                                                    qxtLandingSite*)>::value &&
+                  std::is_same<decltype(&VSCheckLandingSite), int32_t(QX_STDCALL*)(const char*, double, double, double,
+                                                                                  double, double, VSLandingSite*)>::value,
+              "VSCheckLandingSite");
+static_assert(std::is_same<qxtVSGetContactStateFn, int(QXT_CALL*)(qxtHandle, qxtContactState*)>::value &&
+                  std::is_same<decltype(&VSGetContactState), int32_t(QX_STDCALL*)(OBJHANDLE, VSContactState*)>::value,
+              "VSGetContactState");
+static_assert(std::is_same<int, int32_t>::value, "the result is 32 bits on either side");
+static_assert(sizeof(qxtTerrainApi2) == 3 * sizeof(void*), "three members, no padding");
+
+#define QXT_SAME_MEMBER(ours, theirs, member)                                                  \
+    static_assert(offsetof(ours, member) == offsetof(theirs, member), #ours "." #member);    \
+    static_assert(sizeof(ours::member) == sizeof(theirs::member), #ours "." #member " size")
+
+static_assert(sizeof(qxtTerrainProbe) == sizeof(VSTerrainProbe), "probe record");
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, size);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, hasdata);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, hasslope);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, height);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, gridheight);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, north);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, east);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, up);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, slope);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, spacing);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, maxalt);
+
+static_assert(sizeof(qxtLandingSite) == sizeof(VSLandingSite), "landing-site record");
+QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, size);
+QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, fits);
+QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, samples);
+QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, nodata);
+QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, highest);
+QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, lowest);
+QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, steepest);
+QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, spotlat);
+QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, spotlng);
+QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, spotslope);
+QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, spacing);
+
+static_assert(sizeof(qxtContactPoint) == sizeof(VSContactPoint), "contact point");
+QXT_SAME_MEMBER(qxtContactPoint, VSContactPoint, terrain);
+QXT_SAME_MEMBER(qxtContactPoint, VSContactPoint, clearance);
+QXT_SAME_MEMBER(qxtContactPoint, VSContactPoint, contact);
+static_assert(sizeof(qxtContactState) == sizeof(VSContactState), "contact state record");
+QXT_SAME_MEMBER(qxtContactState, VSContactState, size);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, current);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, contacts);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, collide);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, clearance);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, atl);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, simt);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, points);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, updates);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, pushouts);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, touchdowns);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, onground);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, lasttouchdown);
+
+// The result codes are the module's.
+static_assert(QXT_OK == VS_OK && QXT_NO_TERRAIN_DATA == VS_NO_TERRAIN_DATA && QXT_PARTIAL_DATA == VS_PARTIAL_DATA &&
+                  QXT_NOT_CURRENT == VS_NOT_CURRENT && QXT_CONTACT_OFF == VS_CONTACT_OFF &&
+                  QXT_NOT_STARTED == VS_NOT_STARTED && QXT_NULL_POINTER == VS_NULL_POINTER &&
+                  QXT_BAD_SIZE == VS_BAD_SIZE && QXT_BAD_ARGUMENT == VS_BAD_ARGUMENT &&
+                  QXT_UNKNOWN_BODY == VS_UNKNOWN_BODY && QXT_UNKNOWN_VESSEL == VS_UNKNOWN_VESSEL,
+              "result codes");

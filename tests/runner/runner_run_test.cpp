@@ -283,4 +283,92 @@ TEST(PushOut, AVesselInsidePositiveTerrainIsPushedOutOnceToItsRestingHeight) {
     EXPECT_NEAR(num(*v, "host_alt_m"), 32.0, 0.0015) << "cogelev above the terrain";
 }
 
+// The contact state against what the host did over whole runs: a landing is
+// counted once (the host's landed status going on, or landed from the
+// start), and the clearance follows the altitude step by step, across the
+// 5 m where VSGetATL jumps by the terrain height, and through the lifts.
+struct ContactRun {
+    const char* why;
+    const char* scenario;  // a shipped scenario, or null for the built-in default
+    const char* name;      // its output name
+    const char* vessel;    // one whose path crosses 5 m above the terrain
+    double resting;        // how far below 0 a resting vessel's clearance may lie
+};
+
+// On a slope a vessel rests tilted, its centre of gravity below cogelev over
+// its highest point: by 2.5 m for the narrow one on 40 degrees, 5.6 m for the
+// wide one.
+const ContactRun kContactRuns[] = {
+    {"the default scenario", nullptr, "default", "Descender", 0.5},
+    {"a lift off a hill and a second landing", "liftoff.qxs", "liftoff", "Hopper", 0.5},
+    {"landings on a 40 degree slope", "steep-landing.qxs", "steep-landing", "Lander", 6.0},
+};
+
+class ContactState : public ::testing::TestWithParam<ContactRun> {};
+
+TEST_P(ContactState, AgreesWithTheHostOverTheWholeRun) {
+    const ContactRun& c = GetParam();
+    const fs::path dir = testFolder(std::string("contact-") + c.name);
+    const std::string scenario = c.scenario ? (fs::path(QX_SCENARIO_DIR) / c.scenario).string() + " " : "";
+    const Outcome o = runRunner(dir, scenario + "--quiet --out " + dir.string());
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const auto table = readCsv(dir / (std::string(c.name) + ".csv"));
+    const auto track = readCsv(dir / (std::string(c.name) + "-track.csv"));
+    ASSERT_FALSE(track.empty());
+
+    bool crossed = false;
+    for (const CsvRow& row : table) {
+        const std::string vessel = row.at("vessel");
+        SCOPED_TRACE(vessel);
+        if (row.at("contact") == "off") {
+            EXPECT_EQ(row.at("clearance_m"), "") << "no current values with contact off";
+            continue;
+        }
+        int landings = 0;
+        bool landed = false;
+        const CsvRow* last = nullptr;
+        for (const CsvRow& s : track) {
+            if (s.at("vessel") != vessel) continue;
+            SCOPED_TRACE(s.at("time_s"));
+            const bool now = s.at("landed") == "yes";
+            const bool resting = now && landed;
+            if (now && !landed) ++landings;
+            landed = now;
+            ASSERT_NE(s.at("clearance_m"), "") << "current in every step";
+            // A vessel landed on the host's sphere at the start meets the
+            // terrain when its first new points take effect, a sample later.
+            const int touchdowns = std::stoi(s.at("touchdowns"));
+            EXPECT_LE(touchdowns, landings) << "never more touchdowns than landings";
+            if (resting) {
+                EXPECT_EQ(touchdowns, landings) << "one touchdown per landing";
+                EXPECT_LE(num(s, "clearance_m"), 0.5) << "resting on the terrain";
+                EXPECT_GE(num(s, "clearance_m"), -c.resting) << "resting on the terrain";
+            }
+            // Within 5 m of the terrain VSGetATL is the clearance too.
+            if (std::fabs(num(s, "clearance_m")) < 4.9) {
+                EXPECT_NEAR(num(s, "atl_m"), num(s, "clearance_m"), 2e-3);
+            }
+            if (last != nullptr) {
+                const double dalt = num(s, "host_alt_m") - num(*last, "host_alt_m");
+                const double dclear = num(s, "clearance_m") - num(*last, "clearance_m");
+                // The terrain under the points changes by well under a metre
+                // between two samples of these runs.
+                EXPECT_NEAR(dclear, dalt, 1.0) << "the clearance follows the altitude";
+                const double a0 = num(*last, "clearance_m"), a1 = num(s, "clearance_m");
+                if (vessel == c.vessel && (a0 - 5.0) * (a1 - 5.0) < 0.0) {
+                    crossed = true;
+                    const double datl = num(s, "atl_m") - num(*last, "atl_m");
+                    EXPECT_GT(std::fabs(datl - dalt), 20.0) << "VSGetATL jumps by the terrain height there";
+                }
+            }
+            last = &s;
+        }
+        EXPECT_GE(landings, 1);
+        EXPECT_NEAR(num(row, "clearance_m"), num(row, "atl_m"), 2e-3) << "at the end, at rest";
+    }
+    EXPECT_TRUE(crossed) << c.vessel << " crosses 5 m above the terrain between two samples";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ContactState, ::testing::ValuesIn(kContactRuns), casenames::ByWhy());
+
 }  // namespace

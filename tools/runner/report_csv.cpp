@@ -1,5 +1,7 @@
 #include "report_csv.h"
 
+#include <cmath>
+
 #include "number_text.h"
 
 namespace {
@@ -7,6 +9,15 @@ namespace {
 void add(std::string* s, const char* fmt, double v) {
     *s += ',';
     *s += numberText(fmt, v);
+}
+
+// A value the module did not give (not finite) is an empty field.
+void addGiven(std::string* s, const char* fmt, double v) {
+    if (std::isfinite(v)) {
+        add(s, fmt, v);
+    } else {
+        *s += ',';
+    }
 }
 
 void addInt(std::string* s, long long v) {
@@ -20,7 +31,7 @@ std::string resultCsv(const RunResult& r) {
     std::string s =
         "vessel,contact,landed,time_s,host_alt_m,atl_m,terrain1_m,terrain2_m,terrain3_m,"
         "point1_lat_deg,point1_lng_deg,point2_lat_deg,point2_lng_deg,point3_lat_deg,point3_lng_deg,rest_alt_m,"
-        "td1_x,td1_y,td1_z,td2_x,td2_y,td2_z,td3_x,td3_y,td3_z,td_updates,pushouts,size_m\n";
+        "td1_x,td1_y,td1_z,td2_x,td2_y,td2_z,td3_x,td3_y,td3_z,td_updates,pushouts,size_m,clearance_m,slope_deg\n";
     for (const VesselResult& v : r.vessels) {
         s += v.name;
         s += v.contact ? ",on" : ",off";
@@ -42,13 +53,16 @@ std::string resultCsv(const RunResult& r) {
         addInt(&s, v.updates);
         addInt(&s, v.pushes);
         add(&s, "%.3f", v.size);
+        addGiven(&s, "%.3f", v.clearance);
+        addGiven(&s, "%.2f", v.slope);
         s += '\n';
     }
     return s;
 }
 
 std::string trackCsv(const RunResult& r) {
-    std::string s = "vessel,time_s,lat_deg,lng_deg,host_alt_m,atl_m,ground_m,size_m,camera_m,landed,td_updates,pushouts\n";
+    std::string s = "vessel,time_s,lat_deg,lng_deg,host_alt_m,atl_m,ground_m,size_m,camera_m,landed,td_updates,pushouts,"
+        "clearance_m,slope_deg,touchdowns\n";
     for (const VesselResult& v : r.vessels) {
         for (const TrackSample& p : v.track) {
             s += v.name;
@@ -67,6 +81,9 @@ std::string trackCsv(const RunResult& r) {
             s += p.landed ? ",yes" : ",no";
             addInt(&s, p.updates);
             addInt(&s, p.pushes);
+            addGiven(&s, "%.3f", p.clearance);
+            addGiven(&s, "%.2f", p.slope);
+            addInt(&s, p.touchdowns);
             s += '\n';
         }
     }

@@ -1,6 +1,7 @@
 #include "report_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "number_text.h"
@@ -14,14 +15,17 @@ void printResultTable(const RunResult& r, FILE* out) {
     std::fprintf(out, "\n%s on %s (%s), %d steps of %g s, %.1f s simulated\n", r.name.c_str(), r.bodyName.c_str(),
                  r.terrain ? "sample terrain" : "no terrain provider: smooth sphere", r.steps, r.dt,
                  r.steps * r.dt);
-    std::fprintf(out, "%-12s %-7s %-6s %8s %11s %11s  %-26s %9s\n", "vessel", "contact", "landed", "time s",
-                 "host alt m", "VSGetATL m", "terrain under points m", "rests m");
+    std::fprintf(out, "%-12s %-7s %-6s %8s %11s %11s %11s %9s  %-26s %9s\n", "vessel", "contact", "landed", "time s",
+                 "host alt m", "VSGetATL m", "clearance m", "slope deg", "terrain under points m", "rests m");
     for (const VesselResult& v : r.vessels) {
         const std::string heights = numberText("%8.1f", v.pointHeight[0]) + " " + numberText("%8.1f", v.pointHeight[1]) +
                                     " " + numberText("%8.1f", v.pointHeight[2]);
-        std::fprintf(out, "%-12s %-7s %-6s %8.1f %11s %11s  %-26s %9s\n", v.name.c_str(), v.contact ? "on" : "off",
-                     v.landed ? "yes" : "no", v.t, numberText("%.3f", v.alt).c_str(), numberText("%.3f", v.atl).c_str(),
-                     heights.c_str(), numberText("%.3f", v.cogelev + restingTerrain(v)).c_str());
+        const std::string clearance = std::isfinite(v.clearance) ? numberText("%.3f", v.clearance) : "n/a";
+        const std::string slope = std::isfinite(v.slope) ? numberText("%.2f", v.slope) : "n/a";
+        std::fprintf(out, "%-12s %-7s %-6s %8.1f %11s %11s %11s %9s  %-26s %9s\n", v.name.c_str(),
+                     v.contact ? "on" : "off", v.landed ? "yes" : "no", v.t, numberText("%.3f", v.alt).c_str(),
+                     numberText("%.3f", v.atl).c_str(), clearance.c_str(), slope.c_str(), heights.c_str(),
+                     numberText("%.3f", v.cogelev + restingTerrain(v)).c_str());
         std::string points;
         for (const VECTOR3& p : v.applied) {
             points += " (" + numberText("%.1f", p.x) + " " + numberText("%.1f", p.y) + " " + numberText("%.1f", p.z) + ")";
@@ -29,8 +33,10 @@ void printResultTable(const RunResult& r, FILE* out) {
         std::fprintf(out, "%-12s touchdown points%s, %d update%s, %d push-out%s\n", "", points.c_str(), v.updates,
                      v.updates == 1 ? "" : "s", v.pushes, v.pushes == 1 ? "" : "s");
     }
-    std::fprintf(out, "(host alt: the centre of gravity above the mean radius; rests: cogelev above the highest\n"
-                      " terrain under the points; touchdown points: as the host has them now, in the vessel's frame)\n");
+    std::fprintf(out, "(host alt: the centre of gravity above the mean radius; clearance: above the highest terrain\n"
+                      " under the points, also in flight (VSGetATL is that only within 5 m of it); slope: of the\n"
+                      " terrain under the centre; rests: cogelev above the highest terrain under the points;\n"
+                      " touchdown points: as the host has them now, in the vessel's frame)\n");
     if (!r.cameraTarget.empty()) {
         std::fprintf(out, "camera on %s: %.3f m at the start, %.3f m at the end\n", r.cameraTarget.c_str(),
                      r.cameraStart, r.cameraEnd);

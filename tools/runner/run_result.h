@@ -12,6 +12,9 @@ struct TrackSample {
     double lat = 0.0, lng = 0.0;  // degrees
     double alt = 0.0;             // the host's altitude of the centre of gravity
     double atl = 0.0;             // what VSGetATL answers
+    double clearance = 0.0;       // the contact state's true clearance above the terrain
+    double slope = 0.0;           // terrain slope under the vessel's centre, degrees (VSProbeTerrain)
+    int touchdowns = 0;           // landings the contact state has counted so far
     double ground = 0.0;          // terrain height under the vessel's centre
     double size = 0.0;            // the host's size of the vessel
     double camera = -1.0;         // camera distance when the camera looks at it, else -1
@@ -34,6 +37,7 @@ struct VesselResult {
 
     // At the end of the run.
     double t = 0.0, alt = 0.0, atl = 0.0, size = 0.0;
+    double clearance = 0.0, slope = 0.0;  // as in the track; not finite without them
     bool landed = false;
     double pointLat[3] = {}, pointLng[3] = {};  // degrees, under the own points
     double pointHeight[3] = {};                 // terrain there (VSGetAbsElvLoc)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -137,7 +139,27 @@ double terrainAt(const qxtTerrainApi& api, const std::string& body, double lat, 
     return api.VSGetAbsElvLoc(body.c_str(), lat, lng, 0.0);
 }
 
-TrackSample sample(const VesselRun& run, const qxtTerrainApi& api) {
+// The contact state's clearance and landings, and the slope under the
+// vessel's centre; not a number where the module has no second set or no
+// value for the vessel.
+void secondSet(const VesselRun& run, const qxtTerrainApi2* api2, double lat, double lng, TrackSample* s) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    s->clearance = none;
+    s->slope = none;
+    if (api2 == nullptr) return;
+    qxtContactState c;
+    std::memset(&c, 0, sizeof c);
+    c.size = sizeof c;
+    const int state = api2->VSGetContactState(run.handle, &c);
+    if (state == QXT_OK) s->clearance = c.clearance;
+    if (state < QXT_NOT_STARTED) s->touchdowns = static_cast<int>(c.touchdowns);
+    qxtTerrainProbe p;
+    std::memset(&p, 0, sizeof p);
+    p.size = sizeof p;
+    if (api2->VSProbeTerrain(run.bodyName.c_str(), lat, lng, &p) == QXT_OK) s->slope = p.slope / kDeg;
+}
+
+TrackSample sample(const VesselRun& run, const qxtTerrainApi& api, const qxtTerrainApi2* api2) {
     TrackSample s;
     s.t = qxhost::simTime();
     double lng = 0.0, lat = 0.0, rad = 0.0, alt = 0.0;
@@ -148,6 +170,7 @@ TrackSample sample(const VesselRun& run, const qxtTerrainApi& api) {
     s.alt = alt;
     s.atl = api.VSGetATL(run.handle);
     s.ground = terrainAt(api, run.bodyName, lat, lng);
+    secondSet(run, api2, lat, lng, &s);
     s.size = oapiGetSize(run.handle);
     const qxhost::CameraState cam = qxhost::camera();
     if (cam.target == run.handle) s.camera = cam.distance;
@@ -190,11 +213,13 @@ void profile(VesselResult* v, OBJHANDLE body, double radius, const qxtTerrainApi
     }
 }
 
-void finishVessel(VesselResult* v, const VesselRun& run, const qxtTerrainApi& api) {
-    const TrackSample end = sample(run, api);
+void finishVessel(VesselResult* v, const VesselRun& run, const qxtTerrainApi& api, const qxtTerrainApi2* api2) {
+    const TrackSample end = sample(run, api, api2);
     v->t = end.t;
     v->alt = end.alt;
     v->atl = end.atl;
+    v->clearance = end.clearance;
+    v->slope = end.slope;
     v->size = end.size;
     v->landed = end.landed;
     v->updates = run.updates;
@@ -327,6 +352,10 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
         qxhost::unloadAllPlugins();
         return false;
     }
+    // The second set where the module has it; the figures it gives are left
+    // blank otherwise.
+    qxtTerrainApi2 second;
+    const qxtTerrainApi2* api2 = qxtBindTerrainApi2(&second) ? &second : nullptr;
     for (size_t i = 0; i < runs.size(); ++i) {
         if (!sc.vessels[i].contact) api.VSDisableCollisions(runs[i].handle);
     }
@@ -350,13 +379,13 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
         qxhost::runStep(sc.dt);
         readRecord(&runs);
         if ((step + 1) % every == 0 || step == 0 || step + 1 == sc.steps) {
-            for (size_t i = 0; i < runs.size(); ++i) r.vessels[i].track.push_back(sample(runs[i], api));
+            for (size_t i = 0; i < runs.size(); ++i) r.vessels[i].track.push_back(sample(runs[i], api, api2));
         }
         if ((step + 1) % progressEvery == 0 || step + 1 == sc.steps) {
             showProgress(progress, step + 1, sc.steps, focusName, focusRun.handle);
         }
     }
-    for (size_t i = 0; i < runs.size(); ++i) finishVessel(&r.vessels[i], runs[i], api);
+    for (size_t i = 0; i < runs.size(); ++i) finishVessel(&r.vessels[i], runs[i], api, api2);
     r.cameraEnd = qxhost::camera().distance;
 
     qxhost::unloadAllPlugins();

@@ -12,6 +12,9 @@
  * values, when Quarrix is not installed. The binder gives either all seven
  * functions or none.
  *
+ * A second set (terrain probe, landing-site check, a vessel's contact state)
+ * has a binder of its own, qxtBindTerrainApi2, at the end of this header.
+ *
  * Usable from C (C99 or later, or any compiler with __inline) and C++. It
  * depends on nothing of Quarrix's own and on no host SDK header.
  *
@@ -90,8 +93,12 @@ typedef void* qxtHandle;
  * in which the terrain moves them. */
 typedef void(QXT_CALL* qxtVSSetTouchdownPointsFn)(qxtHandle vessel, QXT_VECTOR3 pt1, QXT_VECTOR3 pt2,
                                                  QXT_VECTOR3 pt3);
-/* Altitude of the vessel above the terrain, metres; the host's own altitude
- * where no terrain value of the latest step exists for it. */
+/* The host's altitude less the height the vessel would rest at (cogelev plus
+ * the highest terrain height the latest step kept), metres: the clearance
+ * above the terrain only within 5 m of it; higher up, over terrain at or
+ * above the mean radius, the heights are not kept and this is the altitude
+ * above the mean radius less cogelev. The host's own altitude where no
+ * terrain value of the latest step exists for it. */
 typedef double(QXT_CALL* qxtVSGetATLFn)(qxtHandle vessel);
 /* Terrain elevation above the mean radius of the vessel's body, metres, at
  * latitude lat and longitude lng (radians, latitude FIRST), probed from
@@ -127,14 +134,10 @@ typedef void (*qxtProc)(void);
 #define QXT_COLLISION_MODULE "modules/collision.dll"
 #endif
 
-/* Looks up every export in the loaded collision module; unset where the
- * module is not loaded or lacks an export. Takes no reference on the module:
- * it stays the terrain add-on's to unload. */
-QXT_INLINE void qxtLookupExports(qxtProc procs[7]) {
-    static const char* const names[7] = {"VSSetTouchdownPoints", "VSGetATL",
-                                         "VSGetElvLoc",          "VSGetAbsElvLoc",
-                                         "VSGetAbsMaxElvLoc",    "VSDisableCollisions",
-                                         "VSEnableCollisions"};
+/* Looks up count exports by name in the loaded collision module; each one
+ * unset where the module is not loaded or lacks it. Takes no reference on
+ * the module: it stays the terrain add-on's to unload. */
+QXT_INLINE void qxtLookupNamed(const char* const* names, int count, qxtProc* procs) {
     int i;
 #if defined(_WIN32)
     HMODULE module = GetModuleHandleA(QXT_COLLISION_MODULE);
@@ -143,9 +146,9 @@ QXT_INLINE void qxtLookupExports(qxtProc procs[7]) {
      * is resolved from the working directory, as the terrain add-on loads it. */
     void* module = dlopen(QXT_COLLISION_MODULE, RTLD_NOW | RTLD_NOLOAD);
 #endif
-    for (i = 0; i < 7; ++i) procs[i] = QXT_NULL;
+    for (i = 0; i < count; ++i) procs[i] = QXT_NULL;
     if (module == QXT_NULL) return;
-    for (i = 0; i < 7; ++i) {
+    for (i = 0; i < count; ++i) {
 #if defined(_WIN32)
         FARPROC address = GetProcAddress(module, names[i]);
 #else
@@ -160,6 +163,15 @@ QXT_INLINE void qxtLookupExports(qxtProc procs[7]) {
      * long as the terrain add-on keeps it. */
     dlclose(module);
 #endif
+}
+
+/* Looks up the seven exports of the first set. */
+QXT_INLINE void qxtLookupExports(qxtProc procs[7]) {
+    static const char* const names[7] = {"VSSetTouchdownPoints", "VSGetATL",
+                                         "VSGetElvLoc",          "VSGetAbsElvLoc",
+                                         "VSGetAbsMaxElvLoc",    "VSDisableCollisions",
+                                         "VSEnableCollisions"};
+    qxtLookupNamed(names, 7, procs);
 }
 
 /* Binds the terrain API. Returns 1 with all seven functions set, or 0 with
@@ -196,6 +208,124 @@ QXT_INLINE int qxtBindTerrainApi(qxtTerrainApi* api) {
     api->VSGetAbsMaxElvLoc = QXT_PROC_CAST(qxtVSGetAbsMaxElvLocFn, procs[4]);
     api->VSDisableCollisions = QXT_PROC_CAST(qxtVSDisableCollisionsFn, procs[5]);
     api->VSEnableCollisions = QXT_PROC_CAST(qxtVSEnableCollisionsFn, procs[6]);
+    return 1;
+}
+
+
+/* ---- The second set: terrain probe, landing-site check, contact state -----
+ *
+ * Bound on its own with qxtBindTerrainApi2, so that an add-on using only the
+ * seven functions above is unaffected by a collision module without these.
+ *
+ * Each function fills a record whose first member, size, the caller sets to
+ * the record's size (sizeof). A size below this first version's gives
+ * QXT_BAD_SIZE and nothing is written; a larger one gets this version's
+ * members only, and the rest of the caller's record is left as it was. Every
+ * other failure fills the record with its fallback values. The result says
+ * which case the caller got: below 10 the call was done (QXT_OK, or what
+ * was missing), from 10 on it was refused. */
+
+#define QXT_TERRAIN_API2_VERSION 1
+
+#define QXT_OK 0
+#define QXT_NO_TERRAIN_DATA 1 /* done: no terrain data at the point or area */
+#define QXT_PARTIAL_DATA 2    /* done: data at the point, not all around it */
+#define QXT_NOT_CURRENT 3     /* done: the latest step did not compute these values */
+#define QXT_CONTACT_OFF 4     /* done: terrain contact is off for the vessel */
+#define QXT_NOT_STARTED 10    /* Quarrix has not started (or is being unloaded) */
+#define QXT_NULL_POINTER 11   /* the record pointer is null */
+#define QXT_BAD_SIZE 12       /* the record's size is below this version's */
+#define QXT_BAD_ARGUMENT 13   /* a number not finite or out of range */
+#define QXT_UNKNOWN_BODY 14   /* no body of that name is known (see the reference) */
+#define QXT_UNKNOWN_VESSEL 15 /* Quarrix has no record of the vessel */
+
+/* The terrain at one point. Heights in metres above the body's mean radius;
+ * the normal in the local frame (north, east, up) at the point. */
+typedef struct qxtTerrainProbe {
+    unsigned int size; /* set by the caller: sizeof(qxtTerrainProbe) */
+    int hasdata;       /* 1: the terrain provider has terrain at the point */
+    int hasslope;      /* 1: ... and at the four points around it */
+    int spare;
+    double height;     /* as the provider gives it, not rounded; 0 without data */
+    double gridheight; /* on the 0.1 m grid (VSGetAbsElvLoc from the mean radius) */
+    double north, east, up; /* unit surface normal; 0, 0, 1 without a slope */
+    double slope;      /* radians between the normal and up */
+    double spacing;    /* metres from the point to each of the four around it (1.0) */
+    double maxalt;     /* the provider's altitude limit; 0 without a provider or a finite one */
+} qxtTerrainProbe;
+
+/* The terrain over a round area, and where a footprint fits in it. */
+typedef struct qxtLandingSite {
+    unsigned int size; /* set by the caller: sizeof(qxtLandingSite) */
+    int fits;          /* 1: the footprint fits on ground no steeper than the limit */
+    int samples;       /* points sampled inside the area */
+    int nodata;        /* of them, points without terrain data or slope */
+    double highest, lowest; /* metres above the mean radius */
+    double steepest;   /* radians */
+    double spotlat, spotlng; /* centre of the fitting footprint nearest the area's centre */
+    double spotslope;  /* the steepest slope under that footprint, radians */
+    double spacing;    /* metres between samples */
+} qxtLandingSite;
+
+/* One touchdown point of a vessel. */
+typedef struct qxtContactPoint {
+    double terrain;   /* terrain height under the point, metres above the mean radius */
+    double clearance; /* the point's height above that terrain; negative below it */
+    int contact;      /* 1: the point touches the terrain (within 0.1 m) */
+    int spare;
+} qxtContactPoint;
+
+/* What the contact solver did for a vessel in its latest step. */
+typedef struct qxtContactState {
+    unsigned int size; /* set by the caller: sizeof(qxtContactState) */
+    int current;       /* 1: the latest step computed these values */
+    int contacts;      /* points in contact, 0 to 3 */
+    int collide;       /* 1: terrain contact on for the vessel */
+    double clearance;  /* altitude above the terrain, also in flight */
+    double atl;        /* what VSGetATL gives while the values are current */
+    double simt;       /* simulation time of the step the values are from */
+    qxtContactPoint points[3];
+    unsigned int updates;    /* touchdown-point changes handed to the host so far */
+    unsigned int pushouts;   /* push-outs of the sunken vessel so far */
+    unsigned int touchdowns; /* landings so far */
+    int onground;            /* 1: from a touchdown until the vessel lifts off */
+    double lasttouchdown;    /* simulation time of the last touchdown; 0 before one */
+} qxtContactState;
+
+/* The terrain at lat, lng (radians, latitude FIRST) of the body named. */
+typedef int(QXT_CALL* qxtVSProbeTerrainFn)(const char* bodyName, double lat, double lng, qxtTerrainProbe* out);
+/* The terrain within radius metres of lat, lng, and whether a footprint of
+ * footprint metres across fits on ground no steeper than maxslope radians. */
+typedef int(QXT_CALL* qxtVSCheckLandingSiteFn)(const char* bodyName, double lat, double lng, double radius,
+                                               double footprint, double maxslope, qxtLandingSite* out);
+/* The vessel's contact state. */
+typedef int(QXT_CALL* qxtVSGetContactStateFn)(qxtHandle vessel, qxtContactState* out);
+
+/* The second set. After qxtBindTerrainApi2 either every member is set or
+ * every member is null. */
+typedef struct qxtTerrainApi2 {
+    qxtVSProbeTerrainFn VSProbeTerrain;
+    qxtVSCheckLandingSiteFn VSCheckLandingSite;
+    qxtVSGetContactStateFn VSGetContactState;
+} qxtTerrainApi2;
+
+/* Binds the second set: 1 with all three set, or 0 with all three null when
+ * the collision module is not loaded or lacks any of them (an older one).
+ * A null api returns 0. When to bind: as qxtBindTerrainApi. */
+QXT_INLINE int qxtBindTerrainApi2(qxtTerrainApi2* api) {
+    static const char* const names[3] = {"VSProbeTerrain", "VSCheckLandingSite", "VSGetContactState"};
+    qxtProc procs[3];
+    if (api == QXT_NULL) return 0;
+    qxtLookupNamed(names, 3, procs);
+    if (procs[0] == QXT_NULL || procs[1] == QXT_NULL || procs[2] == QXT_NULL) {
+        api->VSProbeTerrain = QXT_NULL;
+        api->VSCheckLandingSite = QXT_NULL;
+        api->VSGetContactState = QXT_NULL;
+        return 0;
+    }
+    api->VSProbeTerrain = QXT_PROC_CAST(qxtVSProbeTerrainFn, procs[0]);
+    api->VSCheckLandingSite = QXT_PROC_CAST(qxtVSCheckLandingSiteFn, procs[1]);
+    api->VSGetContactState = QXT_PROC_CAST(qxtVSGetContactStateFn, procs[2]);
     return 1;
 }
 

@@ -274,6 +274,16 @@ QX_HOST_API const char* lastMfdTitle();
 // How often MFD::Title was called since reset.
 QX_HOST_API int mfdTitleCount();
 
+// The text a display drew with the drawing call (qxTextOut) in its latest
+// Update, in the order drawn; each updateMfd starts the display's record
+// afresh. Text drawn on no display's context is not kept.
+struct MfdText {
+    int x, y;                // position in the display's pixels
+    char text[kNameLength];  // cut to kNameLength - 1 characters
+};
+QX_HOST_API int mfdTextCount(const MFD* display);
+QX_HOST_API bool mfdTextAt(const MFD* display, int index, MfdText* out);
+
 // ---------------------------------------------------------------- call record
 
 // Host calls that change state, in the order modules made them.
