@@ -3,6 +3,18 @@
 #include "maths.h"
 #include "qxvar.h"
 
+namespace {
+
+bool bodyaware() { return rlvbodyalt && rlvbodymaxalt; }
+
+}  // namespace
+
+double providermaxalt(const pstyp& b) { return bodyaware() ? rlvbodymaxalt(b.name.c_str()) : rlvgetmaxalt(); }
+
+double providerdistance(const pstyp& b, const VECTOR3& p) {
+    return bodyaware() ? rlvbodyalt(b.name.c_str(), p.x, p.y, p.z) : rlvgetaltbyvec(matvec(p, b.gaxes));
+}
+
 double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt) {
     // Callers pass registered bodies only; anything else has no terrain.
     if (bodyIndex < 0 || bodyIndex >= BodyCount || static_cast<size_t>(bodyIndex) >= BodyRegistry.size()) return 0.0;
@@ -13,18 +25,14 @@ double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double
 
     // Without data the elevation is 0, which is 0 steps.
     long double n = 0.0L;
-    // A body-aware provider is asked about the body by name, at the point in
-    // the body's own frame; a classic one along that point turned into the
-    // global frame's orientation. Both answers are taken alike.
-    const bool bodyaware = rlvbodyalt && rlvbodymaxalt;
-    // A maximum that is not a number is not greater than any altitude.
-    if (hasprovider && (bodyaware ? rlvbodymaxalt(b.name.c_str()) : rlvgetmaxalt()) > alt) {
+    // Both kinds of provider are asked about the same body-frame point, and
+    // their answers are taken alike. A maximum that is not a number is not
+    // greater than any altitude.
+    if (hasprovider && providermaxalt(b) > alt) {
         const double r = mode ? static_cast<double>(2.0L * b.radius + alt)
                               : static_cast<double>((static_cast<long double>(alt) + b.radius) + probeofs);
         const VECTOR3 p = sph2cart(lat, lng, r);
-        const double answer = bodyaware ? rlvbodyalt(b.name.c_str(), p.x, p.y, p.z)
-                                        : rlvgetaltbyvec(matvec(p, b.gaxes));
-        const double t = static_cast<double>(static_cast<long double>(answer) - b.radius);
+        const double t = static_cast<double>(static_cast<long double>(providerdistance(b, p)) - b.radius);
         // An answer that is not a number, or too large to round to the grid,
         // is no data, like one at or below the no-data value.
         long double steps;

@@ -66,19 +66,18 @@ VECTOR3 offsetdir(const LocalFrame& f, double e, double n, double radius) {
 // vector, body frame), asked as the elevation query asks from the mean
 // radius. False where there is no terrain data.
 bool rawheight(const pstyp& b, const VECTOR3& dir, double& h) {
-    if (!hasprovider || !(rlvgetmaxalt() > 0.0)) return false;
+    if (!hasprovider || !(providermaxalt(b) > 0.0)) return false;
     const double r = static_cast<double>(static_cast<long double>(b.radius) + probeofs);
-    const VECTOR3 v = matvec(scaled(dir, r), b.gaxes);
-    const double t = static_cast<double>(static_cast<long double>(rlvgetaltbyvec(v)) - b.radius);
+    const double t = static_cast<double>(static_cast<long double>(providerdistance(b, scaled(dir, r))) - b.radius);
     if (!(t > kNoElevation) || !std::isfinite(t)) return false;
     h = t;
     return true;
 }
 
 // The provider's limit, 0 without a provider or with one that gives none.
-double provideralt() {
+double provideralt(const pstyp& b) {
     if (!hasprovider) return 0.0;
-    const double m = rlvgetmaxalt();
+    const double m = providermaxalt(b);
     return std::isfinite(m) ? m : 0.0;
 }
 
@@ -145,7 +144,7 @@ int32_t probeterrain(const char* bodyName, double lat, double lng, VSTerrainProb
     const int32_t j = bodyindex(callername(bodyName));
     if (j < 0) return VS_UNKNOWN_BODY;
     const pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
-    r.maxalt = provideralt();
+    r.maxalt = provideralt(b);
     const PointProbe p = probedir(b, sph2cart(lat, lng, 1.0));
     if (!p.hasdata) return VS_NO_TERRAIN_DATA;
     r.hasdata = 1;

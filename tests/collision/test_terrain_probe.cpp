@@ -166,6 +166,30 @@ TEST_P(ProbePlane, NormalAndSlopeAreThePlanes) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProbePlane, ::testing::ValuesIn(kPlanes),
                          [](const ::testing::TestParamInfo<PlaneCase>& i) { return std::string(i.param.name); });
 
+double bodyplanedistance(const char*, const VECTOR3& p, void* user) { return planedistance(p, user); }
+
+// A provider that knows bodies is asked about the probed body by name, and
+// the probe's figures are those of the same terrain through the classic pair.
+TEST_F(TerrainProbe, ABodyAwareProviderIsAskedByTheBodysName) {
+    Plane plane = tiltedplane(20.0 * kDeg, 40.0 * kDeg, 125.0, 10.0 * kDeg, 0.0);
+    fb.setprovider(planedistance, &plane, 1e6);
+    VSTerrainProbe classic = blankprobe();
+    ASSERT_EQ(VSProbeTerrain("Moon", 20.0 * kDeg, 40.0 * kDeg, &classic), VS_OK);
+
+    fb.setbodyprovider(bodyplanedistance, &plane, 1e6);
+    VSTerrainProbe bodyaware = blankprobe();
+    ASSERT_EQ(VSProbeTerrain("Moon", 20.0 * kDeg, 40.0 * kDeg, &bodyaware), VS_OK);
+    EXPECT_EQ(fb.heightcalls, 0u) << "the classic pair was asked";
+    EXPECT_EQ(fb.maxaltcalls, 0u) << "the classic limit was asked";
+    EXPECT_GT(fb.bodycalls, 4u);
+    EXPECT_STREQ(fb.lastbody, "Moon");
+    EXPECT_STREQ(fb.lastmaxaltbody, "Moon");
+    EXPECT_EQ(bodyaware.height, classic.height);
+    EXPECT_EQ(bodyaware.gridheight, classic.gridheight);
+    EXPECT_EQ(bodyaware.slope, classic.slope);
+    EXPECT_EQ(bodyaware.maxalt, 1e6);
+}
+
 struct CapCase {
     const char* name;
     double north, east;  // metres from the hill's top to the probed point
