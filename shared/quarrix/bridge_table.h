@@ -2,7 +2,8 @@
 // host functions and its own adapters, and hands once to the collision
 // module's initint. Both modules depend on the slot numbers alone, so every
 // slot's offset and the total size are pinned below: a slot moved or added
-// fails to build.
+// fails to build. The same list gives each function slot a named constant
+// (kSlotVesselSetTouchdownPoints) and a name for messages (bridgeslotname).
 #pragma once
 
 #include <cstddef>
@@ -133,123 +134,189 @@ struct BridgeTable {
 constexpr std::size_t kBridgeSlotCount = 114;
 static_assert(sizeof(BridgeTable) == kBridgeSlotCount * sizeof(void*), "the bridge table is 114 slots of one pointer each");
 
-#define QX_BRIDGE_SLOT(member, slot) \
-    static_assert(offsetof(BridgeTable, member) == (slot) * sizeof(void*), "bridge slot " #slot " moved")
-QX_BRIDGE_SLOT(setDebugString, 0);
-QX_BRIDGE_SLOT(oapiGetSize, 1);
-QX_BRIDGE_SLOT(oapiGetMass, 2);
-QX_BRIDGE_SLOT(oapiGetObjectName, 3);
-QX_BRIDGE_SLOT(oapiGetHeading, 4);
-QX_BRIDGE_SLOT(oapiGetFocusHeading, 5);
-QX_BRIDGE_SLOT(oapiGetAltitude, 6);
-QX_BRIDGE_SLOT(oapiGetFocusAltitude, 7);
-QX_BRIDGE_SLOT(oapiGetTimeAcceleration, 8);
-QX_BRIDGE_SLOT(oapiGetEquPos, 9);
-QX_BRIDGE_SLOT(oapiGetFocusEquPos, 10);
-QX_BRIDGE_SLOT(oapiCameraAperture, 11);
-QX_BRIDGE_SLOT(oapiCameraGlobalPos, 12);
-QX_BRIDGE_SLOT(oapiCameraGlobalDir, 13);
-QX_BRIDGE_SLOT(oapiCameraTarget, 14);
-QX_BRIDGE_SLOT(oapiGetGbodyByIndex, 15);
-QX_BRIDGE_SLOT(oapiGetGbodyByName, 16);
-QX_BRIDGE_SLOT(oapiGetGlobalPos, 17);
-QX_BRIDGE_SLOT(oapiGetGlobalVel, 18);
-QX_BRIDGE_SLOT(oapiGetObjectCount, 19);
-QX_BRIDGE_SLOT(oapiGetObjectByIndex, 20);
-QX_BRIDGE_SLOT(oapiGetPlanetAtmConstants, 21);
-QX_BRIDGE_SLOT(oapiGetPlanetAtmParams, 22);
-QX_BRIDGE_SLOT(oapiGetObjectType, 23);
-QX_BRIDGE_SLOT(oapiGetFocusObject, 24);
-QX_BRIDGE_SLOT(oapiGetBaseCount, 25);
-QX_BRIDGE_SLOT(oapiGetBaseByIndex, 26);
-QX_BRIDGE_SLOT(oapiGetSimTime, 27);
-QX_BRIDGE_SLOT(oapiGetSimMJD, 28);
-QX_BRIDGE_SLOT(null29, 29);
-QX_BRIDGE_SLOT(oapiCameraMode, 30);
-QX_BRIDGE_SLOT(oapiGetRotationMatrix, 31);
-QX_BRIDGE_SLOT(null32, 32);
-QX_BRIDGE_SLOT(oapiPlanetHasAtmosphere, 33);
-QX_BRIDGE_SLOT(null34, 34);
-QX_BRIDGE_SLOT(oapiGetVesselInterface, 35);
-QX_BRIDGE_SLOT(oapiGetFocusInterface, 36);
-QX_BRIDGE_SLOT(oapiDeleteMesh, 37);
-QX_BRIDGE_SLOT(oapiMeshGroupCount, 38);
-QX_BRIDGE_SLOT(null39, 39);
-QX_BRIDGE_SLOT(null40, 40);
-QX_BRIDGE_SLOT(oapiCameraInternal, 41);
-QX_BRIDGE_SLOT(oapiCockpitMode, 42);
-QX_BRIDGE_SLOT(oapiGetTextureHandle, 43);
-QX_BRIDGE_SLOT(oapiWriteScenario_string, 44);
-QX_BRIDGE_SLOT(oapiReadScenario_nextline, 45);
-QX_BRIDGE_SLOT(oapiGetDC, 46);
-QX_BRIDGE_SLOT(oapiReleaseDC, 47);
-QX_BRIDGE_SLOT(oapiSetFocusObject, 48);
-QX_BRIDGE_SLOT(oapiGetObjectByName, 49);
-QX_BRIDGE_SLOT(oapiGetEmptyMass, 50);
-QX_BRIDGE_SLOT(oapiSetTimeAcceleration, 51);
-QX_BRIDGE_SLOT(oapiGetVesselCount, 52);
-QX_BRIDGE_SLOT(oapiGetVesselByIndex, 53);
-QX_BRIDGE_SLOT(oapiDeleteVessel, 54);
-QX_BRIDGE_SLOT(null55, 55);
-QX_BRIDGE_SLOT(null56, 56);
-QX_BRIDGE_SLOT(null57, 57);
-QX_BRIDGE_SLOT(null58, 58);
-QX_BRIDGE_SLOT(null59, 59);
-QX_BRIDGE_SLOT(vesselCreateInFlight, 60);
-QX_BRIDGE_SLOT(vesselCreateLanded, 61);
-QX_BRIDGE_SLOT(vesselGetClassName, 62);
-QX_BRIDGE_SLOT(vesselGetBodyAxes, 63);
-QX_BRIDGE_SLOT(vesselGetGlobalAxes, 64);
-QX_BRIDGE_SLOT(vesselGlobal2Local, 65);
-QX_BRIDGE_SLOT(vesselLocal2Global, 66);
-QX_BRIDGE_SLOT(vesselGetSurfaceRef, 67);
-QX_BRIDGE_SLOT(vesselGetPeDist, 68);
-QX_BRIDGE_SLOT(vesselGetApDist, 69);
-QX_BRIDGE_SLOT(vesselAddForce, 70);
-QX_BRIDGE_SLOT(vesselSetFlightStatus, 71);
-QX_BRIDGE_SLOT(vesselGetHorizonAirspeedVector, 72);
-QX_BRIDGE_SLOT(vesselGetPitch, 73);
-QX_BRIDGE_SLOT(vesselGetBank, 74);
-QX_BRIDGE_SLOT(vesselGetAOA, 75);
-QX_BRIDGE_SLOT(vesselGetStatusValue, 76);
-QX_BRIDGE_SLOT(vesselSetThrusterGroupLevel, 77);
-QX_BRIDGE_SLOT(vesselGetThrusterGroupLevel, 78);
-QX_BRIDGE_SLOT(vesselSetControlSurfaceLevel, 79);
-QX_BRIDGE_SLOT(vesselGetControlSurfaceLevel, 80);
-QX_BRIDGE_SLOT(vesselSetADCtrlMode, 81);
-QX_BRIDGE_SLOT(vesselGetArot, 82);
-QX_BRIDGE_SLOT(vesselGetVrot, 83);
-QX_BRIDGE_SLOT(vesselGetTouchdownPoints, 84);
-QX_BRIDGE_SLOT(vesselSetTouchdownPoints, 85);
-QX_BRIDGE_SLOT(vesselGetWheelbrakeLevel, 86);
-QX_BRIDGE_SLOT(vesselGetShipAirspeedVector, 87);
-QX_BRIDGE_SLOT(vesselGetAngularVel, 88);
-QX_BRIDGE_SLOT(vesselGetPMI, 89);
-QX_BRIDGE_SLOT(vesselGetFlightStatus, 90);
-QX_BRIDGE_SLOT(vesselShiftRpos, 91);
-QX_BRIDGE_SLOT(vesselShiftArot, 92);
-QX_BRIDGE_SLOT(vesselShiftRvel, 93);
-QX_BRIDGE_SLOT(vesselShiftVrot, 94);
-QX_BRIDGE_SLOT(vesselSetSize, 95);
-QX_BRIDGE_SLOT(vesselGetAirspeed, 96);
-QX_BRIDGE_SLOT(null97, 97);
-QX_BRIDGE_SLOT(null98, 98);
-QX_BRIDGE_SLOT(oapiMeshMaterial, 99);
-QX_BRIDGE_SLOT(oapiCreateAnnotation, 100);
-QX_BRIDGE_SLOT(oapiDelAnnotation, 101);
-QX_BRIDGE_SLOT(oapiAnnotationSetPos, 102);
-QX_BRIDGE_SLOT(oapiAnnotationSetText, 103);
-QX_BRIDGE_SLOT(oapiGetShipAirspeedVector, 104);
-QX_BRIDGE_SLOT(oapiGetFocusAirspeed, 105);
-QX_BRIDGE_SLOT(oapiGetFocusShipAirspeedVector, 106);
-QX_BRIDGE_SLOT(oapiCameraTargetDist, 107);
-QX_BRIDGE_SLOT(oapiCameraScaleDist, 108);
-QX_BRIDGE_SLOT(null109, 109);
-QX_BRIDGE_SLOT(null110, 110);
-QX_BRIDGE_SLOT(null111, 111);
-QX_BRIDGE_SLOT(vesselGetCOG_elev, 112);
-QX_BRIDGE_SLOT(bodyGetAxes, 113);
-#undef QX_BRIDGE_SLOT
+// Every slot that holds a function, as (constant, member, slot number): the
+// named constants below, the check of each member's offset against its
+// number and the names printed for slots all come from this one list.
+#define QX_BRIDGE_FUNCTION_SLOTS(X) \
+    X(SetDebugString, setDebugString, 0) \
+    X(OapiGetSize, oapiGetSize, 1) \
+    X(OapiGetMass, oapiGetMass, 2) \
+    X(OapiGetObjectName, oapiGetObjectName, 3) \
+    X(OapiGetHeading, oapiGetHeading, 4) \
+    X(OapiGetFocusHeading, oapiGetFocusHeading, 5) \
+    X(OapiGetAltitude, oapiGetAltitude, 6) \
+    X(OapiGetFocusAltitude, oapiGetFocusAltitude, 7) \
+    X(OapiGetTimeAcceleration, oapiGetTimeAcceleration, 8) \
+    X(OapiGetEquPos, oapiGetEquPos, 9) \
+    X(OapiGetFocusEquPos, oapiGetFocusEquPos, 10) \
+    X(OapiCameraAperture, oapiCameraAperture, 11) \
+    X(OapiCameraGlobalPos, oapiCameraGlobalPos, 12) \
+    X(OapiCameraGlobalDir, oapiCameraGlobalDir, 13) \
+    X(OapiCameraTarget, oapiCameraTarget, 14) \
+    X(OapiGetGbodyByIndex, oapiGetGbodyByIndex, 15) \
+    X(OapiGetGbodyByName, oapiGetGbodyByName, 16) \
+    X(OapiGetGlobalPos, oapiGetGlobalPos, 17) \
+    X(OapiGetGlobalVel, oapiGetGlobalVel, 18) \
+    X(OapiGetObjectCount, oapiGetObjectCount, 19) \
+    X(OapiGetObjectByIndex, oapiGetObjectByIndex, 20) \
+    X(OapiGetPlanetAtmConstants, oapiGetPlanetAtmConstants, 21) \
+    X(OapiGetPlanetAtmParams, oapiGetPlanetAtmParams, 22) \
+    X(OapiGetObjectType, oapiGetObjectType, 23) \
+    X(OapiGetFocusObject, oapiGetFocusObject, 24) \
+    X(OapiGetBaseCount, oapiGetBaseCount, 25) \
+    X(OapiGetBaseByIndex, oapiGetBaseByIndex, 26) \
+    X(OapiGetSimTime, oapiGetSimTime, 27) \
+    X(OapiGetSimMJD, oapiGetSimMJD, 28) \
+    X(OapiCameraMode, oapiCameraMode, 30) \
+    X(OapiGetRotationMatrix, oapiGetRotationMatrix, 31) \
+    X(OapiPlanetHasAtmosphere, oapiPlanetHasAtmosphere, 33) \
+    X(OapiGetVesselInterface, oapiGetVesselInterface, 35) \
+    X(OapiGetFocusInterface, oapiGetFocusInterface, 36) \
+    X(OapiDeleteMesh, oapiDeleteMesh, 37) \
+    X(OapiMeshGroupCount, oapiMeshGroupCount, 38) \
+    X(OapiCameraInternal, oapiCameraInternal, 41) \
+    X(OapiCockpitMode, oapiCockpitMode, 42) \
+    X(OapiGetTextureHandle, oapiGetTextureHandle, 43) \
+    X(OapiWriteScenario_string, oapiWriteScenario_string, 44) \
+    X(OapiReadScenario_nextline, oapiReadScenario_nextline, 45) \
+    X(OapiGetDC, oapiGetDC, 46) \
+    X(OapiReleaseDC, oapiReleaseDC, 47) \
+    X(OapiSetFocusObject, oapiSetFocusObject, 48) \
+    X(OapiGetObjectByName, oapiGetObjectByName, 49) \
+    X(OapiGetEmptyMass, oapiGetEmptyMass, 50) \
+    X(OapiSetTimeAcceleration, oapiSetTimeAcceleration, 51) \
+    X(OapiGetVesselCount, oapiGetVesselCount, 52) \
+    X(OapiGetVesselByIndex, oapiGetVesselByIndex, 53) \
+    X(OapiDeleteVessel, oapiDeleteVessel, 54) \
+    X(VesselCreateInFlight, vesselCreateInFlight, 60) \
+    X(VesselCreateLanded, vesselCreateLanded, 61) \
+    X(VesselGetClassName, vesselGetClassName, 62) \
+    X(VesselGetBodyAxes, vesselGetBodyAxes, 63) \
+    X(VesselGetGlobalAxes, vesselGetGlobalAxes, 64) \
+    X(VesselGlobal2Local, vesselGlobal2Local, 65) \
+    X(VesselLocal2Global, vesselLocal2Global, 66) \
+    X(VesselGetSurfaceRef, vesselGetSurfaceRef, 67) \
+    X(VesselGetPeDist, vesselGetPeDist, 68) \
+    X(VesselGetApDist, vesselGetApDist, 69) \
+    X(VesselAddForce, vesselAddForce, 70) \
+    X(VesselSetFlightStatus, vesselSetFlightStatus, 71) \
+    X(VesselGetHorizonAirspeedVector, vesselGetHorizonAirspeedVector, 72) \
+    X(VesselGetPitch, vesselGetPitch, 73) \
+    X(VesselGetBank, vesselGetBank, 74) \
+    X(VesselGetAOA, vesselGetAOA, 75) \
+    X(VesselGetStatusValue, vesselGetStatusValue, 76) \
+    X(VesselSetThrusterGroupLevel, vesselSetThrusterGroupLevel, 77) \
+    X(VesselGetThrusterGroupLevel, vesselGetThrusterGroupLevel, 78) \
+    X(VesselSetControlSurfaceLevel, vesselSetControlSurfaceLevel, 79) \
+    X(VesselGetControlSurfaceLevel, vesselGetControlSurfaceLevel, 80) \
+    X(VesselSetADCtrlMode, vesselSetADCtrlMode, 81) \
+    X(VesselGetArot, vesselGetArot, 82) \
+    X(VesselGetVrot, vesselGetVrot, 83) \
+    X(VesselGetTouchdownPoints, vesselGetTouchdownPoints, 84) \
+    X(VesselSetTouchdownPoints, vesselSetTouchdownPoints, 85) \
+    X(VesselGetWheelbrakeLevel, vesselGetWheelbrakeLevel, 86) \
+    X(VesselGetShipAirspeedVector, vesselGetShipAirspeedVector, 87) \
+    X(VesselGetAngularVel, vesselGetAngularVel, 88) \
+    X(VesselGetPMI, vesselGetPMI, 89) \
+    X(VesselGetFlightStatus, vesselGetFlightStatus, 90) \
+    X(VesselShiftRpos, vesselShiftRpos, 91) \
+    X(VesselShiftArot, vesselShiftArot, 92) \
+    X(VesselShiftRvel, vesselShiftRvel, 93) \
+    X(VesselShiftVrot, vesselShiftVrot, 94) \
+    X(VesselSetSize, vesselSetSize, 95) \
+    X(VesselGetAirspeed, vesselGetAirspeed, 96) \
+    X(OapiMeshMaterial, oapiMeshMaterial, 99) \
+    X(OapiCreateAnnotation, oapiCreateAnnotation, 100) \
+    X(OapiDelAnnotation, oapiDelAnnotation, 101) \
+    X(OapiAnnotationSetPos, oapiAnnotationSetPos, 102) \
+    X(OapiAnnotationSetText, oapiAnnotationSetText, 103) \
+    X(OapiGetShipAirspeedVector, oapiGetShipAirspeedVector, 104) \
+    X(OapiGetFocusAirspeed, oapiGetFocusAirspeed, 105) \
+    X(OapiGetFocusShipAirspeedVector, oapiGetFocusShipAirspeedVector, 106) \
+    X(OapiCameraTargetDist, oapiCameraTargetDist, 107) \
+    X(OapiCameraScaleDist, oapiCameraScaleDist, 108) \
+    X(VesselGetCOG_elev, vesselGetCOG_elev, 112) \
+    X(BodyGetAxes, bodyGetAxes, 113)
+
+// The slots that hold nothing, as (member, slot number).
+#define QX_BRIDGE_NULL_SLOTS(X) \
+    X(null29, 29) \
+    X(null32, 32) \
+    X(null34, 34) \
+    X(null39, 39) \
+    X(null40, 40) \
+    X(null55, 55) \
+    X(null56, 56) \
+    X(null57, 57) \
+    X(null58, 58) \
+    X(null59, 59) \
+    X(null97, 97) \
+    X(null98, 98) \
+    X(null109, 109) \
+    X(null110, 110) \
+    X(null111, 111)
+
+// One constant per function slot, named for its host function:
+// kSlotVesselSetTouchdownPoints is 85.
+enum BridgeSlot : int {
+#define QX_SLOT_CONSTANT(constant, member, slot) kSlot##constant = (slot),
+    QX_BRIDGE_FUNCTION_SLOTS(QX_SLOT_CONSTANT)
+#undef QX_SLOT_CONSTANT
+};
+
+// Each constant is its member's offset in slots, and each null slot sits at
+// its number: a slot moved, or a constant that disagrees with the table,
+// fails to build.
+#define QX_SLOT_PIN(constant, member, slot)                                            \
+    static_assert(offsetof(BridgeTable, member) == kSlot##constant * sizeof(void*), \
+                  "bridge slot " #slot " (" #member ") moved");
+#define QX_NULL_SLOT_PIN(member, slot) \
+    static_assert(offsetof(BridgeTable, member) == (slot) * sizeof(void*), "bridge slot " #slot " moved");
+QX_BRIDGE_FUNCTION_SLOTS(QX_SLOT_PIN)
+QX_BRIDGE_NULL_SLOTS(QX_NULL_SLOT_PIN)
+#undef QX_SLOT_PIN
+#undef QX_NULL_SLOT_PIN
 
 // Null slot numbers, for checks that they stay null.
-constexpr int kBridgeNullSlots[] = {29, 32, 34, 39, 40, 55, 56, 57, 58, 59, 97, 98, 109, 110, 111};
+#define QX_NULL_SLOT_NUMBER(member, slot) (slot),
+constexpr int kBridgeNullSlots[] = {QX_BRIDGE_NULL_SLOTS(QX_NULL_SLOT_NUMBER)};
+#undef QX_NULL_SLOT_NUMBER
+
+// The member's name of every slot ("null29" for a null one), for messages:
+// a failed check then names the host function, not a number.
+struct BridgeSlotNames {
+    const char* name[kBridgeSlotCount];
+};
+
+constexpr BridgeSlotNames makebridgeslotnames() {
+    BridgeSlotNames names{};
+#define QX_SLOT_NAME(constant, member, slot) names.name[slot] = #member;
+#define QX_NULL_SLOT_NAME(member, slot) names.name[slot] = #member;
+    QX_BRIDGE_FUNCTION_SLOTS(QX_SLOT_NAME)
+    QX_BRIDGE_NULL_SLOTS(QX_NULL_SLOT_NAME)
+#undef QX_SLOT_NAME
+#undef QX_NULL_SLOT_NAME
+    return names;
+}
+
+// True when the two lists name every slot exactly once.
+constexpr bool bridgeslotslistedonce() {
+    int listed[kBridgeSlotCount]{};
+#define QX_SLOT_LISTED(constant, member, slot) ++listed[slot];
+#define QX_NULL_SLOT_LISTED(member, slot) ++listed[slot];
+    QX_BRIDGE_FUNCTION_SLOTS(QX_SLOT_LISTED)
+    QX_BRIDGE_NULL_SLOTS(QX_NULL_SLOT_LISTED)
+#undef QX_SLOT_LISTED
+#undef QX_NULL_SLOT_LISTED
+    for (std::size_t i = 0; i < kBridgeSlotCount; ++i)
+        if (listed[i] != 1) return false;
+    return true;
+}
+static_assert(bridgeslotslistedonce(), "every bridge slot is listed once, as a function slot or a null slot");
+
+constexpr BridgeSlotNames kBridgeSlotNames = makebridgeslotnames();
+
+// The name of a slot's member, or "no slot" for a number outside the table.
+constexpr const char* bridgeslotname(int slot) {
+    return slot >= 0 && static_cast<std::size_t>(slot) < kBridgeSlotCount ? kBridgeSlotNames.name[slot] : "no slot";
+}

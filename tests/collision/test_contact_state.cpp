@@ -47,8 +47,8 @@ protected:
         fb.clearcalls();
         simt += 0.5;
         maincall(simt, 0.5, 60000.0);
-        tdcalls += fb.slotcalls[85];
-        pushcalls += fb.slotcalls[91];
+        tdcalls += fb.slotcalls[kSlotVesselSetTouchdownPoints];
+        pushcalls += fb.slotcalls[kSlotVesselShiftRpos];
         return state(fb.handle(lander), VS_OK);
     }
 

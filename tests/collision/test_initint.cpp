@@ -121,7 +121,7 @@ TEST_F(Start, ALaterChangeToTheCallersTableDoesNotReachTheModule) {
     fb.clearcalls();
     registervessel(fb.handle(lander), false);
     EXPECT_EQ(g_othercalls, 0);
-    EXPECT_EQ(fb.slotcalls[3], 2u);
+    EXPECT_EQ(fb.called(kSlotOapiGetObjectName), 2u);
     EXPECT_EQ(VesselRegistry[0].name, "Lander");
     EXPECT_EQ(std::memcmp(&oapi, &before, sizeof oapi), 0);
 }
@@ -167,7 +167,7 @@ TEST_F(Start, EveryInitintSetsTheDefaultsAndLeavesStepvalidAndTheHostAlone) {
     fb.runinitint();
     expectdefaults();
     EXPECT_EQ(stepvalid, 9);
-    EXPECT_EQ(fb.totalslotcalls(), 0u);
+    EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
 
     registervessel(fb.handle(lander), false);
     ASSERT_EQ(VesselCount, 1);
@@ -177,7 +177,7 @@ TEST_F(Start, EveryInitintSetsTheDefaultsAndLeavesStepvalidAndTheHostAlone) {
     fb.runinitint();
     expectdefaults();
     EXPECT_EQ(stepvalid, 4);
-    EXPECT_EQ(fb.totalslotcalls(), 0u);
+    EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
     EXPECT_EQ(vesselindex(fb.handle(lander)), -1);
 }
 
@@ -455,7 +455,7 @@ TEST_F(Start, ReadyFromInitintUntilUnloading) {
     EXPECT_EQ(BodyRegistry.capacity(), 0u);
     fb.clearcalls();
     EXPECT_EQ(findvessel(fb.handle(lander)), -1);
-    EXPECT_EQ(fb.totalslotcalls(), 0u);
+    EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
 }
 
 typedef void(QX_STDCALL* InitintFn)(const BridgeTable*);
@@ -479,17 +479,17 @@ TEST_F(Start, TheLibraryIsNotReadyWhenLoadedAndAgainAfterUnloading) {
         ASSERT_NE(m.step, nullptr);
         fb.clearcalls();
         m.step(0, 0, 0);
-        EXPECT_EQ(fb.totalslotcalls(), 0u) << "not ready: the step asks nothing of the host";
+        EXPECT_EQ(fb.totalslotcalls(), 0u) << "not ready: the step asks nothing of the host; " << fb.callsummary();
         m.init(&fb.table);
         m.step(0, 0, 0);
-        EXPECT_GT(fb.slotcalls[52], 0u) << "ready: the step counts the host's vessels";
+        EXPECT_GT(fb.called(kSlotOapiGetVesselCount), 0u) << "ready: the step counts the host's vessels";
     }
     {
         LoadedModule m;
         ASSERT_NE(m.step, nullptr);
         fb.clearcalls();
         m.step(0, 0, 0);
-        EXPECT_EQ(fb.totalslotcalls(), 0u) << "loaded afresh: not ready again";
+        EXPECT_EQ(fb.totalslotcalls(), 0u) << "loaded afresh: not ready again; " << fb.callsummary();
     }
 }
 

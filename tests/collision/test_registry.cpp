@@ -155,12 +155,12 @@ TEST_F(Registry, RegisteringTwiceLeavesOneUnchangedEntryButAsksTheHostAgain) {
     EXPECT_EQ(std::memcmp(e.basetd, first.basetd, sizeof e.basetd), 0);
     EXPECT_EQ(std::memcmp(e.lasttd, first.lasttd, sizeof e.lasttd), 0);
     // Interface, body and both names are read every time; the rest once.
-    EXPECT_EQ(fb.slotcalls[35], 2u);
-    EXPECT_EQ(fb.slotcalls[67], 2u);
-    EXPECT_EQ(fb.slotcalls[3], 4u);
-    EXPECT_EQ(fb.slotcalls[112], 1u);
-    EXPECT_EQ(fb.slotcalls[84], 1u);
-    EXPECT_EQ(fb.slotcalls[1], 2u);  // the body's radius and the vessel's size
+    EXPECT_EQ(fb.called(kSlotOapiGetVesselInterface), 2u);
+    EXPECT_EQ(fb.called(kSlotVesselGetSurfaceRef), 2u);
+    EXPECT_EQ(fb.called(kSlotOapiGetObjectName), 4u);
+    EXPECT_EQ(fb.called(kSlotVesselGetCOG_elev), 1u);
+    EXPECT_EQ(fb.called(kSlotVesselGetTouchdownPoints), 1u);
+    EXPECT_EQ(fb.called(kSlotOapiGetSize), 2u);  // the body's radius and the vessel's size
 }
 
 TEST_F(Registry, SkippingTheBodyMakesNoBodyEntryAndDoesNotReadItsName) {
@@ -169,7 +169,7 @@ TEST_F(Registry, SkippingTheBodyMakesNoBodyEntryAndDoesNotReadItsName) {
     EXPECT_EQ(BodyCount, 0);
     EXPECT_TRUE(BodyRegistry.empty());
     EXPECT_EQ(VesselCount, 1);
-    EXPECT_EQ(fb.slotcalls[3], 1u);
+    EXPECT_EQ(fb.called(kSlotOapiGetObjectName), 1u);
 }
 
 TEST_F(Registry, AVesselNamedThePlanetNeverGetsAnEntry) {
@@ -180,7 +180,7 @@ TEST_F(Registry, AVesselNamedThePlanetNeverGetsAnEntry) {
     EXPECT_EQ(VesselCount, 0);
     for (int call = 1; call <= 3; ++call) {
         EXPECT_EQ(findvessel(fb.handle(planet)), -1);
-        EXPECT_EQ(fb.slotcalls[35], static_cast<uint64_t>(1 + call)) << "asked again on every call";
+        EXPECT_EQ(fb.called(kSlotOapiGetVesselInterface), static_cast<uint64_t>(1 + call)) << "asked again on every call";
     }
     EXPECT_EQ(VesselCount, 0);
 }
@@ -203,7 +203,7 @@ TEST_F(Registry, VesselsOnOneBodyShareItsEntry) {
     registervessel(fb.handle(lander), false);
     registervessel(fb.handle(second), false);
     EXPECT_EQ(BodyCount, 1);
-    EXPECT_EQ(fb.slotcalls[1], 3u);  // one radius, two sizes
+    EXPECT_EQ(fb.called(kSlotOapiGetSize), 3u);  // one radius, two sizes
     registervessel(fb.handle(third), false);
     EXPECT_EQ(BodyCount, 2);
     EXPECT_EQ(bodyindex("Moon"), 0);
@@ -267,7 +267,7 @@ TEST_F(Registry, FindVesselBeforeInitintAnswersMinusOneWithoutAskingTheHost) {
     // attaching left it.
     fb.clearcalls();
     EXPECT_EQ(findvessel(fb.handle(lander)), -1);
-    EXPECT_EQ(fb.totalslotcalls(), 0u);
+    EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
     EXPECT_EQ(VesselCount, 0);
     EXPECT_TRUE(VesselRegistry.empty());
 }
@@ -285,7 +285,7 @@ TEST_F(Registry, FindVesselRegistersAnUnknownVesselWithoutItsBody) {
 
     const uint64_t before = fb.totalslotcalls();
     EXPECT_EQ(findvessel(fb.handle(lander)), 0);
-    EXPECT_EQ(fb.totalslotcalls(), before) << "a known vessel is found without the host";
+    EXPECT_EQ(fb.totalslotcalls(), before) << "a known vessel is found without the host; " << fb.callsummary();
     EXPECT_EQ(VesselCount, 1);
 }
 
@@ -294,9 +294,9 @@ TEST_F(Registry, AHandleWithoutAVesselGetsNoEntryAndNothingIsAskedOfIt) {
     fb.obj(lander).deleted = true;
     EXPECT_EQ(findvessel(fb.handle(lander)), -1);
     EXPECT_EQ(VesselCount, 0);
-    EXPECT_EQ(fb.slotcalls[67], 0u) << "no surface reference asked of a null vessel";
-    EXPECT_EQ(fb.slotcalls[84], 0u) << "no touchdown points asked of a null vessel";
-    EXPECT_EQ(fb.slotcalls[112], 0u);
+    EXPECT_EQ(fb.called(kSlotVesselGetSurfaceRef), 0u) << "no surface reference asked of a null vessel";
+    EXPECT_EQ(fb.called(kSlotVesselGetTouchdownPoints), 0u) << "no touchdown points asked of a null vessel";
+    EXPECT_EQ(fb.called(kSlotVesselGetCOG_elev), 0u);
 }
 
 TEST_F(Registry, ASecondInitintStartsBothRegistriesAtIndexZero) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "exports.h"
 #include "fake_bridge.h"
@@ -74,9 +76,9 @@ protected:
     }
     void expectstatecallsonlyfinite() {
         for (const FakeCall& c : fb.calls) {
-            EXPECT_TRUE(finite3(c.p[0]) && finite3(c.p[1]) && finite3(c.p[2])) << "slot " << c.slot;
-            if (c.slot == 95 || c.slot == 108) {
-                EXPECT_TRUE(std::isfinite(c.value)) << "slot " << c.slot;
+            EXPECT_TRUE(finite3(c.p[0]) && finite3(c.p[1]) && finite3(c.p[2])) << bridgeslotname(c.slot);
+            if (c.slot == kSlotVesselSetSize || c.slot == kSlotOapiCameraScaleDist) {
+                EXPECT_TRUE(std::isfinite(c.value)) << bridgeslotname(c.slot);
             }
         }
     }
@@ -85,10 +87,10 @@ protected:
 TEST_F(Solver, FreshVesselWithoutProviderIsLeftAloneAndRecordsItsAltitude) {
     fb.place(lander, 0.3, -0.7, 7.25);
     step();
-    EXPECT_EQ(fb.slotcalls[85], 0u);
-    EXPECT_EQ(fb.slotcalls[95], 0u);
-    EXPECT_EQ(fb.slotcalls[91], 0u);
-    EXPECT_EQ(fb.slotcalls[108], 0u);
+    EXPECT_EQ(fb.called(kSlotVesselSetTouchdownPoints), 0u);
+    EXPECT_EQ(fb.called(kSlotVesselSetSize), 0u);
+    EXPECT_EQ(fb.called(kSlotVesselShiftRpos), 0u);
+    EXPECT_EQ(fb.called(kSlotOapiCameraScaleDist), 0u);
     const vstyp& e = entry(lander);
     EXPECT_DOUBLE_EQ(e.restalt, kCog);
     EXPECT_DOUBLE_EQ(e.atl, 7.25 - kCog);
@@ -101,16 +103,20 @@ TEST_F(Solver, AsksTheVesselCountOnceAndThreeHeightsPerVessel) {
     fb.place(second, 0.31, -0.7, 3.0);
     fb.setheights({0.0});
     step();
-    EXPECT_EQ(fb.slotcalls[52], 1u);
+    EXPECT_EQ(fb.called(kSlotOapiGetVesselCount), 1u);
     EXPECT_EQ(fb.heightcalls, 6u);
     EXPECT_EQ(BodyCount, 1);
     EXPECT_EQ(VesselCount, 2);
     // Only the slots the solver needs; the fake leaves every other one null,
     // so a call of any other slot would not come back.
-    const int used[] = {1, 3, 6, 9, 17, 35, 36, 52, 53, 63, 65, 67, 84, 112, 113};
+    const BridgeSlot used[] = {kSlotOapiGetSize,           kSlotOapiGetObjectName,   kSlotOapiGetAltitude,
+                               kSlotOapiGetEquPos,         kSlotOapiGetGlobalPos,    kSlotOapiGetVesselInterface,
+                               kSlotOapiGetFocusInterface, kSlotOapiGetVesselCount,  kSlotOapiGetVesselByIndex,
+                               kSlotVesselGetBodyAxes,     kSlotVesselGlobal2Local,  kSlotVesselGetSurfaceRef,
+                               kSlotVesselGetTouchdownPoints, kSlotVesselGetCOG_elev, kSlotBodyGetAxes};
     uint64_t total = 0;
-    for (int s : used) total += fb.slotcalls[s];
-    EXPECT_EQ(fb.totalslotcalls(), total);
+    for (BridgeSlot s : used) total += fb.slotcalls[s];
+    EXPECT_EQ(fb.totalslotcalls(), total) << fb.callsummary();
 }
 
 TEST_F(Solver, AsksForTheTerrainUnderEachPointInTurnAtTheVesselsAltitude) {
@@ -137,7 +143,7 @@ TEST_F(Solver, PassesOverIndexesWithoutAVessel) {
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
     EXPECT_EQ(VesselCount, 1);
-    EXPECT_NE(fb.findcall(85, lander), nullptr);
+    EXPECT_NE(fb.findcall(kSlotVesselSetTouchdownPoints, lander), nullptr);
 }
 
 TEST_F(Solver, WithoutAFocusVesselNothingIsRested) {
@@ -200,7 +206,7 @@ TEST_P(SolverHeights, MovesPointsSizesAndPushesOut) {
     // Registered first without terrain, then the entry's own flag set.
     fb.clearprovider();
     step();
-    ASSERT_EQ(fb.slotcalls[85], 0u);
+    ASSERT_EQ(fb.called(kSlotVesselSetTouchdownPoints), 0u);
     VesselRegistry[static_cast<std::size_t>(index(lander))].tilt = c.tilt;
     fb.setpointterrain(lander, c.h[0], c.h[1], c.h[2]);
     fb.clearcalls();
@@ -216,25 +222,25 @@ TEST_P(SolverHeights, MovesPointsSizesAndPushesOut) {
         return;
     }
     const double push = c.hmax - (c.alt - kCog) + epsilon;
-    std::vector<int> order;
-    for (const FakeCall& call : fb.calls) order.push_back(call.slot);
     if (c.push) {
-        EXPECT_EQ(order, (std::vector<int>{91, 85, 95, 108}));
+        EXPECT_EQ(fb.callnames(), (std::vector<std::string>{"vesselShiftRpos", "vesselSetTouchdownPoints",
+                                                            "vesselSetSize", "oapiCameraScaleDist"}));
     } else {
-        EXPECT_EQ(order, (std::vector<int>{85, 95, 108}));
+        EXPECT_EQ(fb.callnames(),
+                  (std::vector<std::string>{"vesselSetTouchdownPoints", "vesselSetSize", "oapiCameraScaleDist"}));
     }
-    const FakeCall* td = fb.findcall(85, lander);
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
     ASSERT_NE(td, nullptr);
     for (int k = 0; k < 3; ++k) {
         const VECTOR3 want = c.tilted ? c.tilted[k] : moved(kBaseTd[k], c.applied[k]);
         expectpoint(td->p[k], want, "point handed to the host");
         expectpoint(e.lasttd[k], want, "lasttd");
     }
-    const FakeCall* size = fb.findcall(95, lander);
+    const FakeCall* size = fb.findcall(kSlotVesselSetSize, lander);
     ASSERT_NE(size, nullptr);
     EXPECT_NEAR(size->value, kSize + std::fabs(c.hmax), 1e-9);
     if (c.push) {
-        const FakeCall* shift = fb.findcall(91, lander);
+        const FakeCall* shift = fb.findcall(kSlotVesselShiftRpos, lander);
         ASSERT_NE(shift, nullptr);
         const VECTOR3& w = shift->p[0];
         const VECTOR3 out = up(lander);
@@ -322,20 +328,20 @@ TEST_P(SolverRestingHeights, KeepsItsPointsUntilTheHeightsReallyChange) {
     fb.place(lander, 0.3, -0.7, 127.0);
     if (!std::isnan(c.before[0])) {
         stepon(c.before);
-        ASSERT_EQ(fb.countcalls(85), 1);
+        ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
         restonlastpoints();
     }
     stepon(kSlopeHeights);
-    ASSERT_EQ(fb.countcalls(85), 1) << "meeting the slope";
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "meeting the slope";
     restonlastpoints();
     stepon(kSlopeHeights);
-    ASSERT_EQ(fb.countcalls(85), 0) << "resting on the points the heights gave";
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 0) << "resting on the points the heights gave";
 
     stepon(c.next);
-    EXPECT_EQ(fb.countcalls(85), c.update ? 1 : 0);
-    EXPECT_EQ(fb.countcalls(95), c.update ? 1 : 0);
+    EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), c.update ? 1 : 0);
+    EXPECT_EQ(fb.countcalls(kSlotVesselSetSize), c.update ? 1 : 0);
     if (c.update) {
-        const FakeCall* td = fb.findcall(85, lander);
+        const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
         ASSERT_NE(td, nullptr);
         EXPECT_LT(offterrain(td->p, c.next), 0.15) << "turned to them, the own points lie on the new heights";
     }
@@ -348,7 +354,7 @@ TEST_F(SolverResting, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
     const double alt = 127.0;
     fb.place(lander, 0.3, -0.7, alt);
     stepon(kSlopeHeights);
-    const FakeCall* td = fb.findcall(85, lander);
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
     ASSERT_NE(td, nullptr);
     // The ground under the upright vessel's points, and its normal.
     VECTOR3 g[3];
@@ -376,7 +382,7 @@ TEST_F(Solver, PushOutIsExactlyThreeMetresAndEpsilon) {
     fb.place(lander, 0.0, 0.0, 11.5);
     fb.setpointterrain(lander, 12.5, 12.5, 12.5);
     step();
-    const FakeCall* shift = fb.findcall(91, lander);
+    const FakeCall* shift = fb.findcall(kSlotVesselShiftRpos, lander);
     ASSERT_NE(shift, nullptr);
     EXPECT_EQ(shift->p[0].x, 3.0 + epsilon);
     EXPECT_EQ(shift->p[0].y, 0.0);
@@ -386,7 +392,7 @@ TEST_F(Solver, PushOutIsExactlyThreeMetresAndEpsilon) {
 TEST_F(Solver, SmallTerrainChangesWithinTheGridCauseNoHostCall) {
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
-    ASSERT_EQ(fb.countcalls(85), 1);
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
     fb.clearcalls();
     fb.setpointterrain(lander, 12.31, 12.52, 12.38);
     step();
@@ -397,19 +403,19 @@ TEST_F(Solver, LiftOffReturnsThePointsToTheSnappedBaseInOneUpdate) {
     fb.obj(lander).td[0] = {0.04, -2.04, 5.01};
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
-    ASSERT_EQ(fb.countcalls(85), 1);
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
 
     fb.clearcalls();
     fb.place(lander, 0.3, -0.7, 30.0);
     step();
-    ASSERT_EQ(fb.countcalls(85), 1);
-    ASSERT_EQ(fb.countcalls(95), 1);
-    EXPECT_EQ(fb.countcalls(91), 0);
-    const FakeCall* td = fb.findcall(85, lander);
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetSize), 1);
+    EXPECT_EQ(fb.countcalls(kSlotVesselShiftRpos), 0);
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
     expectpoint(td->p[0], {0.0, -2.0, 5.0}, "point 1");
     expectpoint(td->p[1], kBaseTd[1], "point 2");
     expectpoint(td->p[2], kBaseTd[2], "point 3");
-    EXPECT_NEAR(fb.findcall(95, lander)->value, kSize, 1e-12);
+    EXPECT_NEAR(fb.findcall(kSlotVesselSetSize, lander)->value, kSize, 1e-12);
     EXPECT_NEAR(entry(lander).atl, 30.0 - kCog, 1e-12);
 
     fb.clearcalls();
@@ -423,9 +429,9 @@ TEST_F(Solver, TwoVesselsOnOneBodyShareOneBodyEntryAndAreBothUpdated) {
     fb.setheights({12.5});
     step();
     EXPECT_EQ(BodyCount, 1);
-    EXPECT_EQ(fb.countcalls(85), 2);
-    EXPECT_NE(fb.findcall(85, lander), nullptr);
-    EXPECT_NE(fb.findcall(85, rover), nullptr);
+    EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 2);
+    EXPECT_NE(fb.findcall(kSlotVesselSetTouchdownPoints, lander), nullptr);
+    EXPECT_NE(fb.findcall(kSlotVesselSetTouchdownPoints, rover), nullptr);
 }
 
 struct SkipCase {
@@ -455,8 +461,8 @@ TEST_P(SolverSkips, LeavesTheVesselAloneAndGoesOn) {
     fb.setheights({12.5});
     fb.clearcalls();
     step();
-    for (const FakeCall& call : fb.calls) EXPECT_NE(call.object, rover) << "slot " << call.slot;
-    EXPECT_NE(fb.findcall(85, lander), nullptr) << "the lander after it is still processed";
+    for (const FakeCall& call : fb.calls) EXPECT_NE(call.object, rover) << bridgeslotname(call.slot);
+    EXPECT_NE(fb.findcall(kSlotVesselSetTouchdownPoints, lander), nullptr) << "the lander after it is still processed";
     EXPECT_EQ(index(rover) >= 0, c.registered);
     if (c.registered) {
         EXPECT_FALSE(entry(rover).valid);
@@ -514,9 +520,9 @@ TEST_P(SolverCamera, KeepsTheDistanceToItsTarget) {
     fb.camerascaleswithsize = true;
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
-    EXPECT_EQ(fb.countcalls(85), 1);
-    EXPECT_EQ(fb.countcalls(95), 1);
-    EXPECT_EQ(fb.countcalls(108), c.scalecall ? 1 : 0);
+    EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    EXPECT_EQ(fb.countcalls(kSlotVesselSetSize), 1);
+    EXPECT_EQ(fb.countcalls(kSlotOapiCameraScaleDist), c.scalecall ? 1 : 0);
     if (!std::isnan(c.after)) {
         EXPECT_NEAR(fb.cameradist, c.after, 1e-12);
     }
@@ -591,7 +597,7 @@ TEST_F(Solver, AnUpdateSkippedForABadAnswerIsMadeAtTheNextGoodStep) {
     ASSERT_TRUE(fb.calls.empty());
     fb.obj(lander).alt = alt;
     step();
-    const FakeCall* td = fb.findcall(85, lander);
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
     ASSERT_NE(td, nullptr);
     expectpoint(td->p[1], moved(kBaseTd[1], 12.5), "point 2");
 }

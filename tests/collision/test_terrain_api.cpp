@@ -41,14 +41,8 @@ double northterrain(const VECTOR3& v, void*) {
 
 double length(const VECTOR3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-uint64_t allcalls(const FakeBridge& fb) {
-    uint64_t n = 0;
-    for (uint64_t c : fb.slotcalls) n += c;
-    return n;
-}
-
 uint64_t statecalls(const FakeBridge& fb) {
-    return fb.slotcalls[85] + fb.slotcalls[91] + fb.slotcalls[95] + fb.slotcalls[108];
+    return fb.slotcalls[kSlotVesselSetTouchdownPoints] + fb.slotcalls[kSlotVesselShiftRpos] + fb.slotcalls[kSlotVesselSetSize] + fb.slotcalls[kSlotOapiCameraScaleDist];
 }
 
 class TerrainApi : public ::testing::Test {
@@ -116,7 +110,7 @@ TEST_F(TerrainApi, SetTouchdownPointsKeepsThemExactAndSnapsTheAppliedOnes) {
             EXPECT_DOUBLE_EQ(e.lasttd[k].z, applied[k].z);
         }
         EXPECT_EQ(e.cogelev, 3.25);
-        EXPECT_EQ(statecalls(fb), 0u) << "the host's points wait for the next step";
+        EXPECT_EQ(statecalls(fb), 0u) << "the host's points wait for the next step; " << fb.callsummary();
         EXPECT_EQ(fb.obj(lander).td[0].y, hosttd.y);
     }
 }
@@ -127,7 +121,7 @@ TEST_F(TerrainApi, TheNextStepMovesTheGivenPointsOntoTheTerrain) {
     fb.setheights({1.5});
     fb.clearcalls();
     step();
-    const FakeCall* td = fb.findcall(85, lander);
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
     ASSERT_NE(td, nullptr);
     EXPECT_NEAR(td->p[0].x, 0.3, 1e-9);
     EXPECT_NEAR(td->p[0].y, snap(-1.04 - 1.5), 1e-9);
@@ -218,7 +212,7 @@ TEST_P(TerrainApiVessel, GetATLFollowsValidAndCollide) {
     } else {
         EXPECT_EQ(atl, kAlt);
     }
-    EXPECT_EQ(fb.slotcalls[6], static_cast<uint64_t>(c.altcalls));
+    EXPECT_EQ(fb.called(kSlotOapiGetAltitude), static_cast<uint64_t>(c.altcalls));
 }
 
 TEST_P(TerrainApiVessel, GetElvLocFollowsValidAndCollide) {
@@ -315,7 +309,7 @@ TEST_F(TerrainApi, BeforeInitintEveryExportAnswersWithoutTheHost) {
     VSEnableCollisions(h(lander));
     maincall(0.0, 0.01, 60000.0);
 
-    EXPECT_EQ(allcalls(fb), 0u);
+    EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
     EXPECT_EQ(queries(), 0u);
     EXPECT_EQ(VesselCount, 0);
     EXPECT_EQ(BodyCount, 0);
@@ -327,7 +321,7 @@ TEST_F(TerrainApi, WithoutTheReadyMarkOnlyTheHostAltitudeIsGiven) {
     fb.clearcalls();
     fb.setprovider(northterrain, nullptr);
     EXPECT_EQ(VSGetATL(h(lander)), kAlt);
-    EXPECT_EQ(fb.slotcalls[6], 1u);
+    EXPECT_EQ(fb.called(kSlotOapiGetAltitude), 1u);
     EXPECT_EQ(VSGetElvLoc(h(lander), 0.5, 0.1, kAlt), 0.0);
     EXPECT_EQ(VSGetAbsElvLoc("Moon", 0.5, 0.1, kAlt), 0.0);
     EXPECT_EQ(VSGetAbsMaxElvLoc("Moon", 0.5, 0.1), 0.0);
@@ -441,7 +435,7 @@ TEST_F(BuiltModule, EveryExportWorksThroughItsExactType) {
     QX_STACK_CHECKED(settd(hl, {0, -2, 5}, {-1.5, -2, -3}, {1.5, -2, -3}));
     QX_STACK_CHECKED(disable(hl));
     QX_STACK_CHECKED(enable(hl));
-    EXPECT_EQ(allcalls(fb), 0u);
+    EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
 
     QX_STACK_CHECKED(init(&fb.table));
     provider = LoadLibraryA("modules\\relivex.dll");
@@ -451,7 +445,7 @@ TEST_F(BuiltModule, EveryExportWorksThroughItsExactType) {
     // Terrain 1 m above the mean radius everywhere.
     answer(kRadius + 1.0, 0.0, 0.0, 0.0);
     QX_STACK_CHECKED(step(0.0, 0.01, 60000.0));
-    ASSERT_EQ(fb.countcalls(85), 1) << "the provider's terrain reaches the host";
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "the provider's terrain reaches the host";
 
     // Distinct arguments every time: an argument read from the wrong place
     // shows in the points handed to the host and in the altitude.
@@ -464,7 +458,7 @@ TEST_F(BuiltModule, EveryExportWorksThroughItsExactType) {
         QX_STACK_CHECKED(settd(hl, {x, -2.04, 5}, {-1.5, -2.04 - x, -3}, {1.5, -2.04, -3 - x}));
         fb.clearcalls();
         QX_STACK_CHECKED(step(0.1 * i, 0.01, 60000.0 + i));
-        const FakeCall* td = fb.findcall(85, lander);
+        const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
         ASSERT_NE(td, nullptr);
         EXPECT_NEAR(td->p[0].x, snap(x), 1e-9);
         EXPECT_NEAR(td->p[0].y, snap(-3.04), 1e-9);

@@ -94,9 +94,9 @@ TEST_F(CoreStart, InitintGetsTheFilledTable) {
         bool isNull = false;
         for (int k : kBridgeNullSlots) isNull = isNull || static_cast<size_t>(k) == n;
         if (isNull) {
-            EXPECT_EQ(nullptr, slots[n]) << "slot " << n;
+            EXPECT_EQ(nullptr, slots[n]) << "slot " << n << " (" << bridgeslotname(static_cast<int>(n)) << ")";
         } else {
-            EXPECT_NE(nullptr, slots[n]) << "slot " << n;
+            EXPECT_NE(nullptr, slots[n]) << "slot " << n << " (" << bridgeslotname(static_cast<int>(n)) << ")";
         }
     }
     EXPECT_EQ(&oapiGetSize, copy->oapiGetSize);

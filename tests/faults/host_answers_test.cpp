@@ -32,7 +32,7 @@ TEST_P(ImpossibleVesselCount, EndsTheStepAtOnce) {
     fb.vesselcountoverride = GetParam().count;
     fb.clearcalls();
     maincall(0.0, 0.1, 51544.5);
-    EXPECT_EQ(0u, fb.slotcalls[53]) << "vessels asked for by index";
+    EXPECT_EQ(0u, fb.called(kSlotOapiGetVesselByIndex)) << "vessels asked for by index";
     EXPECT_TRUE(fb.calls.empty());
     EXPECT_EQ(0, VesselCount);
 }

@@ -248,20 +248,20 @@ void checkcalls() {
     if (fb.callsdropped != 0) fail("call record overflowed", static_cast<double>(fb.callsdropped));
     for (const FakeCall& c : fb.calls) {
         switch (c.slot) {
-        case 85:
+        case kSlotVesselSetTouchdownPoints:
             ++soak->updates;
             if (!finite(c.p[0]) || !finite(c.p[1]) || !finite(c.p[2])) fail("non-finite touchdown point handed to the host");
             if (c.object == soak->theplanet) fail("ThePlanet's touchdown points changed");
             if (c.object == soak->broken) fail("touchdown points changed for a vessel whose own are not finite");
             break;
-        case 91:
+        case kSlotVesselShiftRpos:
             ++soak->pushouts;
             if (!finite(c.p[0])) fail("non-finite position offset handed to the host");
             break;
-        case 95:
+        case kSlotVesselSetSize:
             if (!std::isfinite(c.value)) fail("non-finite size handed to the host", c.value);
             break;
-        case 108:
+        case kSlotOapiCameraScaleDist:
             ++soak->scales;
             if (!std::isfinite(c.value)) fail("non-finite camera factor handed to the host", c.value);
             break;

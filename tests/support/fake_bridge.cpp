@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace qxfake {
 namespace {
@@ -32,7 +33,7 @@ FakeObject* bodyof(const FakeObject* v) {
     return &g_active->objects[static_cast<std::size_t>(v->body)];
 }
 
-void count(int slot) {
+void count(BridgeSlot slot) {
     if (g_active) ++g_active->slotcalls[slot];
 }
 
@@ -67,14 +68,14 @@ VECTOR3 bodytoglobal(const FakeObject& b, double x, double y, double z) {
 // ---- table functions -------------------------------------------------------
 
 double QX_CDECL fGetSize(OBJHANDLE h) {
-    count(1);
+    count(kSlotOapiGetSize);
     FakeObject* o = objectof(h);
     if (!o) return 0.0;
     return o->kind == Kind::Body ? o->radius : o->size;
 }
 
 void QX_CDECL fGetObjectName(OBJHANDLE h, char* buffer, int length) {
-    count(3);
+    count(kSlotOapiGetObjectName);
     if (!buffer || length <= 0) return;
     FakeObject* o = objectof(h);
     if (!o) {
@@ -89,7 +90,7 @@ void QX_CDECL fGetObjectName(OBJHANDLE h, char* buffer, int length) {
 }
 
 int QX_CDECL fGetAltitude(OBJHANDLE h, double* altitude) {
-    count(6);
+    count(kSlotOapiGetAltitude);
     FakeObject* o = objectof(h);
     if (!altitude) return 0;
     if (!o || o->kind != Kind::Vessel) {
@@ -101,7 +102,7 @@ int QX_CDECL fGetAltitude(OBJHANDLE h, double* altitude) {
 }
 
 int QX_CDECL fGetEquPos(OBJHANDLE h, double* lng, double* lat, double* rad) {
-    count(9);
+    count(kSlotOapiGetEquPos);
     FakeObject* o = objectof(h);
     bool ok = o && o->kind == Kind::Vessel;
     FakeObject* b = ok ? bodyof(o) : nullptr;
@@ -112,40 +113,40 @@ int QX_CDECL fGetEquPos(OBJHANDLE h, double* lng, double* lat, double* rad) {
 }
 
 void QX_CDECL fGetGlobalPos(OBJHANDLE h, VECTOR3* pos) {
-    count(17);
+    count(kSlotOapiGetGlobalPos);
     if (!pos) return;
     FakeObject* o = objectof(h);
     *pos = o ? o->gpos : VECTOR3{0, 0, 0};
 }
 
 VESSEL* QX_CDECL fGetVesselInterface(OBJHANDLE h) {
-    count(35);
+    count(kSlotOapiGetVesselInterface);
     FakeObject* o = objectof(h);
     if (!o || o->kind != Kind::Vessel || o->deleted) return nullptr;
     return reinterpret_cast<VESSEL*>(&o->ifacetag);
 }
 
 VESSEL* QX_CDECL fGetFocusInterface() {
-    count(36);
+    count(kSlotOapiGetFocusInterface);
     if (!g_active || g_active->focus < 0) return nullptr;
     return g_active->iface(g_active->focus);
 }
 
 unsigned QX_CDECL fGetVesselCount() {
-    count(52);
+    count(kSlotOapiGetVesselCount);
     if (!g_active) return 0;
     if (g_active->vesselcountoverride >= 0) return static_cast<unsigned>(g_active->vesselcountoverride);
     return static_cast<unsigned>(g_active->vesselorder.size());
 }
 
 OBJHANDLE QX_CDECL fGetVesselByIndex(int i) {
-    count(53);
+    count(kSlotOapiGetVesselByIndex);
     if (!g_active || i < 0 || static_cast<std::size_t>(i) >= g_active->vesselorder.size()) return nullptr;
     return g_active->handle(g_active->vesselorder[static_cast<std::size_t>(i)]);
 }
 
 void QX_CDECL fGetBodyAxes(VESSEL* v, VECTOR3* a0, VECTOR3* a1, VECTOR3* a2) {
-    count(63);
+    count(kSlotVesselGetBodyAxes);
     FakeObject* o = vesselof(v);
     FakeObject* b = bodyof(o);
     VECTOR3 r[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
@@ -162,21 +163,21 @@ void QX_CDECL fGetBodyAxes(VESSEL* v, VECTOR3* a0, VECTOR3* a1, VECTOR3* a2) {
 }
 
 VECTOR3 QX_CDECL fGlobal2Local(VESSEL* v, VECTOR3 glob) {
-    count(65);
+    count(kSlotVesselGlobal2Local);
     FakeObject* o = vesselof(v);
     if (!o) return {0, 0, 0};
     return global2local(*o, glob);
 }
 
 OBJHANDLE QX_CDECL fGetSurfaceRef(VESSEL* v) {
-    count(67);
+    count(kSlotVesselGetSurfaceRef);
     FakeObject* o = vesselof(v);
     if (!o || o->body < 0) return nullptr;
     return g_active->handle(o->body);
 }
 
 void QX_CDECL fGetTouchdownPoints(VESSEL* v, VECTOR3* p1, VECTOR3* p2, VECTOR3* p3) {
-    count(84);
+    count(kSlotVesselGetTouchdownPoints);
     FakeObject* o = vesselof(v);
     VECTOR3 z{0, 0, 0};
     if (p1) *p1 = o ? o->td[0] : z;
@@ -185,10 +186,10 @@ void QX_CDECL fGetTouchdownPoints(VESSEL* v, VECTOR3* p1, VECTOR3* p2, VECTOR3* 
 }
 
 void QX_CDECL fSetTouchdownPoints(VESSEL* v, const VECTOR3* p1, const VECTOR3* p2, const VECTOR3* p3) {
-    count(85);
+    count(kSlotVesselSetTouchdownPoints);
     FakeObject* o = vesselof(v);
     FakeCall c{};
-    c.slot = 85;
+    c.slot = kSlotVesselSetTouchdownPoints;
     c.object = o ? g_active->indexofiface(v) : -1;
     VECTOR3 z{0, 0, 0};
     c.p[0] = p1 ? *p1 : z;
@@ -203,10 +204,10 @@ void QX_CDECL fSetTouchdownPoints(VESSEL* v, const VECTOR3* p1, const VECTOR3* p
 }
 
 void QX_CDECL fShiftRpos(VESSEL* v, double dx, double dy, double dz) {
-    count(91);
+    count(kSlotVesselShiftRpos);
     FakeObject* o = vesselof(v);
     FakeCall c{};
-    c.slot = 91;
+    c.slot = kSlotVesselShiftRpos;
     c.object = o ? g_active->indexofiface(v) : -1;
     c.p[0] = {dx, dy, dz};
     record(c);
@@ -218,10 +219,10 @@ void QX_CDECL fShiftRpos(VESSEL* v, double dx, double dy, double dz) {
 }
 
 void QX_CDECL fSetSize(VESSEL* v, double size) {
-    count(95);
+    count(kSlotVesselSetSize);
     FakeObject* o = vesselof(v);
     FakeCall c{};
-    c.slot = 95;
+    c.slot = kSlotVesselSetSize;
     c.object = o ? g_active->indexofiface(v) : -1;
     c.value = size;
     record(c);
@@ -233,14 +234,14 @@ void QX_CDECL fSetSize(VESSEL* v, double size) {
 }
 
 double QX_CDECL fCameraTargetDist() {
-    count(107);
+    count(kSlotOapiCameraTargetDist);
     return g_active ? g_active->cameradist : 0.0;
 }
 
 void QX_CDECL fCameraScaleDist(double factor) {
-    count(108);
+    count(kSlotOapiCameraScaleDist);
     FakeCall c{};
-    c.slot = 108;
+    c.slot = kSlotOapiCameraScaleDist;
     c.object = -1;
     c.value = factor;
     record(c);
@@ -248,13 +249,13 @@ void QX_CDECL fCameraScaleDist(double factor) {
 }
 
 double QX_CDECL fGetCOGElev(VESSEL* v) {
-    count(112);
+    count(kSlotVesselGetCOG_elev);
     FakeObject* o = vesselof(v);
     return o ? o->cogelev : 0.0;
 }
 
 void QX_CDECL fBodyGetAxes(OBJHANDLE h, VECTOR3* a0, VECTOR3* a1, VECTOR3* a2) {
-    count(113);
+    count(kSlotBodyGetAxes);
     FakeObject* o = objectof(h);
     bool ok = o && o->kind == Kind::Body;
     VECTOR3 z{0, 0, 0};
@@ -419,10 +420,20 @@ void FakeBridge::clearcalls() {
     maxaltcalls = 0;
 }
 
-int FakeBridge::countcalls(int slot) const {
-    int n = 0;
+SlotCalls FakeBridge::countcalls(BridgeSlot slot) const {
+    uint64_t n = 0;
     for (const auto& c : calls) n += c.slot == slot;
-    return n;
+    return SlotCalls{slot, n, "recorded"};
+}
+
+std::vector<std::string> FakeBridge::callnames() const {
+    std::vector<std::string> names;
+    for (const auto& c : calls) names.emplace_back(bridgeslotname(c.slot));
+    return names;
+}
+
+std::ostream& operator<<(std::ostream& os, const SlotCalls& c) {
+    return os << bridgeslotname(c.slot) << ' ' << c.verb << ' ' << c.n << (c.n == 1 ? " time" : " times");
 }
 
 uint64_t FakeBridge::totalslotcalls() const {
@@ -431,7 +442,19 @@ uint64_t FakeBridge::totalslotcalls() const {
     return n;
 }
 
-const FakeCall* FakeBridge::findcall(int slot, int object) const {
+std::string FakeBridge::callsummary() const {
+    std::string text;
+    for (std::size_t s = 0; s < kBridgeSlotCount; ++s) {
+        if (slotcalls[s] == 0) continue;
+        text += text.empty() ? "host calls: " : ", ";
+        text += bridgeslotname(static_cast<int>(s));
+        text += ' ';
+        text += std::to_string(slotcalls[s]);
+    }
+    return text.empty() ? "no host calls" : text;
+}
+
+const FakeCall* FakeBridge::findcall(BridgeSlot slot, int object) const {
     for (const auto& c : calls)
         if (c.slot == slot && c.object == object) return &c;
     return nullptr;

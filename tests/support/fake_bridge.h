@@ -17,12 +17,15 @@
 //   fb.runinitint();            // the module's initint over fb.table
 //   fb.setheights({12.3, 12.5, 12.4});
 //   maincall(0, 0, 0);
-//   fb.calls / fb.slotcalls[85] ...
+//   fb.calls / fb.called(kSlotVesselSetTouchdownPoints) ...
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "quarrix/bridge_table.h"
@@ -75,11 +78,47 @@ struct FakeObject {
 
 // One call the module made to a slot that changes host state.
 struct FakeCall {
-    int32_t slot;    // 85, 95, 91 or 108
+    // kSlotVesselSetTouchdownPoints, kSlotVesselSetSize, kSlotVesselShiftRpos
+    // or kSlotOapiCameraScaleDist.
+    BridgeSlot slot;
     int32_t object;  // object index of the vessel, -1 for the camera or an unknown vessel
-    VECTOR3 p[3];    // 85: the three points; 91: p[0] is the offset
-    double value;    // 95: size; 108: factor
+    VECTOR3 p[3];    // touchdown points: the three; position shift: p[0] is the offset
+    double value;    // vessel size: the size; camera distance: the factor
 };
+
+// Calls of one slot, printed with the slot's name: a failed check reads
+// "vesselSetTouchdownPoints called 2 times", not a slot number and a count.
+// Compares with plain counts (EXPECT_EQ(fb.called(kSlotOapiGetSize), 2u)).
+struct SlotCalls {
+    BridgeSlot slot;
+    uint64_t n;
+    const char* verb;  // "called", or "recorded" for calls in the record
+
+    // -1, 0 or 1 as n is below, at or above a count of any integer type.
+    template <typename N>
+    int compare(N count) const {
+        static_assert(std::is_integral<N>::value, "a slot's calls compare with a count");
+        if constexpr (std::is_signed<N>::value) {
+            if (count < 0) return 1;
+        }
+        const uint64_t c = static_cast<uint64_t>(count);
+        return n < c ? -1 : (n > c ? 1 : 0);
+    }
+};
+
+template <typename N> bool operator==(const SlotCalls& a, N b) { return a.compare(b) == 0; }
+template <typename N> bool operator!=(const SlotCalls& a, N b) { return a.compare(b) != 0; }
+template <typename N> bool operator<(const SlotCalls& a, N b) { return a.compare(b) < 0; }
+template <typename N> bool operator<=(const SlotCalls& a, N b) { return a.compare(b) <= 0; }
+template <typename N> bool operator>(const SlotCalls& a, N b) { return a.compare(b) > 0; }
+template <typename N> bool operator>=(const SlotCalls& a, N b) { return a.compare(b) >= 0; }
+template <typename N> bool operator==(N a, const SlotCalls& b) { return b.compare(a) == 0; }
+template <typename N> bool operator!=(N a, const SlotCalls& b) { return b.compare(a) != 0; }
+template <typename N> bool operator<(N a, const SlotCalls& b) { return b.compare(a) > 0; }
+template <typename N> bool operator<=(N a, const SlotCalls& b) { return b.compare(a) >= 0; }
+template <typename N> bool operator>(N a, const SlotCalls& b) { return b.compare(a) < 0; }
+template <typename N> bool operator>=(N a, const SlotCalls& b) { return b.compare(a) <= 0; }
+std::ostream& operator<<(std::ostream& os, const SlotCalls& c);
 
 // Answer of the fake provider's rlvgetaltbyvec for a query vector (global
 // orientation, origin at the body's centre): distance from the centre.
@@ -128,20 +167,27 @@ struct FakeBridge {
     // The table handed to initint.
     BridgeTable table{};
 
-    // Record of state-changing calls (slots 85, 95, 91, 108), in call order.
+    // Record of state-changing calls (touchdown points, size, position shift,
+    // camera distance), in call order.
     // Holds at most maxcalls entries; later calls are only counted.
     std::vector<FakeCall> calls;
     uint64_t callsdropped = 0;
-    uint64_t slotcalls[kBridgeSlotCount]{};
+    uint64_t slotcalls[kBridgeSlotCount]{};  // index by constant: slotcalls[kSlotOapiGetSize]
     // Calls of a VESSEL* slot with a pointer that is no vessel of this world
     // (null included): the host's adapters would dereference it.
     uint64_t foreignifacecalls = 0;
     void clearcalls();  // empties the record and zeroes the counters (foreignifacecalls included)
+    // Calls of one slot since the last clearcalls, printed with its name.
+    SlotCalls called(BridgeSlot slot) const { return SlotCalls{slot, slotcalls[slot], "called"}; }
     // Calls of one slot in the record, and the first for an object or -1.
-    int countcalls(int slot) const;
-    const FakeCall* findcall(int slot, int object) const;
-    // Calls of all slots together since the last clearcalls.
+    SlotCalls countcalls(BridgeSlot slot) const;
+    const FakeCall* findcall(BridgeSlot slot, int object) const;
+    // The slots of the record's calls by name, in call order.
+    std::vector<std::string> callnames() const;
+    // Calls of all slots together since the last clearcalls, and the slots
+    // called by name with their counts, for a failed check's message.
     uint64_t totalslotcalls() const;
+    std::string callsummary() const;
 
     // Runs the module's initint over this table (modules\relivex.dll is looked
     // for relative to the working directory; in the staged tree there is none).
