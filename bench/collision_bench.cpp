@@ -1,5 +1,5 @@
 // The collision module's own cost: its objects driven directly over the
-// bridge table of cheap fakes, with the fake provider answering. Every
+// tests' fake host (bench_world.h), with its provider answering. Every
 // benchmark reports time per vessel (or per call), host calls and heap
 // allocations beside it.
 #include <benchmark/benchmark.h>
@@ -7,27 +7,25 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
+#include <memory>
 
 #include "alloc_counter.h"
 #include "elevation.h"
+#include "bench_world.h"
 #include "exports.h"
-#include "fake_world.h"
 #include "qxvar.h"
 #include "registry.h"
 
 namespace {
 
-BridgeTable table;
+std::unique_ptr<BenchWorld> world;
 
-// A fresh module over a world of n vessels, the fake provider bound.
+// A fresh module over a world of n vessels, the flat-terrain provider bound.
 void startmodule(int n) {
-    buildfakeworld(n);
-    table = fakebridge();
-    initint(&table);
-    hasprovider = true;
-    rlvgetaltbyvec = fakeprovideraltbyvec;
-    rlvgetmaxalt = fakeprovidermaxalt;
+    world.reset();
+    world = std::make_unique<BenchWorld>(n);
+    world->fb.runinitint();
+    world->bindprovider();
 }
 
 void step() { maincall(100.0, 0.02, 60000.0); }
@@ -35,9 +33,10 @@ void step() { maincall(100.0, 0.02, 60000.0); }
 // After the first step every vessel stands on its terrain-shifted points;
 // points still at their own values mean the provider was not asked.
 bool settled() {
-    if (fakeworld.vessels.empty()) return false;
-    const VECTOR3& p = fakeworld.vessels[0].td[0];
-    const double dx = p.x - 0.0, dy = p.y - (-2.04), dz = p.z - 5.0;
+    if (world->count == 0) return false;
+    const VECTOR3& p = world->vesselobj(0).td[0];
+    const VECTOR3& was = kBenchTouchdown[0];
+    const double dx = p.x - was.x, dy = p.y - was.y, dz = p.z - was.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz) > 10.0;
 }
 
@@ -46,19 +45,20 @@ bool settled() {
 // iteration (a step, or a call).
 struct Measure {
     uint64_t allocs0;
-    explicit Measure() : allocs0(heapallocations()) { resetfakecalls(); }
+    explicit Measure() : allocs0(heapallocations()) { world->fb.clearcalls(); }
 
     void report(benchmark::State& state, int64_t unitsperiteration, const char* timename, const char* allocname) {
         const double iterations = static_cast<double>(state.iterations());
         const double units = iterations * static_cast<double>(unitsperiteration);
         const double allocs = static_cast<double>(heapallocations() - allocs0);
         state.counters[timename] = benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["host_calls_per_unit"] = static_cast<double>(fakecallcount()) / units;
+        const qxfake::FakeBridge& fb = world->fb;
+        state.counters["host_calls_per_unit"] = static_cast<double>(fb.totalslotcalls()) / units;
         state.counters[allocname] = allocs / iterations;
         if (std::getenv("QX_BENCH_SLOTS") != nullptr) {
             for (std::size_t s = 0; s < kBridgeSlotCount; ++s) {
-                if (fakeworld.calls[s] != 0) {
-                    state.counters["slot" + std::to_string(s)] = static_cast<double>(fakeworld.calls[s]) / units;
+                if (fb.slotcalls[s] != 0) {
+                    state.counters[bridgeslotname(static_cast<int>(s))] = static_cast<double>(fb.slotcalls[s]) / units;
                 }
             }
         }
@@ -92,7 +92,7 @@ void BM_maincall_moving(benchmark::State& state) {
     bool high = false;
     for (auto _ : state) {
         high = !high;
-        faketerrain = high ? kFakeTerrain + 0.5 : kFakeTerrain;
+        world->terrain = high ? kBenchTerrain + 0.5 : kBenchTerrain;
         step();
     }
     m.report(state, n, "per_vessel", "allocs_per_step");
@@ -146,14 +146,14 @@ void BM_register(benchmark::State& state) {
     uint64_t calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        initint(&table);
-        resetfakecalls();
+        world->fb.runinitint();
+        world->fb.clearcalls();
         const uint64_t a0 = heapallocations();
         state.ResumeTiming();
-        for (int i = 0; i < n; ++i) registervessel(fakevessel(i), false);
+        for (int i = 0; i < n; ++i) registervessel(world->vessel(i), false);
         state.PauseTiming();
         allocs += heapallocations() - a0;
-        calls += fakecallcount();
+        calls += world->fb.totalslotcalls();
         state.ResumeTiming();
     }
     const double units = static_cast<double>(state.iterations()) * n;
@@ -177,7 +177,7 @@ public:
     }
 
     OBJHANDLE nextvessel() {
-        OBJHANDLE h = fakevessel(next);
+        OBJHANDLE h = world->vessel(next);
         next = (next + 1 == n) ? 0 : next + 1;
         return h;
     }
@@ -186,7 +186,7 @@ public:
     int next = 0;
 };
 
-const char* const kBodyName = "Earth-Benchmark-World";
+const char* const kBodyName = kBenchBodyName;
 
 BENCHMARK_DEFINE_F(TerrainApi, VSGetATL)(benchmark::State& state) {
     Measure m;
@@ -221,7 +221,7 @@ BENCHMARK_DEFINE_F(TerrainApi, VSGetAbsMaxElvLoc)(benchmark::State& state) {
     m.report(state, 1, "per_call", "allocs_per_call");
 }
 BENCHMARK_DEFINE_F(TerrainApi, VSSetTouchdownPoints)(benchmark::State& state) {
-    const VECTOR3 p1{0.0, -2.04, 5.0}, p2{-1.5, -2.04, -3.0}, p3{1.5, -2.04, -3.0};
+    const VECTOR3 &p1 = kBenchTouchdown[0], &p2 = kBenchTouchdown[1], &p3 = kBenchTouchdown[2];
     Measure m;
     for (auto _ : state) VSSetTouchdownPoints(nextvessel(), p1, p2, p3);
     m.report(state, 1, "per_call", "allocs_per_call");

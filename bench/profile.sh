@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Where the time of a steady-state step goes: profiles maincall with 10,000
-# vessels over the fake bridge table and prints the share of each group.
+# vessels over the fake host's bridge table and prints the share of each group.
 # perf samples time; without it callgrind counts instructions, which
 # understates the x87 work (and valgrind computes long double in double).
 # Run scripts/bench.sh first (it builds build/bench).

@@ -11,8 +11,8 @@ import sys
 GROUPS = [
     ("trigonometry (long double sin, cos, atan2 and their argument reduction)",
      re.compile(r"sinl|cosl|sincosl|atan2l|atanl|rem_pio2|__kernel_|scalbn|__ieee754_|sqrtl|__sincos|__cos|__sin|__atan")),
-    ("terrain provider", re.compile(r"provider")),
-    ("host calls (the fake bridge functions)", re.compile(r"fake|strlen|memmove|memcpy")),
+    ("terrain provider", re.compile(r"provider|fGetAltByVec|fGetMaxAlt|flatterrain")),
+    ("host calls (the fake host's bridge functions)", re.compile(r"fake|strlen|memmove|memcpy")),
     ("names and registry lookups", re.compile(r"readname|textof|memchr|memset|memcmp|hashname|hashhandle|bodyindex|vesselindex|findinindex|registervessel|bufstr")),
     ("grid snapping (vecquant, roundtoint64 and the elevation's rounding)", re.compile(r"vecquant|roundtoint64|__rint|\brint")),
     ("the solver's other arithmetic (vectors, frames, checks)",

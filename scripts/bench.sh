@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (native Release) and runs them: the collision
-# module over a bridge table of cheap fakes, then the add-on through the
+# module over the unit tests' fake host, then the add-on through the
 # host stand-in. Prints Google Benchmark's figures, then the ratio tables
 # and the performance targets; exits non-zero when a target fails.
 # Extra arguments go to both benchmark programs (e.g. --benchmark_filter=...).

@@ -272,6 +272,9 @@ FakeBridge::FakeBridge(int maxobjects, int maxcalls) : maxobjects_(maxobjects) {
     objects.reserve(static_cast<std::size_t>(maxobjects));
     vesselorder.reserve(static_cast<std::size_t>(maxobjects));
     calls.reserve(static_cast<std::size_t>(maxcalls));
+    const std::size_t slots = static_cast<std::size_t>(maxobjects > 0 ? maxobjects : 0);
+    shortnames.reset(new char[slots * kShortName]);
+    longnames.reset(new char[slots * kNameCapacity]);
     table.oapiGetSize = fGetSize;
     table.oapiGetObjectName = fGetObjectName;
     table.oapiGetAltitude = fGetAltitude;
@@ -309,6 +312,7 @@ static FakeObject& appendobject(FakeBridge& fb) {
     fb.objects.emplace_back();
     FakeObject& o = fb.objects.back();
     std::memset(&o, 0, sizeof o);
+    o.name = &fb.shortnames[(fb.objects.size() - 1) * FakeBridge::kShortName];
     o.body = -1;
     o.rot = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     return o;
@@ -346,9 +350,12 @@ void FakeBridge::setname(int object, const char* name) {
     FakeObject& o = obj(object);
     std::size_t n = name ? std::strlen(name) : 0;
     if (n > static_cast<std::size_t>(kNameCapacity)) n = kNameCapacity;
-    std::memset(o.name, 0, sizeof o.name);
+    const std::size_t at = static_cast<std::size_t>(object);
+    const bool isshort = n < static_cast<std::size_t>(kShortName);
+    o.name = isshort ? &shortnames[at * kShortName] : &longnames[at * kNameCapacity];
+    std::memset(o.name, 0, isshort ? kShortName : kNameCapacity);
     if (n) std::memcpy(o.name, name, n);
-    o.namelen = static_cast<int32_t>(n);
+    o.namelen = static_cast<int16_t>(n);
 }
 
 void FakeBridge::place(int vessel, double lat, double lng, double alt) {

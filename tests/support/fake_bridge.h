@@ -5,8 +5,10 @@
 //
 // One FakeBridge is active at a time (the table's functions have no context
 // argument); constructing one makes it active. Object storage is sized at
-// construction and no call made through the table allocates, so the fake can
-// serve per-step cost measurements and fuzzing as well as unit tests.
+// construction and no call made through the table allocates, so the same
+// fake serves the unit tests and the benchmarks' per-step cost measurements
+// (bench/bench_world.h builds their world on it). The fuzz targets have a
+// host of their own whose answers come from the fuzz input.
 //
 // Typical use:
 //   FakeBridge fb;
@@ -23,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -39,41 +42,46 @@ constexpr int kNameCapacity = 600;
 enum class Kind : int32_t { Body, Vessel };
 
 // One object of the fake world. Handles are the addresses of these records;
-// a vessel's VESSEL* is the address of its ifacetag member.
-struct FakeObject {
+// a vessel's VESSEL* is the address of its ifacetag member. What a step reads
+// of a vessel fills the first four cache lines exactly, the name lives in the
+// fake's name store and the rest comes after: a step over many vessels so
+// touches few lines of each, and the benchmarks measure the module rather
+// than this record.
+struct alignas(128) FakeObject {
     Kind kind;
-    char name[kNameCapacity];
-    int32_t namelen;
+    // Deleted from the simulation: its handle yields no interface, and its
+    // old interface counts as foreign.
+    bool deleted;
+    bool landed;  // vesselShiftRpos changes nothing while landed
     // When true the name is written without a terminator even when it is
     // shorter than the buffer length the caller gives (a misbehaving host).
     bool nameunterminated;
+    // vesselGetBodyAxes answers rot * body axes unless overridden below.
+    bool bodyaxesoverride;
+    char ifacetag;
+    int16_t namelen;
+    int32_t body;  // vessels: object index of the surface-reference body, -1 for none
+    // namelen characters with room for kNameCapacity, in the name store.
+    char* name;
 
     VECTOR3 gpos;  // global position
 
-    // Body fields.
-    double radius;
-    VECTOR3 axes[3];  // lng 0, lng 90 deg, pole: unit vectors in the global frame
-
     // Vessel fields.
-    int32_t body;  // object index of the surface-reference body, -1 for none
     double alt;
     double lng, lat;
     VECTOR3 td[3];  // touchdown points, vessel frame
     double size;
     double cogelev;
-    bool landed;  // vesselShiftRpos changes nothing while landed
-    // Deleted from the simulation: its handle yields no interface, and its
-    // old interface counts as foreign.
-    bool deleted;
     // Global2Local(g) = rot * (g - gpos) + g2loffset: rot's rows are the
     // vessel's local axes in the global frame.
     MATRIX3 rot;
     VECTOR3 g2loffset;
-    // vesselGetBodyAxes answers rot * body axes unless overridden here.
-    bool bodyaxesoverride;
+
     VECTOR3 bodyaxes[3];
 
-    char ifacetag;
+    // Body fields.
+    double radius;
+    VECTOR3 axes[3];  // lng 0, lng 90 deg, pole: unit vectors in the global frame
 };
 
 // One call the module made to a slot that changes host state.
@@ -239,6 +247,12 @@ struct FakeBridge {
     double pointheights[3]{};
 
     std::vector<FakeObject> objects;
+    // The names: kShortName bytes per object side by side, and kNameCapacity
+    // per object for a longer one (allocated at construction, written only
+    // where such a name is set).
+    static constexpr int kShortName = 32;
+    std::unique_ptr<char[]> shortnames;
+    std::unique_ptr<char[]> longnames;
     std::vector<int32_t> vesselorder;  // object indexes of vessels in oapiGetVesselByIndex order
     int maxobjects_;
 };
