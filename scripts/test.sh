@@ -19,9 +19,8 @@ scripts/reliability.sh
 
 echo "== win32: build and test under Wine"
 export WINEDEBUG=-all
-# A fresh Wine prefix is made once, before tests run in parallel.
-wineboot --init >/dev/null 2>&1 || true
-wineserver -p 300 >/dev/null 2>&1 || true
+# The tests' own Wine prefix (build/win32/wine-prefix) is made and its
+# server started by CTest's wine_prefix set-up test.
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 ctest --preset win32 -j "$jobs"

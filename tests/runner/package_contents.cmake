@@ -39,16 +39,13 @@ message(STATUS "${zipName}:\n  ${listing}")
 set(required
     Modules/collision.dll
     Doc/Quarrix/README.md
+    Doc/Quarrix/CHANGELOG.md
     Doc/Quarrix/install.md
     Quarrix/samples/relivex/relivex.dll
     Quarrix/samples/relivex/relivex.cfg
-    Quarrix/samples/relivex/README.md)
-if(EXISTS ${SOURCE_DIR}/addon-kit/include/quarrix/terrain_api.h)
-    list(APPEND required Orbitersdk/include/quarrix/terrain_api.h)
-endif()
-if(EXISTS ${SOURCE_DIR}/addon-kit/docs/reference.md)
-    list(APPEND required Doc/Quarrix/addon-kit/reference.md)
-endif()
+    Quarrix/samples/relivex/README.md
+    Orbitersdk/include/quarrix/terrain_api.h
+    Doc/Quarrix/addon-kit/reference.md)
 if(REAL_SDK)
     list(APPEND required Modules/Plugin/Quarrix-core.dll)
 endif()
