@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "number_text.h"
 #include "report_csv.h"
 #include "report_svg.h"
+#include "report_table.h"
 
 namespace {
 
@@ -65,6 +67,85 @@ RunResult sampleRun() {
     r.vessels.push_back(v);
     return r;
 }
+
+// Characters of a UTF-8 line from the first up to (not including) byte pos.
+size_t charactersBefore(const std::string& line, size_t pos) {
+    size_t n = 0;
+    for (size_t i = 0; i < pos && i < line.size(); ++i) n += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    return n;
+}
+
+std::vector<std::string> printedTable(const RunResult& r) {
+    const char* path = "report-table-test.txt";
+    FILE* f = std::fopen(path, "w+b");
+    EXPECT_NE(f, nullptr);
+    std::vector<std::string> lines;
+    if (f == nullptr) return lines;
+    printResultTable(r, f);
+    std::fseek(f, 0, SEEK_SET);
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    std::remove(path);
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+struct NameColumnCase {
+    const char* why;
+    std::vector<std::string> names;
+    size_t width;  // of the vessel column, in characters
+};
+
+const NameColumnCase kNameColumns[] = {
+    {"short names", {"A", "Lander"}, 12},
+    {"one long name", {"A", "Eagle-descent-stage-with-long-name"}, 34},
+    {"a name longer than the column can be", {"A", std::string(70, 'x')}, 40},
+    {"names in UTF-8", {"Åsgård-Ørn-Ülkü", "Luna-9"}, 15},
+};
+
+class NameColumn : public ::testing::TestWithParam<NameColumnCase> {};
+
+// Every row's contact column starts where the header's does, whatever the
+// length of the names before it.
+TEST_P(NameColumn, ColumnsStayAligned) {
+    const NameColumnCase& c = GetParam();
+    RunResult r = sampleRun();
+    const VesselResult model = r.vessels[0];
+    r.vessels.clear();
+    for (const std::string& name : c.names) {
+        VesselResult v = model;
+        v.name = name;
+        v.contact = true;
+        r.vessels.push_back(v);
+    }
+    const std::vector<std::string> lines = printedTable(r);
+    size_t header = 0;
+    while (header < lines.size() && lines[header].compare(0, 6, "vessel") != 0) ++header;
+    ASSERT_LT(header + 2 * c.names.size(), lines.size());
+    const size_t contact = lines[header].find("contact");
+    ASSERT_NE(contact, std::string::npos);
+    EXPECT_EQ(charactersBefore(lines[header], contact), c.width + 1);
+    for (size_t i = 0; i < c.names.size(); ++i) {
+        const std::string& row = lines[header + 1 + 2 * i];
+        const std::string& points = lines[header + 2 + 2 * i];
+        const size_t on = row.find(" on ", 0);
+        ASSERT_NE(on, std::string::npos) << row;
+        EXPECT_EQ(charactersBefore(row, on + 1), c.width + 1) << row;
+        EXPECT_EQ(charactersBefore(points, points.find("touchdown")), c.width + 1) << points;
+        if (c.names[i].size() > 40) {
+            EXPECT_EQ(row.compare(0, 40, std::string(37, 'x') + "..."), 0) << "a cut name ends in '...': " << row;
+        } else {
+            EXPECT_EQ(row.compare(0, c.names[i].size(), c.names[i]), 0) << row;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NameColumn, ::testing::ValuesIn(kNameColumns), casenames::ByWhy());
 
 TEST(NumberText, DropsTheSignOfValuesThatRoundToZero) {
     EXPECT_EQ(numberText("%.3f", -0.0004), "0.000");
