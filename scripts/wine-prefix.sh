@@ -41,9 +41,11 @@ fail() {
     exit 1
 }
 
-# 0: this call started the server; 2: one was running already.
+# 0: this call started the server; 2: one was running already. It stays
+# 30 s after its last program ends: through a whole CTest run, whose
+# clean-up test stops it, and not for long after a test run by hand.
 start_server() {
-    wineserver -p </dev/null >>"$log" 2>&1
+    wineserver -p30 </dev/null >>"$log" 2>&1
 }
 
 # A program run under the prefix answers: the prefix is whole. Its output goes
