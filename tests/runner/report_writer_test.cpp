@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <cstring>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,6 +150,116 @@ TEST_P(NameColumn, ColumnsStayAligned) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NameColumn, ::testing::ValuesIn(kNameColumns), casenames::ByWhy());
+
+// The value of attribute `name` in the element starting at `at`.
+double attribute(const std::string& svg, size_t at, const char* name) {
+    const size_t end = svg.find('>', at);
+    const std::string key = std::string(" ") + name + "=\"";
+    const size_t p = svg.find(key, at);
+    if (p == std::string::npos || p > end) return std::nan("");
+    return std::strtod(svg.c_str() + p + key.size(), nullptr);
+}
+
+std::string attributeText(const std::string& svg, size_t at, const char* name) {
+    const size_t end = svg.find('>', at);
+    const std::string key = std::string(" ") + name + "=\"";
+    const size_t p = svg.find(key, at);
+    if (p == std::string::npos || p > end) return "";
+    const size_t q = svg.find('"', p + key.size());
+    return svg.substr(p + key.size(), q - p - key.size());
+}
+
+size_t count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
+RunResult manyVessels(size_t n) {
+    RunResult r = sampleRun();
+    const VesselResult model = r.vessels[0];
+    r.vessels.clear();
+    for (size_t i = 0; i < n; ++i) {
+        VesselResult v = model;
+        v.name = "Vessel-" + std::to_string(i + 1) + (i % 5 == 0 ? "-with-a-name-much-longer-than-a-legend-entry" : "");
+        r.vessels.push_back(v);
+    }
+    return r;
+}
+
+TEST(ResultSvg, AxesNameTheirUnitsAndEachPanelStatesItsExaggeration) {
+    const std::string svg = resultSvg(sampleRun());
+    EXPECT_EQ(count(svg, ">height above mean radius, m</text>"), 2u) << "one y axis per vessel panel";
+    EXPECT_EQ(count(svg, ">altitude above mean radius, m</text>"), 1u);
+    EXPECT_EQ(count(svg, "vertical exaggeration "), 2u);
+    const size_t at = svg.find("vertical exaggeration ");
+    const double factor = std::strtod(svg.c_str() + at + std::strlen("vertical exaggeration "), nullptr);
+    EXPECT_GT(factor, 0.0);
+    EXPECT_TRUE(std::isfinite(factor));
+}
+
+// No label inside a plot's frame, where it would cross the terrain or the
+// lines: captions above, tick labels and axis names outside.
+TEST(ResultSvg, NoLabelInsideAPlot) {
+    const std::string svg = resultSvg(manyVessels(5));
+    struct Frame {
+        double x, y, w, h;
+    };
+    std::vector<Frame> frames;
+    for (size_t p = svg.find("<rect "); p != std::string::npos; p = svg.find("<rect ", p + 1)) {
+        if (attributeText(svg, p, "stroke") != "#888") continue;
+        frames.push_back({attribute(svg, p, "x"), attribute(svg, p, "y"), attribute(svg, p, "width"), attribute(svg, p, "height")});
+    }
+    ASSERT_EQ(frames.size(), 6u) << "five vessel panels and the time plot";
+    size_t texts = 0;
+    for (size_t p = svg.find("<text "); p != std::string::npos; p = svg.find("<text ", p + 1)) {
+        ++texts;
+        const double x = attribute(svg, p, "x"), y = attribute(svg, p, "y");
+        for (const Frame& f : frames) {
+            EXPECT_FALSE(x > f.x && x < f.x + f.w && y > f.y && y < f.y + f.h)
+                << "label inside a plot: " << svg.substr(p, svg.find("</text>", p) - p);
+        }
+    }
+    EXPECT_GT(texts, 50u);
+}
+
+// Forty vessels: forty legend entries of forty different line styles, each
+// in a cell of its own inside the picture, and every resting height drawn
+// after (over) every path of the time plot.
+TEST(ResultSvg, LegendFitsFortyVesselsWithDistinctLines) {
+    const size_t n = 40;
+    const std::string svg = resultSvg(manyVessels(n));
+    const double height = attribute(svg, svg.find("<svg "), "height");
+    const double width = attribute(svg, svg.find("<svg "), "width");
+    const size_t time = svg.find(">Altitude of the centre of gravity");
+    ASSERT_NE(time, std::string::npos);
+    std::set<std::string> styles;
+    std::set<std::pair<long, long>> cells;
+    size_t entries = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const std::string label = ">" + std::to_string(i + 1) + ". Vessel-" + std::to_string(i + 1);
+        const size_t t = svg.find(label, time);
+        ASSERT_NE(t, std::string::npos) << "legend entry " << i + 1;
+        const size_t text = svg.rfind("<text ", t);
+        const double x = attribute(svg, text, "x"), y = attribute(svg, text, "y");
+        EXPECT_LT(y, height);
+        EXPECT_LT(x + 6.5 * 34, width) << "an entry of at most 34 characters fits";
+        const size_t end = svg.find("</text>", t);
+        EXPECT_LE(end - t - 1, 34u) << svg.substr(t + 1, end - t - 1);
+        EXPECT_TRUE(cells.insert({std::lround(x), std::lround(y)}).second) << "two entries in one place";
+        // The legend's line sample just before its text.
+        const size_t sample = svg.rfind("<line ", text);
+        styles.insert(attributeText(svg, sample, "stroke") + "|" + attributeText(svg, sample, "stroke-dasharray"));
+        ++entries;
+    }
+    EXPECT_EQ(entries, n);
+    EXPECT_EQ(styles.size(), n) << "every vessel's line has a colour and dash pattern of its own";
+    const size_t lastPath = svg.rfind("<polyline");
+    const size_t firstRest = svg.find("stroke-dasharray=\"5 7\"", time);
+    ASSERT_NE(firstRest, std::string::npos);
+    EXPECT_LT(lastPath, firstRest) << "resting heights are drawn over the paths";
+    EXPECT_EQ(count(svg.substr(time), "stroke-dasharray=\"5 7\""), 2 * n) << "one resting height per vessel";
+}
 
 TEST(NumberText, DropsTheSignOfValuesThatRoundToZero) {
     EXPECT_EQ(numberText("%.3f", -0.0004), "0.000");
