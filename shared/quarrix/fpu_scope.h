@@ -51,14 +51,28 @@ inline ExtendedPrecisionScope::ExtendedPrecisionScope() {
 }
 
 // The x87 exception flags raised inside would, once the caller's masks are
-// back, trap at the caller's next x87 instruction: the whole environment is
-// stored, its control word and exception flags (bits 0-7 and 15 of the
-// status word) set back to the caller's, and loaded again. The register
-// stack and its tags are left as they are (a result may be on it).
+// back, trap at the caller's next x87 instruction: the status word's flags
+// (bits 0-7 and 15) are set back to the caller's. Where the caller had none,
+// fnclex clears them; otherwise the whole environment is stored, its control
+// word and flags set back, and loaded again (fnstenv and fldenv are slow).
+// The register stack and its tags are left as they are (a result may be on
+// it).
 inline ExtendedPrecisionScope::~ExtendedPrecisionScope() {
 #if defined(__SSE__)
     __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr_) : "memory");
 #endif
+    constexpr uint16_t kStatusFlags = 0x80FF;
+    uint16_t status = 0;
+    __asm__ __volatile__("fnstsw %0" : "=m"(status) : : "memory");
+    if (((status ^ x87status_) & kStatusFlags) == 0) {
+        __asm__ __volatile__("fldcw %0" : : "m"(x87control_) : "memory");
+        return;
+    }
+    if ((x87status_ & kStatusFlags) == 0) {
+        __asm__ __volatile__("fnclex" : : : "memory");
+        __asm__ __volatile__("fldcw %0" : : "m"(x87control_) : "memory");
+        return;
+    }
     struct X87Environment {
         uint16_t control, unused0, status, unused1, tags, unused2;
         uint32_t instruction;
@@ -67,7 +81,6 @@ inline ExtendedPrecisionScope::~ExtendedPrecisionScope() {
         uint16_t operandSelector, unused3;
     } env;
     static_assert(sizeof(X87Environment) == 28, "the protected-mode x87 environment is 28 bytes");
-    constexpr uint16_t kStatusFlags = 0x80FF;
     __asm__ __volatile__("fnstenv %0" : "=m"(env) : : "memory");
     env.control = x87control_;
     env.status = static_cast<uint16_t>((env.status & ~kStatusFlags) | (x87status_ & kStatusFlags));

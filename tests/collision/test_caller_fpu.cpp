@@ -2,7 +2,7 @@
 // a zero camera distance (0/0 in the camera's scale factor) and a terrain
 // answer that is not a number go through maincall and the terrain API
 // without a trap, give the answers they give under the default settings,
-// and hand the caller back its own masks with no exception flag raised.
+// and hand the caller back its own masks and exception flags as they were.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +32,7 @@ struct TrapCase {
     double cameradist;  // the camera's distance to the lander, its target
     bool nanprovider;   // the provider answers NaN (else flat terrain at 12.3 m)
     Entry entry;
+    bool flagsbefore = false;  // the caller has flags of its own raised already
 };
 
 const TrapCase kTrapCases[] = {
@@ -42,7 +43,20 @@ const TrapCase kTrapCases[] = {
     {"AbsElvLocProviderNotANumber", 50.0, true, Entry::AbsElvLoc},
     {"AbsMaxElvLocProviderNotANumber", 50.0, true, Entry::AbsMaxElvLoc},
     {"AtlAfterCameraAtItsTarget", 0.0, true, Entry::Atl},
+    {"MaincallBothCallersFlagsKept", 0.0, true, Entry::Maincall, true},
+    {"AbsElvLocCallersFlagsKept", 50.0, true, Entry::AbsElvLoc, true},
 };
+
+// Flags of the caller's own earlier arithmetic: in the x87 unit the
+// denormal-operand flag alone (bit 1; an exact product of the smallest
+// subnormal, so the module's own inexact results differ from it), in SSE
+// the inexact flag (bit 5).
+void raisecallerflags() {
+    volatile long double a = std::numeric_limits<long double>::denorm_min();
+    a = a * 2.0L;
+    volatile double c = 1.0, d = 3.0;
+    c = c / d;
+}
 
 // What one entry left behind: its answer, and the host calls it made.
 struct Outcome {
@@ -116,6 +130,8 @@ TEST_P(CallerTraps, NoTrapSameAnswerCallersMasksAndFlagsBack) {
     const FpuSettings traps = trapping(own);
     clearfpuflags();
     writefpu(traps);
+    if (c.flagsbefore) raisecallerflags();
+    const FpuFlags before = readfpuflags();
     // Under the trapping settings nothing but the call itself: a NaN compared
     // here would trap in the test.
     volatile double answer = call(c.entry);
@@ -130,8 +146,10 @@ TEST_P(CallerTraps, NoTrapSameAnswerCallersMasksAndFlagsBack) {
 
     EXPECT_EQ(after.x87, traps.x87) << "the caller's x87 control word is not back";
     EXPECT_EQ(after.mxcsr & ~0x3Fu, traps.mxcsr & ~0x3Fu) << "the caller's MXCSR masks and modes are not back";
-    EXPECT_EQ(flags.x87, 0u) << "x87 exception flags raised inside are left to the caller";
-    EXPECT_EQ(flags.mxcsr, 0u) << "SSE exception flags raised inside are left to the caller";
+    EXPECT_EQ(before.x87, c.flagsbefore ? 0x02u : 0u);
+    EXPECT_EQ(before.mxcsr, c.flagsbefore ? 0x20u : 0u);
+    EXPECT_EQ(flags.x87, before.x87) << "the caller's x87 exception flags are not as they were";
+    EXPECT_EQ(flags.mxcsr, before.mxcsr) << "the caller's SSE exception flags are not as they were";
 
     const Outcome trapped = outcome(answer);
     if (std::isnan(plain.answer)) {
