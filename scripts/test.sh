@@ -11,8 +11,6 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh main tests || exit 1
-
 jobs=$(nproc)
 logs=build/test-logs
 mkdir -p "$logs"
@@ -73,6 +71,12 @@ reliability() {
 }
 
 echo "Logs of each stage: $logs/"
+# What the tests need, installed where missing (root); apt's output goes to
+# the stage's log too.
+if ! stage packages scripts/install-deps.sh main tests; then
+    echo "tests: 0 passed, 1 failed"
+    exit 1
+fi
 stage native-build build native && stage native-tests ctest --preset native -j "$jobs"
 stage asan reliability asan
 stage fuzz reliability fuzz
