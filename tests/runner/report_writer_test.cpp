@@ -223,6 +223,33 @@ TEST(ResultSvg, NoLabelInsideAPlot) {
     EXPECT_GT(texts, 50u);
 }
 
+// A panel's caption lines stay within its width (76 characters of the
+// small text, 30 of a name in the bold title) with figures of any size, so
+// they do not run into the panel beside it.
+TEST(ResultSvg, CaptionLinesFitTheirPanelWithLargeFigures) {
+    RunResult r = manyVessels(2);
+    r.vessels[0].name = std::string(60, 'N');
+    r.vessels[0].alt = -123456.7;
+    r.vessels[0].cogelev = 9876.5;
+    r.vessels[0].pointHeight[0] = r.vessels[0].pointHeight[1] = r.vessels[0].pointHeight[2] = -99999.9;
+    r.vessels[0].track.front().alt = 100000.0;
+    const std::string svg = resultSvg(r);
+    const size_t time = svg.rfind("<text ", svg.find(">Altitude of the centre of gravity"));
+    size_t lines = 0;
+    for (size_t p = svg.find("<text "); p != std::string::npos && p < time; p = svg.find("<text ", p + 1)) {
+        const bool small = svg.compare(svg.find("class=\"", p), 12, "class=\"tick\"") == 0;
+        const bool title = svg.compare(svg.find("class=\"", p), 11, "class=\"cap\"") == 0;
+        if (!small && !title) continue;
+        const double x = attribute(svg, p, "x");
+        if (std::fmod(x - 9.0, 500.0) != 0.0) continue;  // the caption lines start 4 px into a panel
+        const size_t from = svg.find('>', p) + 1;
+        const std::string text = svg.substr(from, svg.find("</text>", from) - from);
+        EXPECT_LE(text.size(), small ? 76u : 64u) << text;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 6u) << "three caption lines per panel";
+}
+
 // Forty vessels: forty legend entries of forty different line styles, each
 // in a cell of its own inside the picture, and every resting height drawn
 // after (over) every path of the time plot.

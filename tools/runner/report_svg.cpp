@@ -103,7 +103,7 @@ struct Svg {
 // with its unit, turned along the axis left of the tick labels.
 void drawGrid(Svg& g, const Axis& x, const Axis& y, double xUnit, const char* xFormat, const char* yFormat,
               const std::string& yName) {
-    const double ymid = 0.5 * (y.p0 + y.p1), yx = x.p0 - 46;
+    const double ymid = 0.5 * (y.p0 + y.p1), yx = x.p0 - 50;
     g.text(yx, ymid, yName,
            ("text-anchor=\"middle\" class=\"tick\" transform=\"rotate(-90 " + num(yx) + " " + num(ymid) + ")\"").c_str());
     const double ys = tickStep(y.hi - y.lo, 5);
@@ -122,6 +122,9 @@ void drawGrid(Svg& g, const Axis& x, const Axis& y, double xUnit, const char* xF
            num(y.p0 - y.p1) + "\" fill=\"none\" stroke=\"#888\"/>\n";
 }
 
+// The most characters of 11 px text that fit across a vessel's panel.
+constexpr size_t kPanelLineChars = 76;
+
 std::string vesselCaption(const VesselResult& v) {
     return shortened(v.name, 30) + ": " + (v.landed ? "landed" : "in flight") + ", terrain contact " + (v.contact ? "on" : "off");
 }
@@ -131,11 +134,15 @@ void drawProfilePanel(Svg& g, const VesselResult& v, size_t index, double left, 
     const double pl = left + 62, pr = left + width - 12, pt = top + 56, pb = top + height - 34;
     const double rest = v.cogelev + restingTerrain(v);
     g.text(left + 4, top + 16, std::to_string(index + 1) + ". " + vesselCaption(v), "class=\"cap\"");
-    g.text(left + 4, top + 32,
-           "centre of gravity at " + fmt("%.1f m", v.alt) + "; rests at " +
-               (v.contact ? "terrain " + fmt("%.1f", restingTerrain(v)) : std::string("the sphere, 0")) +
-               " + cogelev " + fmt("%.1f", v.cogelev) + " = " + fmt("%.1f m", rest),
-           "class=\"tick\"");
+    const std::string restsOn = v.contact ? "terrain " + fmt("%.1f", restingTerrain(v)) : std::string("the sphere, 0");
+    std::string second = "centre of gravity at " + fmt("%.1f m", v.alt) + "; rests at " + restsOn + " + cogelev " +
+                         fmt("%.1f", v.cogelev) + " = " + fmt("%.1f m", rest);
+    // Large figures: the short form, so the line stays within its panel.
+    if (second.size() > kPanelLineChars) {
+        second = "at " + fmt("%.1f m", v.alt) + "; rests at " + restsOn + " + " + fmt("%.1f", v.cogelev) + " = " +
+                 fmt("%.1f m", rest);
+    }
+    g.text(left + 4, top + 32, second, "class=\"tick\"");
 
     double xlo = 0.0, xhi = 0.0, ylo = 0.0, yhi = 0.0;
     for (const ProfilePoint& p : v.profile) {
