@@ -1,13 +1,15 @@
 // The report writers: CSV rows line up with their header and read back as
-// the figures given, the table and the CSV print no "-0", and the SVG is
-// well-formed enough for a browser with any vessel name.
+// the figures given, the table and the CSV print no "-0" and the table's
+// columns stay aligned, and the SVG is well-formed enough for a browser with
+// any vessel name and reads as a person needs it to.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <cstring>
-#include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,9 +81,15 @@ size_t charactersBefore(const std::string& line, size_t pos) {
     return n;
 }
 
+// Printed through a file of the test's own name: the cases run as processes
+// side by side in one folder.
 std::vector<std::string> printedTable(const RunResult& r) {
-    const char* path = "report-table-test.txt";
-    FILE* f = std::fopen(path, "w+b");
+    std::string path = "report-table-";
+    for (const char* c = ::testing::UnitTest::GetInstance()->current_test_info()->name(); *c; ++c) {
+        path += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
+    }
+    path += ".txt";
+    FILE* f = std::fopen(path.c_str(), "w+b");
     EXPECT_NE(f, nullptr);
     std::vector<std::string> lines;
     if (f == nullptr) return lines;
@@ -92,7 +100,7 @@ std::vector<std::string> printedTable(const RunResult& r) {
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
     std::fclose(f);
-    std::remove(path);
+    std::remove(path.c_str());
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
