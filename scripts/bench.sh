@@ -7,15 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh main bench
 
 build=build/bench
 cmake --preset bench >/dev/null
-targets=(qx_bench_collision)
-if cmake --build "$build" --target help | grep -q '^qx_bench_host:'; then
-    targets+=(qx_bench_host)
-fi
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$build" -j "$(nproc)" --target qx_bench_collision qx_bench_host
 
 results="$build/results"
 mkdir -p "$results" "$build/bench-run"
@@ -32,10 +28,8 @@ echo "== collision module over the fake bridge table"
 (cd "$build/bench-run" && "../stage/qx_bench_collision" "${args[@]}" \
     --benchmark_out="../results/collision.json" --benchmark_out_format=json)
 
-if [ -x "$build/stage/qx_bench_host" ]; then
-    echo "== through the host stand-in"
-    (cd "$build/bench-tree" && "../stage/qx_bench_host" "${args[@]}" \
-        --benchmark_out="../results/host.json" --benchmark_out_format=json)
-fi
+echo "== through the host stand-in"
+(cd "$build/bench-tree" && "../stage/qx_bench_host" "${args[@]}" \
+    --benchmark_out="../results/host.json" --benchmark_out_format=json)
 
 python3 bench/summary.py "$results"/*.json

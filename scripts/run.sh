@@ -6,19 +6,20 @@
 #   scripts/run.sh                      the default scenario, both ways
 #   scripts/run.sh SCENARIO.qxs [...]   one run of quarrix-run with these arguments
 #
-# Output goes to out/ in the repository. QUARRIX_BUILD_DIR names another
-# build folder than build/native.
+# Output goes to out/ in the repository. The build is build/run, the native
+# preset without the tests (whose packages scripts/test.sh installs);
+# QUARRIX_BUILD_DIR names another build folder.
 set -euo pipefail
 # Paths given on the command line are the caller's: the runner runs there.
 caller=$(pwd)
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 
-scripts/install-deps.sh
+scripts/install-deps.sh main
 
-build=${QUARRIX_BUILD_DIR:-build/native}
+build=${QUARRIX_BUILD_DIR:-build/run}
 echo "== building the runner and the modules it loads (native, $build)"
-cmake --preset native -B "$build" >/dev/null
+cmake --preset native -B "$build" -DQUARRIX_TESTS=OFF >/dev/null
 cmake --build "$build" --target quarrix-run -j "$(nproc)" >/dev/null
 
 runner="$build/stage/tools/quarrix-run"
