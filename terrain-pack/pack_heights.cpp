@@ -1,0 +1,165 @@
+// The tile cache and the height between the posts.
+#include "pack_format.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace qxpack {
+
+size_t TileCache::KeyHash::operator()(const Key& k) const {
+    return std::hash<uint64_t>()(k.serial * 0x9E3779B97F4A7C15ull ^ k.index);
+}
+
+TileCache::TileCache(size_t budgetBytes) : budget_(budgetBytes) {}
+
+void TileCache::clear() {
+    where_.clear();
+    lru_.clear();
+    held_ = 0;
+}
+
+const int32_t* TileCache::tile(PackReader& pack, uint64_t index, std::string* reason) {
+    const Key key{pack.serial(), index};
+    auto found = where_.find(key);
+    if (found != where_.end()) {
+        lru_.splice(lru_.begin(), lru_, found->second);
+        const Entry& e = *found->second;
+        if (e.bad) {
+            if (reason) *reason = e.reason;
+            return nullptr;
+        }
+        return e.posts.data();
+    }
+    // A tile found bad is remembered at a fixed cost, so that many bad tiles
+    // cannot grow the cache past its budget either.
+    const size_t bytes = pack.tilePosts() * sizeof(int32_t) + kEntryCost;
+    // Room first, so that the budget holds while the new tile is read.
+    while (!lru_.empty() && held_ + bytes > budget_) {
+        const Entry& last = lru_.back();
+        held_ -= last.cost;
+        where_.erase(Key{last.serial, last.index});
+        lru_.pop_back();
+    }
+    try {
+        lru_.push_front(Entry{key.serial, index, false, bytes, std::string(), std::vector<int32_t>()});
+        try {
+            where_.emplace(key, lru_.begin());
+        } catch (...) {
+            lru_.pop_front();
+            throw;
+        }
+        Entry& e = lru_.front();
+        held_ += bytes;
+        e.posts.resize(pack.tilePosts());
+        ++reads_;
+        std::string why;
+        if (!pack.readTile(index, e.posts.data(), &why)) {
+            std::vector<int32_t>().swap(e.posts);
+            e.bad = true;
+            e.reason = why.substr(0, 200);
+            held_ -= e.cost;
+            e.cost = kEntryCost;
+            held_ += e.cost;
+            if (reason) *reason = why;
+            return nullptr;
+        }
+        return e.posts.data();
+    } catch (const std::bad_alloc&) {
+        auto it = where_.find(key);
+        if (it != where_.end()) {
+            held_ -= it->second->cost;
+            lru_.erase(it->second);
+            where_.erase(it);
+        }
+        if (reason) *reason = "out of memory for a tile";
+        return nullptr;
+    }
+}
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Heights of single posts through the cache.
+struct Posts {
+    PackReader& pack;
+    TileCache& cache;
+    std::string* fault;
+    const PackGrid& g;
+
+    // NaN for no data or an unreadable tile.
+    double at(uint32_t row, uint32_t col) {
+        const uint64_t t = uint64_t(row / g.tileRows) * pack.tilesAcross() + col / g.tileCols;
+        const int32_t* posts = cache.tile(pack, t, fault);
+        if (!posts) return kNaN;
+        const int32_t v = posts[size_t(row % g.tileRows) * g.tileCols + col % g.tileCols];
+        if (v == pack.header().noData) return kNaN;
+        return double(v) * g.heightScale + g.heightOffset;
+    }
+
+    // Linear between two posts of a row; a post of weight 0 is not read.
+    double along(uint32_t row, uint32_t c0, uint32_t c1, double f) {
+        if (f == 0.0) return at(row, c0);
+        if (f == 1.0) return at(row, c1);
+        return (1.0 - f) * at(row, c0) + f * at(row, c1);
+    }
+};
+
+}  // namespace
+
+double heightAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg, std::string* tileFault) {
+    if (!pack.isOpen() || !std::isfinite(latDeg) || !std::isfinite(lngDeg) || latDeg > 90.0 || latDeg < -90.0)
+        return kNaN;
+    const PackHeader& h = pack.header();
+    const PackGrid& g = h.grid;
+    Posts p{pack, cache, tileFault, g};
+
+    // Column: the longitude east of the first post, reduced to [0, 360).
+    double east = std::fmod(lngDeg - g.firstLng, 360.0);
+    if (east < 0.0) east += 360.0;
+    double c = east / g.lngSpacing;
+    uint32_t c0, c1;
+    double fc;
+    if (wrapsInLongitude(g)) {
+        if (c >= double(g.cols)) c -= double(g.cols);
+        if (!(c >= 0.0)) c = 0.0;
+        c0 = uint32_t(c);
+        if (c0 >= g.cols) c0 = g.cols - 1;
+        fc = c - double(c0);
+        c1 = c0 + 1 == g.cols ? 0 : c0 + 1;
+    } else {
+        if (c > double(g.cols - 1)) return kNaN;
+        c0 = uint32_t(c);
+        if (c0 >= g.cols - 1) c0 = g.cols - 2;
+        fc = c - double(c0);
+        c1 = c0 + 1;
+    }
+
+    // Row: rows run south from the first post.
+    const double r = (g.firstLat - latDeg) / g.latSpacing;
+    const double lastRow = double(g.rows - 1);
+    if (r < 0.0) {
+        // North of the first row: over the cap to the pole, where the grid
+        // closes there.
+        if (!std::isfinite(h.northPole) || !closesAtNorthPole(g)) return kNaN;
+        const double t = (latDeg - g.firstLat) / (90.0 - g.firstLat);
+        const double edge = p.along(0, c0, c1, fc);
+        return t >= 1.0 ? h.northPole : (1.0 - t) * edge + t * h.northPole;
+    }
+    if (r > lastRow) {
+        const double lastLat = g.firstLat - lastRow * g.latSpacing;
+        if (!std::isfinite(h.southPole) || !closesAtSouthPole(g)) return kNaN;
+        const double t = (lastLat - latDeg) / (lastLat + 90.0);
+        const double edge = p.along(g.rows - 1, c0, c1, fc);
+        return t >= 1.0 ? h.southPole : (1.0 - t) * edge + t * h.southPole;
+    }
+    uint32_t r0 = uint32_t(r);
+    if (r0 >= g.rows - 1) r0 = g.rows - 2;
+    const double fr = r - double(r0);
+    if (fr == 0.0) return p.along(r0, c0, c1, fc);
+    if (fr == 1.0) return p.along(r0 + 1, c0, c1, fc);
+    return (1.0 - fr) * p.along(r0, c0, c1, fc) + fr * p.along(r0 + 1, c0, c1, fc);
+}
+
+}  // namespace qxpack

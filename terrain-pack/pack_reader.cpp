@@ -1,0 +1,215 @@
+// Opening a pack checks everything a height depends on except the tiles
+// themselves, which are checked as they are read: the header field by field
+// and the whole index, streamed through a small buffer.
+#include "pack_format.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace qxpack {
+
+namespace {
+
+std::atomic<uint64_t> nextSerial{1};
+
+std::string num(uint64_t v) { return std::to_string(v); }
+
+bool readAt(std::FILE* f, uint64_t offset, void* out, size_t size) {
+    return seekTo(f, offset) && std::fread(out, 1, size, f) == size;
+}
+
+}  // namespace
+
+PackReader::~PackReader() { close(); }
+
+void PackReader::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    tilesDown_ = tilesAcross_ = 0;
+}
+
+size_t PackReader::tilePosts() const {
+    return size_t(header_.grid.tileRows) * header_.grid.tileCols;
+}
+
+bool PackReader::fail(PackFault fault, const std::string& reason) {
+    close();
+    fault_ = fault;
+    reason_ = path_ + ": " + reason;
+    return false;
+}
+
+bool PackReader::open(const std::string& path) {
+    try {
+        return openChecked(path);
+    } catch (const std::bad_alloc&) {
+        close();
+        fault_ = PackFault::NoMemory;
+        reason_.clear();
+        return false;
+    }
+}
+
+bool PackReader::openChecked(const std::string& path) {
+    close();
+    path_ = path;
+    header_ = PackHeader{};
+    fault_ = PackFault::None;
+    reason_.clear();
+    serial_ = nextSerial++;
+
+    errno = 0;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) {
+        if (errno == ENOENT) return fail(PackFault::Missing, "no such file");
+        return fail(PackFault::Unreadable, "cannot be opened");
+    }
+    uint64_t size = 0;
+    if (!fileSize(file_, &size)) return fail(PackFault::Unreadable, "cannot be read");
+
+    uint8_t b[kHeaderSize] = {};
+    const size_t got = size < kHeaderSize ? size_t(size) : kHeaderSize;
+    if (!readAt(file_, 0, b, got)) return fail(PackFault::Unreadable, "cannot be read");
+    // The first bytes say what the file is and which version of it, before
+    // any other field is looked at.
+    if (got < 4 || std::memcmp(b, kMagic, 4) != 0) {
+        if (got < 4 && std::memcmp(b, kMagic, got) == 0 && got > 0)
+            return fail(PackFault::Truncated, "the file ends inside the pack header");
+        return fail(PackFault::Foreign, "not a terrain pack (it does not start with QXTP)");
+    }
+    if (got < 8) return fail(PackFault::Truncated, "the file ends inside the pack header");
+    const uint32_t version = getU32(b + at::version);
+    if (version != kFormatVersion)
+        return fail(PackFault::BadVersion, "a pack of format version " + num(version) +
+                                               "; this reader reads version " + num(kFormatVersion));
+    if (got < kHeaderSize)
+        return fail(PackFault::Truncated, "the file ends inside the pack header (" + num(size) +
+                                              " of " + num(kHeaderSize) + " bytes)");
+    if (getU32(b + at::headerCrc) != crc32(b, at::headerCrc))
+        return fail(PackFault::BadHeader, "the header's checksum does not match");
+    if (getU32(b + at::headerSize) != kHeaderSize)
+        return fail(PackFault::BadHeader, "the header size is not " + num(kHeaderSize));
+    if (getU32(b + at::sampleType) != kSampleInt32)
+        return fail(PackFault::BadHeader, "unknown sample type " + num(getU32(b + at::sampleType)));
+    if (getU32(b + at::flags) != 0) return fail(PackFault::BadHeader, "unknown flags set");
+
+    const char* name = reinterpret_cast<const char*>(b + at::body);
+    PackHeader& h = header_;
+    h.grid.body.assign(name, strnlen(name, kMaxBodyName + 1));
+    if (h.grid.body.size() > kMaxBodyName)
+        return fail(PackFault::BadHeader, "the body name is not terminated");
+    h.grid.firstLat = getF64(b + at::firstLat);
+    h.grid.firstLng = getF64(b + at::firstLng);
+    h.grid.latSpacing = getF64(b + at::latSpacing);
+    h.grid.lngSpacing = getF64(b + at::lngSpacing);
+    h.grid.rows = getU32(b + at::rows);
+    h.grid.cols = getU32(b + at::cols);
+    h.grid.tileRows = getU32(b + at::tileRows);
+    h.grid.tileCols = getU32(b + at::tileCols);
+    h.grid.heightScale = getF64(b + at::heightScale);
+    h.grid.heightOffset = getF64(b + at::heightOffset);
+    h.noData = int32_t(getU32(b + at::noData));
+    h.minHeight = getF64(b + at::minHeight);
+    h.maxHeight = getF64(b + at::maxHeight);
+    h.northPole = getF64(b + at::northPole);
+    h.southPole = getF64(b + at::southPole);
+    h.tileCount = getU64(b + at::tileCount);
+    h.indexOffset = getU64(b + at::indexOffset);
+    h.indexCrc = getU32(b + at::indexCrc);
+
+    std::string bad = checkGrid(h.grid);
+    if (!bad.empty()) return fail(PackFault::BadHeader, bad);
+    // Non-finite limits only where no post has data; a pole height only
+    // where the grid closes at that pole.
+    const bool noData = std::isnan(h.minHeight) && std::isnan(h.maxHeight);
+    if (!noData && !(std::isfinite(h.minHeight) && std::isfinite(h.maxHeight) && h.minHeight <= h.maxHeight))
+        return fail(PackFault::BadHeader, "the height range is not a range");
+    if ((!std::isnan(h.northPole) && (!std::isfinite(h.northPole) || !closesAtNorthPole(h.grid))) ||
+        (!std::isnan(h.southPole) && (!std::isfinite(h.southPole) || !closesAtSouthPole(h.grid))))
+        return fail(PackFault::BadHeader, "a pole height where the grid does not close at the pole");
+    tilesDown_ = tilesAlong(h.grid.rows, h.grid.tileRows);
+    tilesAcross_ = tilesAlong(h.grid.cols, h.grid.tileCols);
+    if (h.tileCount != uint64_t(tilesDown_) * tilesAcross_)
+        return fail(PackFault::BadHeader, "the tile count " + num(h.tileCount) + " does not fit the grid (" +
+                                              num(uint64_t(tilesDown_) * tilesAcross_) + " tiles)");
+    return checkIndex(size);
+}
+
+bool PackReader::checkIndex(uint64_t size) {
+    const PackHeader& h = header_;
+    if (h.indexOffset < kHeaderSize)
+        return fail(PackFault::BadIndex, "the tile index overlaps the header");
+    // Guarded so that a huge tile count cannot wrap the index's end round.
+    if (h.tileCount > (UINT64_MAX - h.indexOffset) / kIndexEntrySize ||
+        h.indexOffset + h.tileCount * kIndexEntrySize > size)
+        return fail(PackFault::Truncated, "the file ends inside the tile index");
+    const uint64_t tileBytes = uint64_t(tilePosts()) * 4;
+    const uint64_t indexEnd = h.indexOffset + h.tileCount * kIndexEntrySize;
+    if (!seekTo(file_, h.indexOffset)) return fail(PackFault::Unreadable, "cannot be read");
+    uint8_t buf[kIndexEntrySize * 512];
+    uint32_t crc = 0;
+    uint64_t t = 0;
+    while (t < h.tileCount) {
+        const uint64_t n = std::min<uint64_t>(h.tileCount - t, 512);
+        const size_t bytes = size_t(n) * kIndexEntrySize;
+        if (std::fread(buf, 1, bytes, file_) != bytes) return fail(PackFault::Unreadable, "cannot be read");
+        crc = crc32(buf, bytes, crc);
+        for (uint64_t i = 0; i < n; ++i, ++t) {
+            IndexEntry e = decodeIndexEntry(buf + i * kIndexEntrySize);
+            if (e.offset == 0 && e.length == 0 && e.crc == 0) continue;
+            if (e.length != tileBytes)
+                return fail(PackFault::BadIndex, "tile " + num(t) + " is " + num(e.length) +
+                                                     " bytes long, not " + num(tileBytes));
+            if (e.offset > size || size - e.offset < e.length)
+                return fail(PackFault::Truncated, "tile " + num(t) + " lies past the end of the file");
+            if (e.offset < kHeaderSize || (e.offset < indexEnd && e.offset + e.length > h.indexOffset))
+                return fail(PackFault::BadIndex, "tile " + num(t) + " overlaps the header or the index");
+        }
+    }
+    if (crc != h.indexCrc) return fail(PackFault::BadIndex, "the tile index's checksum does not match");
+    return true;
+}
+
+bool PackReader::readTile(uint64_t index, int32_t* out, std::string* reason) {
+    try {
+        return readTileChecked(index, out, reason);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool PackReader::readTileChecked(uint64_t index, int32_t* out, std::string* reason) {
+    auto no = [&](const std::string& why) {
+        if (reason) *reason = path_ + ": " + why;
+        return false;
+    };
+    if (!file_) return no("not open");
+    if (index >= header_.tileCount) return no("no tile " + num(index));
+    uint8_t e[kIndexEntrySize];
+    if (!readAt(file_, header_.indexOffset + index * kIndexEntrySize, e, sizeof e))
+        return no("the index entry of tile " + num(index) + " cannot be read");
+    const IndexEntry entry = decodeIndexEntry(e);
+    const size_t posts = tilePosts();
+    if (entry.offset == 0 && entry.length == 0) {
+        for (size_t i = 0; i < posts; ++i) out[i] = header_.noData;
+        return true;
+    }
+    if (entry.length != posts * 4) return no("tile " + num(index) + " has a wrong length");
+    // The posts are read into out itself and turned in place, so a tile
+    // needs no second buffer.
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(out);
+    if (!readAt(file_, entry.offset, bytes, entry.length))
+        return no("tile " + num(index) + " cannot be read (the file ends before it does)");
+    if (crc32(bytes, entry.length) != entry.crc) return no("tile " + num(index) + "'s checksum does not match");
+    for (size_t i = 0; i < posts; ++i) {
+        uint32_t v = getU32(bytes + i * 4);
+        std::memcpy(out + i, &v, 4);
+    }
+    return true;
+}
+
+}  // namespace qxpack
