@@ -1,0 +1,19 @@
+// From a latitude/longitude grid of heights to a terrain pack: the pack's
+// grid and height quantum chosen for the heights, then written tile by tile.
+#pragma once
+
+#include <string>
+
+#include "height_grid.h"
+#include "progress.h"
+#include "terrain_pack.h"
+
+// Heights are kept to the millimetre (far finer than the collision module's
+// 0.1 m grid) unless their range needs a coarser step to fit 32 bits.
+constexpr double kPackHeightQuantum = 0.001;
+
+// The pack grid for these heights of this body; "" or what is wrong.
+std::string packGridFor(const HeightGrid& g, const std::string& body, qxpack::PackGrid* out);
+
+bool buildPack(const HeightGrid& g, const std::string& body, const std::string& path, Progress* progress,
+               std::string* error);
