@@ -122,8 +122,8 @@ bool parseToolOptions(const std::vector<std::string>& args, ToolOptions* out, st
                 *error = "sample: latitude '" + words[1] + "': degrees from -90 to 90";
                 return false;
             }
-            if (!parseStrictDouble(words[2], &o.lng) || !(std::fabs(o.lng) <= 360.0)) {
-                *error = "sample: longitude '" + words[2] + "': degrees from -360 to 360";
+            if (!parseStrictDouble(words[2], &o.lng)) {
+                *error = "sample: longitude '" + words[2] + "': degrees east (a plain number)";
                 return false;
             }
         }
