@@ -18,8 +18,11 @@ std::string packGridFor(const HeightGrid& g, const std::string& body, qxpack::Pa
     p.lngSpacing = g.stepLng;
     p.rows = static_cast<uint32_t>(g.rows);
     p.cols = static_cast<uint32_t>(g.cols);
-    p.tileRows = std::min<uint32_t>(256, p.rows);
-    p.tileCols = std::min<uint32_t>(256, p.cols);
+    // Small tiles: a vessel's three points mostly need one tile, and 1,000
+    // vessels spread over a body hold about 16 MiB of tiles in the provider's
+    // cache, well within its default of 32 MiB.
+    p.tileRows = std::min<uint32_t>(kPackTileSide, p.rows);
+    p.tileCols = std::min<uint32_t>(kPackTileSide, p.cols);
     // Stored values span about +-2^31: room for 4e9 steps around the middle.
     const double span = s.max - s.min;
     p.heightScale = std::max(kPackHeightQuantum, span / 4.0e9);

@@ -11,6 +11,8 @@
 // Heights are kept to the millimetre (far finer than the collision module's
 // 0.1 m grid) unless their range needs a coarser step to fit 32 bits.
 constexpr double kPackHeightQuantum = 0.001;
+// Posts along a tile's side: 16 KiB tiles.
+constexpr uint32_t kPackTileSide = 64;
 
 // The pack grid for these heights of this body; "" or what is wrong.
 std::string packGridFor(const HeightGrid& g, const std::string& body, qxpack::PackGrid* out);
