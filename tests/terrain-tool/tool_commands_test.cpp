@@ -182,9 +182,7 @@ TEST_F(ToolCommands, BuildSaysWhatTheProviderNeeds) {
     const std::string pack = path("known.qxtp");
     const Outcome o = runTool(dir_, "build " + dem_ + " --body Moon --out " + pack + " --radius 1737400 --quiet");
     ASSERT_EQ(0, o.exitCode) << o.err;
-    EXPECT_TRUE(contains(o.out, "body Moon")) << o.out;
-    EXPECT_TRUE(contains(o.out, "known.qxtp")) << o.out;
-    EXPECT_TRUE(contains(o.out, "1737400")) << o.out;
+    EXPECT_TRUE(contains(o.out, "\n  body Moon 1737400 known.qxtp\n")) << o.out;
     EXPECT_EQ("", o.err) << "no progress when stderr is not a terminal";
 }
 
@@ -202,6 +200,13 @@ TEST_F(ToolCommands, AnExistingPackIsKeptWithoutForce) {
     o = runTool(dir_, "build " + otherDem + " --body Moon --out " + pack + " --force");
     EXPECT_EQ(0, o.exitCode) << o.err;
     EXPECT_NE(before, readAll(pack));
+}
+
+TEST_F(ToolCommands, TheRadiusDefaultsToTheSourceEllipsoid) {
+    const std::string pack = path("known.qxtp");
+    const Outcome o = runTool(dir_, "build " + dem_ + " --body Earth --out " + pack + " --quiet");
+    ASSERT_EQ(0, o.exitCode) << o.err;
+    EXPECT_TRUE(contains(o.out, "\n  body Earth 6378137 known.qxtp\n")) << o.out;  // WGS 84
 }
 
 TEST_F(ToolCommands, HelpAndVersion) {

@@ -61,8 +61,8 @@ int runBuild(const ToolOptions& o) {
     std::printf("wrote %s: body %s, heights %.3f to %.3f m, %zu posts without data\n", o.out.c_str(),
                 o.body.c_str(), s.min, s.max, s.nodata);
     std::printf("the DEM provider's settings for it (relivex.cfg beside the provider):\n"
-                "  body %s\n  pack %s\n  radius %.17g\n",
-                o.body.c_str(), std::filesystem::path(o.out).filename().string().c_str(), radius);
+                "  body %s %.17g %s\n",
+                o.body.c_str(), radius, std::filesystem::path(o.out).filename().string().c_str());
     return 0;
 }
 
