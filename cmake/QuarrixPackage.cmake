@@ -12,6 +12,8 @@
 #                                          settings: never in Modules/, where
 #                                          it would replace a user's own
 #                                          modules\relivex.dll
+#   Quarrix/samples/dem/                   the DEM terrain provider and its
+#                                          settings, likewise never in Modules/
 #
 # Make it with `cpack` in the build folder (or `cmake --build . --target package`).
 if(NOT WIN32 OR NOT TARGET collision)
@@ -37,6 +39,13 @@ if(TARGET relivex_sample)
                   providers/sample/relivex.cfg
                   providers/sample/README.md
             DESTINATION Quarrix/samples/relivex COMPONENT quarrix)
+endif()
+if(TARGET relivex_dem)
+    install(FILES $<TARGET_FILE:relivex_dem>
+                  providers/dem/relivex.cfg
+                  providers/dem/README.md
+            DESTINATION Quarrix/samples/dem COMPONENT quarrix)
+    install(FILES docs/terrain-pack.md DESTINATION Doc/Quarrix COMPONENT quarrix)
 endif()
 
 set(CPACK_GENERATOR ZIP)

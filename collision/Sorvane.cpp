@@ -16,6 +16,8 @@ void bindprovider() {
     hasprovider = true;
     HMODULE h = LoadLibraryA("modules\\relivex.dll");
     rlvchk = nullptr;
+    rlvbodyalt = nullptr;
+    rlvbodymaxalt = nullptr;
     if (!h) {
         hasprovider = false;
         return;
@@ -23,9 +25,17 @@ void bindprovider() {
     rlvgetaltbyvec = qxGetProc<RlvGetAltByVec>(h, "rlvgetaltbyvec");
     rlvchk = qxGetProc<RlvChk>(h, "rlvchk");
     rlvgetmaxalt = qxGetProc<RlvGetMaxAlt>(h, "rlvgetmaxalt");
-    // The elevation query calls both of these whenever a provider is bound:
-    // a library without either one counts as no provider.
-    if (!rlvgetaltbyvec || !rlvgetmaxalt) hasprovider = false;
+    // The body-aware entries count only as a pair; then the query asks them
+    // instead of the classic ones.
+    RlvBodyAlt bodyalt = qxGetProc<RlvBodyAlt>(h, "rlvbodyalt");
+    RlvBodyMaxAlt bodymaxalt = qxGetProc<RlvBodyMaxAlt>(h, "rlvbodymaxalt");
+    if (bodyalt && bodymaxalt) {
+        rlvbodyalt = bodyalt;
+        rlvbodymaxalt = bodymaxalt;
+    }
+    // The elevation query calls one pair or the other whenever a provider is
+    // bound: a library with neither pair whole counts as no provider.
+    if ((!rlvgetaltbyvec || !rlvgetmaxalt) && !rlvbodyalt) hasprovider = false;
 }
 
 }  // namespace

@@ -13,12 +13,18 @@ double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double
 
     // Without data the elevation is 0, which is 0 steps.
     long double n = 0.0L;
+    // A body-aware provider is asked about the body by name, at the point in
+    // the body's own frame; a classic one along that point turned into the
+    // global frame's orientation. Both answers are taken alike.
+    const bool bodyaware = rlvbodyalt && rlvbodymaxalt;
     // A maximum that is not a number is not greater than any altitude.
-    if (hasprovider && rlvgetmaxalt() > alt) {
+    if (hasprovider && (bodyaware ? rlvbodymaxalt(b.name.c_str()) : rlvgetmaxalt()) > alt) {
         const double r = mode ? static_cast<double>(2.0L * b.radius + alt)
                               : static_cast<double>((static_cast<long double>(alt) + b.radius) + probeofs);
-        const VECTOR3 v = matvec(sph2cart(lat, lng, r), b.gaxes);
-        const double t = static_cast<double>(static_cast<long double>(rlvgetaltbyvec(v)) - b.radius);
+        const VECTOR3 p = sph2cart(lat, lng, r);
+        const double answer = bodyaware ? rlvbodyalt(b.name.c_str(), p.x, p.y, p.z)
+                                        : rlvgetaltbyvec(matvec(p, b.gaxes));
+        const double t = static_cast<double>(static_cast<long double>(answer) - b.radius);
         // An answer that is not a number, or too large to round to the grid,
         // is no data, like one at or below the no-data value.
         long double steps;

@@ -21,6 +21,8 @@ std::string readymark;
 RlvGetAltByVec rlvgetaltbyvec = nullptr;
 RlvChk rlvchk = nullptr;
 RlvGetMaxAlt rlvgetmaxalt = nullptr;
+RlvBodyAlt rlvbodyalt = nullptr;
+RlvBodyMaxAlt rlvbodymaxalt = nullptr;
 
 bool isready() { return readymark == kReadyMark; }
 

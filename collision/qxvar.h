@@ -54,6 +54,13 @@ typedef double(QX_CDECL* RlvGetMaxAlt)();
 extern RlvGetAltByVec rlvgetaltbyvec;
 extern RlvChk rlvchk;
 extern RlvGetMaxAlt rlvgetmaxalt;
+// Its body-aware entries, bound only as a pair (both null otherwise): asked
+// with the body entry's name and a point in the body's own frame instead of
+// the two above.
+typedef double(QX_CDECL* RlvBodyAlt)(const char* body, double x, double y, double z);
+typedef double(QX_CDECL* RlvBodyMaxAlt)(const char* body);
+extern RlvBodyAlt rlvbodyalt;
+extern RlvBodyMaxAlt rlvbodymaxalt;
 
 constexpr const char* kReadyMark = "TheStratoid";
 bool isready();

@@ -21,6 +21,10 @@ void TileCache::clear() {
 
 const int32_t* TileCache::tile(PackReader& pack, uint64_t index, std::string* reason) {
     const Key key{pack.serial(), index};
+    // The posts around a place mostly lie in one tile: the one asked last is
+    // at the front and needs no look-up.
+    if (!lru_.empty() && lru_.front().serial == key.serial && lru_.front().index == index && !lru_.front().bad)
+        return lru_.front().posts.data();
     auto found = where_.find(key);
     if (found != where_.end()) {
         lru_.splice(lru_.begin(), lru_, found->second);
@@ -80,6 +84,10 @@ const int32_t* TileCache::tile(PackReader& pack, uint64_t index, std::string* re
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Places this many post spacings or less outside an outer post count as on
+// it: a post's own place, turned into a point and back, may come out a last
+// bit beyond it.
+constexpr double kEdgeSlack = 1e-9;
 
 // Heights of single posts through the cache.
 struct Posts {
@@ -129,7 +137,14 @@ double heightAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg
         fc = c - double(c0);
         c1 = c0 + 1 == g.cols ? 0 : c0 + 1;
     } else {
-        if (c > double(g.cols - 1)) return kNaN;
+        if (c > double(g.cols - 1)) {
+            if ((360.0 - east) / g.lngSpacing <= kEdgeSlack)
+                c = 0.0;  // a last bit west of the first column
+            else if (c - double(g.cols - 1) <= kEdgeSlack)
+                c = double(g.cols - 1);
+            else
+                return kNaN;
+        }
         c0 = uint32_t(c);
         if (c0 >= g.cols - 1) c0 = g.cols - 2;
         fc = c - double(c0);
@@ -137,8 +152,10 @@ double heightAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg
     }
 
     // Row: rows run south from the first post.
-    const double r = (g.firstLat - latDeg) / g.latSpacing;
+    double r = (g.firstLat - latDeg) / g.latSpacing;
     const double lastRow = double(g.rows - 1);
+    if (r < 0.0 && r >= -kEdgeSlack) r = 0.0;
+    if (r > lastRow && r - lastRow <= kEdgeSlack) r = lastRow;
     if (r < 0.0) {
         // North of the first row: over the cap to the pole, where the grid
         // closes there.

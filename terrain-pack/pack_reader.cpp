@@ -131,6 +131,12 @@ bool PackReader::openChecked(const std::string& path) {
     if ((!std::isnan(h.northPole) && (!std::isfinite(h.northPole) || !closesAtNorthPole(h.grid))) ||
         (!std::isnan(h.southPole) && (!std::isfinite(h.southPole) || !closesAtSouthPole(h.grid))))
         return fail(PackFault::BadHeader, "a pole height where the grid does not close at the pole");
+    // A pole's height is the mean of posts with data: within their range, to
+    // the rounding of a sum.
+    const double slack = 1e-9 * std::max(1.0, std::max(std::fabs(h.minHeight), std::fabs(h.maxHeight)));
+    for (double pole : {h.northPole, h.southPole})
+        if (std::isfinite(pole) && (noData || pole < h.minHeight - slack || pole > h.maxHeight + slack))
+            return fail(PackFault::BadHeader, "a pole height outside the height range");
     tilesDown_ = tilesAlong(h.grid.rows, h.grid.tileRows);
     tilesAcross_ = tilesAlong(h.grid.cols, h.grid.tileCols);
     if (h.tileCount != uint64_t(tilesDown_) * tilesAcross_)

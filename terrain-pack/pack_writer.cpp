@@ -138,8 +138,11 @@ bool Writing::run(const std::string& path, const WindowSource& source, const Wri
     const bool anyData = minH_ <= maxH_;
     h.minHeight = anyData ? minH_ : nan;
     h.maxHeight = anyData ? maxH_ : nan;
-    h.northPole = closesAtNorthPole(g_) && !northHole_ ? northSum_ / g_.cols : nan;
-    h.southPole = closesAtSouthPole(g_) && !southHole_ ? southSum_ / g_.cols : nan;
+    // The mean, kept within the heights it is the mean of: a sum rounded on
+    // the way may put it a last bit outside.
+    auto mean = [&](double sum) { return std::min(maxH_, std::max(minH_, sum / g_.cols)); };
+    h.northPole = closesAtNorthPole(g_) && !northHole_ ? mean(northSum_) : nan;
+    h.southPole = closesAtSouthPole(g_) && !southHole_ ? mean(southSum_) : nan;
     h.tileCount = count;
     h.indexOffset = offset_;
     uint32_t crc = 0;

@@ -138,20 +138,11 @@ bool readSampleSetting(SampleParamsReader* reader, const std::string& line, std:
 bool parseSampleParams(const std::string& text, const std::string& source,
                        SampleTerrainParams* out, std::string* error) {
     SampleParamsReader reader;
-    std::istringstream in(withoutByteOrderMark(text));
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        std::string what;
-        if (line.size() > 4096) {
-            what = "line too long";
-        } else if (readSampleSetting(&reader, withoutComment(line), &what)) {
-            continue;
-        }
-        *error = source + ":" + std::to_string(lineNo) + ": " + what;
+    if (!readSettingsLines(
+            text, source,
+            [&](const std::string& line, int, std::string* what) { return readSampleSetting(&reader, line, what); },
+            error))
         return false;
-    }
     *out = reader.params;
     return true;
 }

@@ -40,6 +40,26 @@ std::string withoutComment(const std::string& line) {
     return hash == std::string::npos ? line : line.substr(0, hash);
 }
 
+bool readSettingsLines(const std::string& text, const std::string& source,
+                       const std::function<bool(const std::string& line, int lineNo, std::string* what)>& apply,
+                       std::string* error) {
+    std::istringstream in(withoutByteOrderMark(text));
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string what;
+        if (line.size() > kMaxSettingsLine) {
+            what = "line too long";
+        } else if (apply(withoutComment(line), lineNo, &what)) {
+            continue;
+        }
+        *error = source + ":" + std::to_string(lineNo) + ": " + what;
+        return false;
+    }
+    return true;
+}
+
 SettingsFileRead readSettingsFile(const std::string& path, size_t maxBytes, std::string* text) {
     text->clear();
     FILE* f = std::fopen(path.c_str(), "rb");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ std::string withoutByteOrderMark(const std::string& text);
 
 // The line up to its '#', which starts a comment.
 std::string withoutComment(const std::string& line);
+
+// Longer lines are refused, not read.
+constexpr size_t kMaxSettingsLine = 4096;
+
+// Hands each line of a settings text (byte-order mark and comments removed)
+// and its number to apply, which sets *what to the fault of a line it
+// refuses. Stops at the first refused line, or one longer than
+// kMaxSettingsLine, with *error set to "<source>:<line>: <what>".
+bool readSettingsLines(const std::string& text, const std::string& source,
+                       const std::function<bool(const std::string& line, int lineNo, std::string* what)>& apply,
+                       std::string* error);
 
 // How reading a whole settings file went.
 enum class SettingsFileRead { Read, Missing, Unreadable, TooLarge };

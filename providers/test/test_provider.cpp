@@ -7,8 +7,14 @@
 // was asked about. Tests reach the controls by name with GetProcAddress.
 //
 // Built three ways: complete, and lacking rlvgetaltbyvec or rlvgetmaxalt.
+// With QX_PROVIDER_BODY it also has the body-aware entries rlvbodyalt and
+// rlvbodymaxalt (each alone with QX_PROVIDER_BODY_NO_MAXALT or _NO_ALT): they
+// answer the same terrain for the body-frame point and record the body's
+// name, and the classic calls go on counting, so a test sees which pair the
+// collision module asks.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "quarrix/callconv.h"
 #include "quarrix/host_types.h"
@@ -22,6 +28,7 @@
 namespace {
 
 constexpr int kRecorded = 256;
+constexpr int kBodyName = 64;  // the recorded names are cut to this, terminator included
 
 struct ProviderState {
     double base;
@@ -30,9 +37,31 @@ struct ProviderState {
     int32_t altcalls;
     int32_t maxaltcalls;
     VECTOR3 asked[kRecorded];  // the first kRecorded vectors since the last reset
+    int32_t bodycalls;
+    int32_t bodymaxaltcalls;
+    VECTOR3 bodyasked[kRecorded];           // the body-frame points, likewise
+    char bodynames[kRecorded][kBodyName];   // the names rlvbodyalt was given
+    char maxaltbody[kBodyName];             // the last name rlvbodymaxalt was given
 };
 
+void copyname(char* to, const char* from) {
+    // A null name is recorded as "(null)".
+    if (!from) from = "(null)";
+    std::strncpy(to, from, kBodyName - 1);
+    to[kBodyName - 1] = '\0';
+}
+
+
 ProviderState state;
+
+double terrainalong(double x, double y, double z) {
+    double answer = state.base;
+    if (state.slope.x != 0.0 || state.slope.y != 0.0 || state.slope.z != 0.0) {
+        const double len = std::sqrt(x * x + y * y + z * z);
+        if (len > 0.0) answer += (state.slope.x * x + state.slope.y * y + state.slope.z * z) / len;
+    }
+    return answer;
+}
 
 void resetstate() {
     state = ProviderState{};
@@ -51,12 +80,26 @@ extern "C" {
 QX_PROVIDER_EXPORT double QX_CDECL rlvgetaltbyvec(VECTOR3 v) {
     if (state.altcalls < kRecorded) state.asked[state.altcalls] = v;
     ++state.altcalls;
-    double answer = state.base;
-    if (state.slope.x != 0.0 || state.slope.y != 0.0 || state.slope.z != 0.0) {
-        const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        if (len > 0.0) answer += (state.slope.x * v.x + state.slope.y * v.y + state.slope.z * v.z) / len;
+    return terrainalong(v.x, v.y, v.z);
+}
+#endif
+
+#if defined(QX_PROVIDER_BODY) && !defined(QX_PROVIDER_BODY_NO_ALT)
+QX_PROVIDER_EXPORT double QX_CDECL rlvbodyalt(const char* body, double x, double y, double z) {
+    if (state.bodycalls < kRecorded) {
+        state.bodyasked[state.bodycalls] = VECTOR3{x, y, z};
+        copyname(state.bodynames[state.bodycalls], body);
     }
-    return answer;
+    ++state.bodycalls;
+    return terrainalong(x, y, z);
+}
+#endif
+
+#if defined(QX_PROVIDER_BODY) && !defined(QX_PROVIDER_BODY_NO_MAXALT)
+QX_PROVIDER_EXPORT double QX_CDECL rlvbodymaxalt(const char* body) {
+    ++state.bodymaxaltcalls;
+    copyname(state.maxaltbody, body);
+    return state.maxalt;
 }
 #endif
 
@@ -84,5 +127,22 @@ QX_PROVIDER_EXPORT int QX_CDECL rlvtestasked(int index, VECTOR3* out) {
     *out = state.asked[index];
     return 1;
 }
+
+#if defined(QX_PROVIDER_BODY)
+QX_PROVIDER_EXPORT int QX_CDECL rlvtestbodycalls() { return state.bodycalls; }
+QX_PROVIDER_EXPORT int QX_CDECL rlvtestbodymaxaltcalls() { return state.bodymaxaltcalls; }
+// Copies the index-th body-frame point and the body's name (into a buffer of
+// at least 64 chars) that rlvbodyalt was given; 0 when there is none.
+QX_PROVIDER_EXPORT int QX_CDECL rlvtestbodyasked(int index, VECTOR3* out, char* name) {
+    if (index < 0 || index >= state.bodycalls || index >= kRecorded || !out || !name) return 0;
+    *out = state.bodyasked[index];
+    std::memcpy(name, state.bodynames[index], kBodyName);
+    return 1;
+}
+// The last name rlvbodymaxalt was given, into a buffer of at least 64 chars.
+QX_PROVIDER_EXPORT void QX_CDECL rlvtestmaxaltbody(char* name) {
+    if (name) std::memcpy(name, state.maxaltbody, kBodyName);
+}
+#endif
 
 }  // extern "C"

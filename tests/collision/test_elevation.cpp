@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <ostream>
 #include <limits>
 
@@ -283,6 +284,131 @@ TEST_F(Elevation, WritesNoState) {
     EXPECT_EQ(std::memcmp(&BodyRegistry[0].vaxes, &bodybefore.vaxes, sizeof(MATRIX3)), 0);
     EXPECT_TRUE(VesselRegistry[0].valid);
     EXPECT_EQ(VesselRegistry[0].atl, 42.0);
+}
+
+// ---- a body-aware provider ----------------------------------------------------------
+//
+// Asked by the body entry's name about the point in the body's own frame,
+// never through the classic pair, and its answers taken exactly as the
+// classic ones: the same tables of cases hold for it.
+
+double bodyanswerof(const char*, const VECTOR3&, void* user) { return *static_cast<double*>(user); }
+
+class BodyAware : public Elevation {
+protected:
+    void providebody(double a, double maxalt = 1e9) {
+        answer = a;
+        fb.setbodyprovider(bodyanswerof, &answer, maxalt);
+    }
+};
+
+class BodyRounding : public BodyAware, public ::testing::WithParamInterface<RoundCase> {};
+
+TEST_P(BodyRounding, AnswerLessRadiusRoundsAsForAClassicProvider) {
+    const RoundCase& c = GetParam();
+    BodyRegistry[0].radius = c.radius;
+    providebody(c.answer);
+    const double e = getelevation(body, false, 0.2, 0.1, 0.0);
+    EXPECT_EQ(bits(e), bits(c.expected)) << c.why << ": got " << e;
+    EXPECT_EQ(fb.bodycalls, 1u);
+    EXPECT_EQ(fb.heightcalls, 0u);
+    EXPECT_EQ(fb.maxaltcalls, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, BodyRounding, ::testing::ValuesIn(kRoundCases));
+
+class BodyNoData : public BodyAware, public ::testing::WithParamInterface<NoDataCase> {};
+
+TEST_P(BodyNoData, GivesZero) {
+    providebody(GetParam().answer);
+    const double e = getelevation(body, false, -1.0, 0.5, 10.0);
+    EXPECT_EQ(bits(e), bits(0.0)) << GetParam().why << ": got " << e;
+    EXPECT_EQ(fb.bodycalls, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BodyNoData, ::testing::ValuesIn(kNoDataCases));
+
+class BodyLimit : public BodyAware, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(BodyLimit, AsksOnlyStrictlyBelowTheBodysMaximum) {
+    const LimitCase& c = GetParam();
+    providebody(kMoon + 12.3, c.maxalt);
+    const double e = getelevation(body, false, 0.3, 0.3, c.alt);
+    EXPECT_EQ(fb.bodymaxaltcalls, 1u) << c.why;
+    EXPECT_STREQ(fb.lastmaxaltbody, "Moon") << c.why;
+    EXPECT_EQ(fb.bodycalls, c.asked ? 1u : 0u) << c.why;
+    EXPECT_DOUBLE_EQ(e, c.asked ? 12.3 : 0.0) << c.why;
+    EXPECT_EQ(fb.maxaltcalls + fb.heightcalls, 0u) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(MaxAlt, BodyLimit, ::testing::ValuesIn(kLimitCases));
+
+class BodyQuery : public BodyAware, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(BodyQuery, ThePointIsInTheBodyFrameWhateverTheAxes) {
+    const QueryCase& c = GetParam();
+    // Axes turned as in the classic case: they must not reach the point.
+    const double t = 0.3;
+    BodyRegistry[0].gaxes = MATRIX3{0, 1, 0,
+                                    -std::cos(t), 0, std::sin(t),
+                                    std::sin(t), 0, std::cos(t)};
+    providebody(kMoon);
+    getelevation(body, c.mode, c.lng, c.lat, c.alt);
+    ASSERT_EQ(fb.bodycalls, 1u);
+    EXPECT_STREQ(fb.lastbody, "Moon");
+    const VECTOR3 q = fb.lastbodypoint;
+    EXPECT_NEAR(q.x, c.length * std::cos(c.lat) * std::cos(c.lng), 1e-6) << c.why;
+    EXPECT_NEAR(q.y, c.length * std::cos(c.lat) * std::sin(c.lng), 1e-6) << c.why;
+    EXPECT_NEAR(q.z, c.length * std::sin(c.lat), 1e-6) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BodyQuery, ::testing::ValuesIn(kQueryCases));
+
+TEST_F(BodyAware, SameAnswerAsAClassicProviderOverTheSameTerrain) {
+    // One terrain, a function of the direction in the body frame, served
+    // once through each kind of entry over axes turned about the pole: the
+    // classic provider turns the global vector back into the body frame.
+    const double t = 1.1;
+    const MATRIX3 g{std::cos(t), std::sin(t), 0, -std::sin(t), std::cos(t), 0, 0, 0, 1};
+    BodyRegistry[0].gaxes = g;
+    struct Terrain {
+        static double at(double x, double y, double z) {
+            const double len = std::sqrt(x * x + y * y + z * z);
+            return kMoon + 700.0 * x / len - 321.0 * y / len + 45.0 * z / len;
+        }
+    };
+    auto classic = [](const VECTOR3& v, void* user) {
+        const MATRIX3& m = *static_cast<const MATRIX3*>(user);
+        // Body frame = rows of gaxes dotted with the global vector.
+        return Terrain::at(v.x * m.m11 + v.y * m.m12 + v.z * m.m13, v.x * m.m21 + v.y * m.m22 + v.z * m.m23,
+                           v.x * m.m31 + v.y * m.m32 + v.z * m.m33);
+    };
+    auto bodyaware = [](const char*, const VECTOR3& p, void*) { return Terrain::at(p.x, p.y, p.z); };
+    const double where[][2] = {{0.1, 0.2}, {-1.3, 0.9}, {2.8, -1.2}, {0.0, 1.5}};
+    for (const auto& w : where) {
+        fb.setprovider(classic, &BodyRegistry[0].gaxes);
+        const double c = getelevation(body, false, w[0], w[1], 0.0);
+        fb.setbodyprovider(bodyaware, nullptr);
+        const double b = getelevation(body, false, w[0], w[1], 0.0);
+        EXPECT_EQ(bits(c), bits(b)) << w[0] << "," << w[1] << ": " << c << " against " << b;
+        EXPECT_NE(bits(c), bits(0.0));
+    }
+}
+
+TEST_F(BodyAware, TheNameIsTheBodyEntrysWholeName) {
+    const std::string longname(300, 'q');
+    BodyRegistry[0].name = longname;
+    providebody(kMoon + 5.0);
+    EXPECT_DOUBLE_EQ(getelevation(body, false, 0.1, 0.1, 0.0), 5.0);
+    EXPECT_EQ(std::string(fb.lastbody), longname);
+    EXPECT_EQ(std::string(fb.lastmaxaltbody), longname);
+}
+
+TEST_F(BodyAware, WithoutAProviderNeitherPairIsAsked) {
+    providebody(kMoon + 5.0);
+    hasprovider = false;
+    EXPECT_EQ(bits(getelevation(body, false, 0.1, 0.1, 0.0)), bits(0.0));
+    EXPECT_EQ(fb.bodycalls + fb.bodymaxaltcalls + fb.heightcalls + fb.maxaltcalls, 0u);
 }
 
 }  // namespace

@@ -323,6 +323,119 @@ TEST_F(Start, ASecondInitintBindsAgainFromTheWorkingTree) {
     }
 }
 
+// ---- body-aware providers ----------------------------------------------------------
+
+// The body-aware test provider's record, found in the library the module bound.
+struct BodyControls {
+    int(QX_CDECL* bodycalls)();
+    int(QX_CDECL* bodymaxaltcalls)();
+    int(QX_CDECL* bodyasked)(int, VECTOR3*, char*);
+    void(QX_CDECL* maxaltbody)(char*);
+
+    bool load(HMODULE module) {
+        bodycalls = qxGetProc<decltype(bodycalls)>(module, "rlvtestbodycalls");
+        bodymaxaltcalls = qxGetProc<decltype(bodymaxaltcalls)>(module, "rlvtestbodymaxaltcalls");
+        bodyasked = qxGetProc<decltype(bodyasked)>(module, "rlvtestbodyasked");
+        maxaltbody = qxGetProc<decltype(maxaltbody)>(module, "rlvtestmaxaltbody");
+        return bodycalls && bodymaxaltcalls && bodyasked && maxaltbody;
+    }
+};
+
+struct BodyBindingCase {
+    const char* variant;
+    bool bodyaware;   // the body-aware pair is bound and asked
+    bool classic;     // the classic pair is bound
+};
+
+void PrintTo(const BodyBindingCase& c, std::ostream* os) { *os << c.variant; }
+
+class BodyBinding : public Start, public ::testing::WithParamInterface<BodyBindingCase> {};
+
+TEST_P(BodyBinding, ThePairIsBoundAndAskedOnlyWhole) {
+    const BodyBindingCase& c = GetParam();
+    WorkTree tree(c.variant);
+    ASSERT_TRUE(tree.ok());
+    presetbinding();
+    fb.runinitint();
+    ProviderControls p{};
+    ASSERT_TRUE(p.load());
+    BodyControls b{};
+    ASSERT_TRUE(b.load(p.module));
+    EXPECT_TRUE(hasprovider);
+    EXPECT_EQ(rlvbodyalt != nullptr, c.bodyaware);
+    EXPECT_EQ(rlvbodymaxalt != nullptr, c.bodyaware);
+    if (c.bodyaware) {
+        EXPECT_EQ(reinterpret_cast<void*>(rlvbodyalt), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvbodyalt")));
+    }
+    EXPECT_EQ(rlvgetaltbyvec != nullptr, c.classic);
+    EXPECT_EQ(rlvgetmaxalt != nullptr, c.classic);
+
+    // Body axes turned a quarter round the pole: the classic pair is handed
+    // the turned vector, the body-aware pair the body-frame point.
+    registervessel(fb.handle(lander), false);
+    BodyRegistry[0].gaxes = MATRIX3{0, 1, 0, -1, 0, 0, 0, 0, 1};
+    p.reset();
+    p.setanswer(1737400.0, 30.0, 0, 0);  // 30 m higher toward +x of whatever it is handed
+    EXPECT_DOUBLE_EQ(getelevation(0, false, 0.0, 0.0, 0.0), c.bodyaware ? 30.0 : 0.0);
+    EXPECT_EQ(b.bodycalls(), c.bodyaware ? 1 : 0);
+    EXPECT_EQ(b.bodymaxaltcalls(), c.bodyaware ? 1 : 0);
+    EXPECT_EQ(p.altcalls(), c.bodyaware ? 0 : 1);
+    EXPECT_EQ(p.maxaltcalls(), c.bodyaware ? 0 : 1);
+    if (c.bodyaware) {
+        VECTOR3 v{};
+        char name[64] = {};
+        ASSERT_EQ(b.bodyasked(0, &v, name), 1);
+        EXPECT_STREQ(name, "Moon");
+        EXPECT_NEAR(v.x, 1737400.0 + 1000.0, 1e-6);
+        EXPECT_NEAR(v.y, 0.0, 1e-6);
+        EXPECT_NEAR(v.z, 0.0, 1e-6);
+        b.maxaltbody(name);
+        EXPECT_STREQ(name, "Moon");
+    }
+}
+
+const BodyBindingCase kBodyBindingCases[] = {
+    {"body", true, true},
+    {"body-no-maxalt", false, true},
+    {"body-only", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Variants, BodyBinding, ::testing::ValuesIn(kBodyBindingCases),
+                         [](const ::testing::TestParamInfo<BodyBindingCase>& info) {
+                             std::string n = info.param.variant;
+                             for (char& ch : n)
+                                 if (ch == '-') ch = '_';
+                             return n;
+                         });
+
+TEST_F(Start, ABodyAwareBindingGoesWithTheLibraryThatHadIt) {
+    {
+        WorkTree tree("body");
+        ASSERT_TRUE(tree.ok());
+        fb.runinitint();
+        EXPECT_NE(rlvbodyalt, nullptr);
+    }
+    {
+        WorkTree tree("test");
+        ASSERT_TRUE(tree.ok());
+        fb.runinitint();
+        EXPECT_EQ(rlvbodyalt, nullptr);
+        EXPECT_EQ(rlvbodymaxalt, nullptr);
+    }
+    {
+        WorkTree tree("body-only");
+        ASSERT_TRUE(tree.ok());
+        fb.runinitint();
+        EXPECT_NE(rlvbodyalt, nullptr);
+    }
+    WorkTree tree("");
+    ASSERT_TRUE(tree.ok());
+    fb.runinitint();
+    EXPECT_FALSE(hasprovider);
+    EXPECT_EQ(rlvbodyalt, nullptr);
+    EXPECT_EQ(rlvbodymaxalt, nullptr);
+}
+
 // ---- readiness and the library's lifetime ------------------------------------------
 
 TEST_F(Start, ReadyFromInitintUntilUnloading) {
@@ -378,6 +491,47 @@ TEST_F(Start, TheLibraryIsNotReadyWhenLoadedAndAgainAfterUnloading) {
         m.step(0, 0, 0);
         EXPECT_EQ(fb.totalslotcalls(), 0u) << "loaded afresh: not ready again";
     }
+}
+
+// The whole path through collision.dll as the core loads it: the terrain API
+// asks a body-aware provider by the host's body name about the body-frame
+// point, whatever the body's axes in the global frame.
+TEST_F(Start, TheStagedModuleAsksABodyAwareProviderByBodyName) {
+    typedef double(QX_STDCALL * AbsElvFn)(const char*, double, double, double);
+    LoadedModule m;
+    ASSERT_NE(m.module, nullptr);
+    const AbsElvFn abselv = qxGetProc<AbsElvFn>(m.module, "VSGetAbsElvLoc");
+    ASSERT_NE(abselv, nullptr);
+    WorkTree tree("body");
+    ASSERT_TRUE(tree.ok());
+    ProviderControls p{};
+    ASSERT_TRUE(p.load());
+    BodyControls b{};
+    ASSERT_TRUE(b.load(p.module));
+    p.reset();
+    p.setanswer(1737400.0 + 2.0, 0, 0, 50.0);  // 50 m higher toward the body's pole
+    // The body turned about global x: its pole toward global -y.
+    fb.obj(moon).axes[1] = VECTOR3{0, 0, 1};
+    fb.obj(moon).axes[2] = VECTOR3{0, -1, 0};
+
+    m.init(&fb.table);
+    m.step(0, 0, 0);  // registers the focus vessel's body
+    ASSERT_GT(b.bodycalls(), 0);
+    EXPECT_EQ(p.altcalls(), 0);
+    EXPECT_EQ(p.maxaltcalls(), 0);
+
+    const double lat = 0.5235987755982988, lng = 0.7;  // 30 deg north: sin(lat) = 0.5
+    const int before = b.bodycalls();
+    EXPECT_DOUBLE_EQ(abselv("Moon", lat, lng, 100.0), 27.0);
+    ASSERT_EQ(b.bodycalls(), before + 1);
+    VECTOR3 v{};
+    char name[64] = {};
+    ASSERT_EQ(b.bodyasked(before, &v, name), 1);
+    EXPECT_STREQ(name, "Moon");
+    const double r = 1737400.0 + 100.0 + 1000.0;
+    EXPECT_NEAR(v.x, r * std::cos(lat) * std::cos(lng), 1e-6);
+    EXPECT_NEAR(v.y, r * std::cos(lat) * std::sin(lng), 1e-6);
+    EXPECT_NEAR(v.z, r * std::sin(lat), 1e-6);
 }
 
 TEST(Exports, EveryExportIsFoundByItsPlainName) {

@@ -12,6 +12,7 @@
 #include "bridge_fill.h"
 #include "quarrix/terrain_api.h"
 #include "staged_tree.h"
+#include "terrain_pack.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ const char kMaincallOnly[] = "test/core/maincall-only/collision.dll";
 const char kTestProvider[] = "providers/test/relivex.dll";
 const char kNoAltByVec[] = "providers/no-altbyvec/relivex.dll";
 const char kNoMaxAlt[] = "providers/no-maxalt/relivex.dll";
+const char kDemProvider[] = "providers/dem/relivex.dll";
 
 bool finite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -281,6 +283,74 @@ TEST_P(JunkProvider, CountsAsNoProvider) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, JunkProvider, ::testing::Values("", "MZ not a library at all\n"));
+
+// ---------------------------------------------------------------- the DEM provider's packs
+
+// The DEM provider with the whole Moon in one pack of one tile, 12.3 m high
+// everywhere, damaged or not: a damaged pack leaves the Moon without data
+// (the plain sphere), says why, and nothing else changes.
+struct PackCase {
+    const char* why;
+    void (*damage)(std::vector<char>& bytes);  // null: the pack as written
+    const char* reason;                        // in rlvdemstatus; null: ""
+};
+
+void PrintTo(const PackCase& c, std::ostream* os) { *os << c.why; }
+
+class DemPack : public FaultPath, public ::testing::WithParamInterface<PackCase> {};
+
+TEST_P(DemPack, ADamagedPackLeavesTheBodyWithoutDataAndTheHostRunning) {
+    const PackCase& c = GetParam();
+    installCore(kRealCollision, kDemProvider);
+    writeModule("relivex.cfg", "body Moon 1737400 moon.qxtp\n");
+    qxpack::PackGrid g;
+    g.body = "Moon";
+    g.firstLat = 89.5;
+    g.firstLng = -179.5;
+    g.latSpacing = 1.0;
+    g.lngSpacing = 1.0;
+    g.rows = 180;
+    g.cols = 360;
+    g.tileRows = 180;
+    g.tileCols = 360;
+    const std::string pack = (work_ / "modules" / "moon.qxtp").string();
+    std::string error;
+    ASSERT_TRUE(qxpack::writePack(pack, g, std::vector<double>(180 * 360, 12.3), &error)) << error;
+    if (c.damage) {
+        std::ifstream in(pack, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        c.damage(bytes);
+        writeModule("moon.qxtp", std::string(bytes.begin(), bytes.end()));
+    }
+    const int id = loadCore();
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(qxhost::recordedCalls(qxhost::CallKind::MessageBox).empty());
+    qxhost::clearRecordedCalls();
+    runAndExpectHostRunning(20);
+    expectAllFinite();
+    EXPECT_EQ(c.damage == nullptr, !touchdownUpdates(lander).empty()) << c.why;
+    const qxtTerrainApi api = bind();
+    ASSERT_NE(nullptr, api.VSGetAbsElvLoc);
+    const double h = api.VSGetAbsElvLoc("Moon", 0.2, -0.4, 0.0);
+    EXPECT_NEAR(h, c.damage ? 0.0 : 12.3, 1e-9) << c.why;
+    const std::string status = callModule<const char*(QX_CDECL*)()>("modules\\relivex.dll", "rlvdemstatus");
+    if (c.reason)
+        EXPECT_NE(status.find(c.reason), std::string::npos) << status;
+    else
+        EXPECT_EQ(status, "");
+    EXPECT_TRUE(qxhost::unloadPlugin(id));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packs, DemPack,
+    ::testing::Values(
+        PackCase{"a sound pack: the lander rests on it", nullptr, nullptr},
+        PackCase{"cut short in the header", [](std::vector<char>& b) { b.resize(200); }, "ends inside the pack header"},
+        PackCase{"cut short in the tile", [](std::vector<char>& b) { b.resize(b.size() - 20); }, "inside the tile index"},
+        PackCase{"not a pack", [](std::vector<char>& b) { b.assign(4096, 'Z'); }, "not a terrain pack"},
+        PackCase{"a later version", [](std::vector<char>& b) { b[4] = 9; }, "format version 9"},
+        PackCase{"a bad tile", [](std::vector<char>& b) { b[256 + 1000] ^= 0x7F; }, "checksum does not match"}));
 
 // ---------------------------------------------------------------- the camera
 

@@ -4,7 +4,7 @@
 # host stand-in or the tests, and the collision module exactly as built.
 #
 # cmake -DBUILD_DIR=... -DCPACK=... -DCOLLISION=<built collision.dll>
-#       -DSAMPLE=<built relivex.dll> -DREAL_SDK=ON|OFF -DWORK=<scratch folder>
+#       -DSAMPLE=<built relivex.dll> [-DDEM=<built DEM relivex.dll>] -DREAL_SDK=ON|OFF -DWORK=<scratch folder>
 #       -P package_contents.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -43,6 +43,13 @@ set(required
     Quarrix/samples/relivex/relivex.dll
     Quarrix/samples/relivex/relivex.cfg
     Quarrix/samples/relivex/README.md)
+if(DEM)
+    list(APPEND required
+        Quarrix/samples/dem/relivex.dll
+        Quarrix/samples/dem/relivex.cfg
+        Quarrix/samples/dem/README.md
+        Doc/Quarrix/terrain-pack.md)
+endif()
 if(EXISTS ${SOURCE_DIR}/addon-kit/include/quarrix/terrain_api.h)
     list(APPEND required Orbitersdk/include/quarrix/terrain_api.h)
 endif()
@@ -81,7 +88,11 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${WO
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot unpack ${zip}")
 endif()
-foreach(pair "Modules/collision.dll|${COLLISION}" "Quarrix/samples/relivex/relivex.dll|${SAMPLE}")
+set(built_pairs "Modules/collision.dll|${COLLISION}" "Quarrix/samples/relivex/relivex.dll|${SAMPLE}")
+if(DEM)
+    list(APPEND built_pairs "Quarrix/samples/dem/relivex.dll|${DEM}")
+endif()
+foreach(pair ${built_pairs})
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 inZip)
     list(GET pair 1 built)

@@ -84,6 +84,9 @@ struct FakeCall {
 // Answer of the fake provider's rlvgetaltbyvec for a query vector (global
 // orientation, origin at the body's centre): distance from the centre.
 typedef double (*FakeHeightFn)(const VECTOR3& v, void* user);
+// Answer of the fake body-aware provider's rlvbodyalt for a body's name and a
+// point in that body's own frame.
+typedef double (*FakeBodyHeightFn)(const char* body, const VECTOR3& p, void* user);
 
 struct FakeBridge {
     explicit FakeBridge(int maxobjects = 64, int maxcalls = 4096);
@@ -156,7 +159,11 @@ struct FakeBridge {
     // centre (taken now, from the vessel's current points and place) is
     // nearest the query's. Call again after moving the vessel far.
     void setpointterrain(int vessel, double h1, double h2, double h3, double maxalt = 1e9);
-    // No provider: hasprovider 0 and both addresses null.
+    // A body-aware provider instead, installed the same way: rlvbodymaxalt
+    // answers maxalt, rlvbodyalt fn(body, p, user); the classic pair stays
+    // bound (to the fake above) but must not be asked.
+    void setbodyprovider(FakeBodyHeightFn fn, void* user, double maxalt = 1e9);
+    // No provider: hasprovider 0 and every address null.
     void clearprovider();
 
     // Provider state (read by the fake provider functions).
@@ -173,6 +180,15 @@ struct FakeBridge {
     // The first kMaxQueries vectors asked about since heightcalls was reset.
     static constexpr int kMaxQueries = 64;
     VECTOR3 queries[kMaxQueries]{};
+    // The body-aware provider's record: calls since setbodyprovider, and the
+    // name (cut to fit) and point of the last one.
+    FakeBodyHeightFn bodyfn = nullptr;
+    uint64_t bodycalls = 0;
+    uint64_t bodymaxaltcalls = 0;
+    char lastbody[kNameCapacity]{};
+    char lastmaxaltbody[kNameCapacity]{};
+    VECTOR3 lastbodypoint{};
+
     VECTOR3 pointdirs[3]{};
     double pointheights[3]{};
 

@@ -30,6 +30,30 @@ double QX_CDECL fGetMaxAlt() {
 
 int QX_CDECL fChk() { return 1; }
 
+void copyname(char* to, const char* from) {
+    std::size_t i = 0;
+    if (from)
+        for (; i + 1 < static_cast<std::size_t>(kNameCapacity) && from[i]; ++i) to[i] = from[i];
+    to[i] = '\0';
+}
+
+double QX_CDECL fBodyAlt(const char* body, double x, double y, double z) {
+    FakeBridge* fb = activefake();
+    if (!fb) return 0.0;
+    ++fb->bodycalls;
+    copyname(fb->lastbody, body);
+    fb->lastbodypoint = VECTOR3{x, y, z};
+    return fb->bodyfn ? fb->bodyfn(body, fb->lastbodypoint, fb->provideruser) : 0.0;
+}
+
+double QX_CDECL fBodyMaxAlt(const char* body) {
+    FakeBridge* fb = activefake();
+    if (!fb) return 0.0;
+    ++fb->bodymaxaltcalls;
+    copyname(fb->lastmaxaltbody, body);
+    return fb->providermaxalt;
+}
+
 double defaultradius(const FakeBridge& fb) {
     if (fb.focus >= 0) {
         const FakeObject& v = fb.objects[static_cast<std::size_t>(fb.focus)];
@@ -96,6 +120,19 @@ void FakeBridge::setprovider(FakeHeightFn fn, void* user, double maxalt) {
     rlvgetaltbyvec = fGetAltByVec;
     rlvgetmaxalt = fGetMaxAlt;
     rlvchk = fChk;
+    rlvbodyalt = nullptr;
+    rlvbodymaxalt = nullptr;
+}
+
+void FakeBridge::setbodyprovider(FakeBodyHeightFn fn, void* user, double maxalt) {
+    setprovider(nullptr, user, maxalt);
+    bodyfn = fn;
+    bodycalls = 0;
+    bodymaxaltcalls = 0;
+    lastbody[0] = '\0';
+    lastmaxaltbody[0] = '\0';
+    rlvbodyalt = fBodyAlt;
+    rlvbodymaxalt = fBodyMaxAlt;
 }
 
 void FakeBridge::setheights(std::initializer_list<double> list, double radius, double maxalt) {
@@ -122,6 +159,8 @@ void FakeBridge::clearprovider() {
     rlvgetaltbyvec = nullptr;
     rlvgetmaxalt = nullptr;
     rlvchk = nullptr;
+    rlvbodyalt = nullptr;
+    rlvbodymaxalt = nullptr;
 }
 
 }  // namespace qxfake

@@ -81,4 +81,34 @@ inline void resealHeader(std::vector<uint8_t>& bytes) {
     qxpack::putU32(&bytes[qxpack::at::headerCrc], qxpack::crc32(bytes.data(), qxpack::at::headerCrc));
 }
 
+// Rewrites the pack at `from` into `to` with its tiles moved to tilesAt
+// (the index after them when indexAfter, else after the header), in
+// reverse order so that the index is out of order too.
+inline bool relocatePack(const std::vector<uint8_t>& from, const std::string& to, uint64_t tilesAt,
+                         bool indexAfter) {
+    const uint64_t count = qxpack::getU64(&from[qxpack::at::tileCount]);
+    const uint64_t index = qxpack::getU64(&from[qxpack::at::indexOffset]);
+    std::vector<uint8_t> header(from.begin(), from.begin() + qxpack::kHeaderSize);
+    std::vector<uint8_t> entries(from.begin() + long(index), from.begin() + long(index + count * 16));
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    if (!out) return false;
+    bool ok = true;
+    uint64_t next = tilesAt;
+    for (uint64_t t = count; t-- > 0;) {
+        qxpack::IndexEntry e = qxpack::decodeIndexEntry(&entries[t * 16]);
+        if (e.length == 0) continue;
+        ok = ok && qxpack::seekTo(out, next) && std::fwrite(&from[size_t(e.offset)], 1, e.length, out) == e.length;
+        e.offset = next;
+        next += e.length;
+        qxpack::encodeIndexEntry(e, &entries[t * 16]);
+    }
+    const uint64_t indexAt = indexAfter ? next : qxpack::kHeaderSize;
+    qxpack::putU64(&header[qxpack::at::indexOffset], indexAt);
+    qxpack::putU32(&header[qxpack::at::indexCrc], qxpack::crc32(entries.data(), entries.size()));
+    resealHeader(header);
+    ok = ok && qxpack::seekTo(out, indexAt) && std::fwrite(entries.data(), 1, entries.size(), out) == entries.size();
+    ok = ok && qxpack::seekTo(out, 0) && std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    return std::fclose(out) == 0 && ok;
+}
+
 }  // namespace packtest
