@@ -12,7 +12,7 @@ double restingTerrain(const VesselResult& v) {
 
 void printResultTable(const RunResult& r, FILE* out) {
     std::fprintf(out, "\n%s on %s (%s), %d steps of %g s, %.1f s simulated\n", r.name.c_str(), r.bodyName.c_str(),
-                 r.terrain ? "sample terrain" : "no terrain provider: smooth sphere", r.steps, r.dt,
+                 r.terrain ? r.terrainName.c_str() : "no terrain provider: smooth sphere", r.steps, r.dt,
                  r.steps * r.dt);
     std::fprintf(out, "%-12s %-7s %-6s %8s %11s %11s  %-26s %9s\n", "vessel", "contact", "landed", "time s",
                  "host alt m", "VSGetATL m", "terrain under points m", "rests m");
