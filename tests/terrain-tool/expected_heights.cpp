@@ -17,10 +17,12 @@
 //                      values at its posts; between them the provider
 //                      interpolates).
 //
-// Places whose pixels have data only in part are left out (how far data
-// reaches at an edge is the resampler's business, not the provider's);
-// places where none has data are written as "nodata". Exit status 0, or 1
+// Places whose posts or pixels have data only in part are left out (how far
+// data reaches at an edge is the resampler's business, and which side of a
+// line of posts a place falls on that of the last bit); places where none
+// has data are written as "nodata". Exit status 0, or 1
 // with a message.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -158,23 +160,38 @@ int main(int argc, char** argv) {
     auto post = [&](int r, int c, bool* partial) { return sourceAt(src, latOf(r), lngOf(c), partial); };
 
     // About 24 x 24 posts spread over the grid, each with places between it
-    // and its neighbours to the south and east.
+    // and its neighbours to the south and east. A place is written only where
+    // every post that could be asked for it has data, or none has: a place
+    // on or next to a line of posts may, by the last bit of its round trip
+    // through a point in space, fall on either side of it.
+    enum Kind { AllData, NoneHasData, Mixed };
+    auto classify = [&](int r0, int r1, int c0, int c1) {
+        int data = 0, none = 0;
+        for (int r = std::max(r0, 0); r <= std::min(r1, static_cast<int>(g.rows) - 1); ++r) {
+            for (int c = std::max(c0, 0); c <= std::min(c1, static_cast<int>(g.cols) - 1); ++c) {
+                bool partial;
+                const double h = post(r, c, &partial);
+                if (partial) return Mixed;
+                ++(std::isnan(h) ? none : data);
+            }
+        }
+        return none == 0 ? AllData : data == 0 ? NoneHasData : Mixed;
+    };
     const int stepR = std::max(1, static_cast<int>(g.rows) / 24), stepC = std::max(1, static_cast<int>(g.cols) / 24);
     const double fractions[][2] = {{0.5, 0.5}, {0.25, 0.75}, {0.9, 0.1}, {0.0, 0.5}};
     for (int r = stepR / 2; r + 1 < static_cast<int>(g.rows); r += stepR) {
         for (int c = stepC / 2; c + 1 < static_cast<int>(g.cols); c += stepC) {
-            bool p00, p01, p10, p11;
-            const double h00 = post(r, c, &p00), h01 = post(r, c + 1, &p01);
-            const double h10 = post(r + 1, c, &p10), h11 = post(r + 1, c + 1, &p11);
-            if (!p00) out.put(latOf(r), lngOf(c), h00);
-            if (p00 || p01 || p10 || p11) continue;
-            const bool none = std::isnan(h00) && std::isnan(h01) && std::isnan(h10) && std::isnan(h11);
-            const bool all = !std::isnan(h00) && !std::isnan(h01) && !std::isnan(h10) && !std::isnan(h11);
-            if (!none && !all) continue;
+            bool partial;
+            const Kind atPost = classify(r - 1, r + 1, c - 1, c + 1);
+            if (atPost != Mixed) out.put(latOf(r), lngOf(c), post(r, c, &partial));
+            const Kind inCell = classify(r - 1, r + 2, c - 1, c + 2);
+            if (inCell == Mixed) continue;
+            const double h00 = post(r, c, &partial), h01 = post(r, c + 1, &partial);
+            const double h10 = post(r + 1, c, &partial), h11 = post(r + 1, c + 1, &partial);
             for (const auto& fr : fractions) {
                 const double fy = fr[0], fx = fr[1];
                 const double top = h00 + (h01 - h00) * fx, bottom = h10 + (h11 - h10) * fx;
-                out.put(latOf(r + fy), lngOf(c + fx), none ? NAN : top + (bottom - top) * fy);
+                out.put(latOf(r + fy), lngOf(c + fx), inCell == NoneHasData ? NAN : top + (bottom - top) * fy);
             }
         }
     }
