@@ -3,7 +3,7 @@
 # module over a bridge table of cheap fakes, then the add-on through the
 # host stand-in. Prints Google Benchmark's figures, then the ratio tables
 # and the performance targets; exits non-zero when a target fails.
-# Extra arguments go to both benchmark programs (e.g. --benchmark_filter=...).
+# Extra arguments go to every benchmark program (e.g. --benchmark_filter=...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +14,9 @@ cmake --preset bench >/dev/null
 targets=(qx_bench_collision)
 if cmake --build "$build" --target help | grep -q '^qx_bench_host:'; then
     targets+=(qx_bench_host)
+fi
+if cmake --build "$build" --target help | grep -q '^qx_bench_dem:'; then
+    targets+=(qx_bench_dem)
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
@@ -36,6 +39,12 @@ if [ -x "$build/stage/qx_bench_host" ]; then
     echo "== through the host stand-in"
     (cd "$build/bench-tree" && "../stage/qx_bench_host" "${args[@]}" \
         --benchmark_out="../results/host.json" --benchmark_out_format=json)
+fi
+
+if [ -x "$build/stage/qx_bench_dem" ]; then
+    echo "== the DEM provider (writes its 256 MiB pack into $build/dem-bench/ once)"
+    (cd "$build" && "stage/qx_bench_dem" "${args[@]}" \
+        --benchmark_out="results/dem.json" --benchmark_out_format=json)
 fi
 
 python3 bench/summary.py "$results"/*.json
