@@ -133,9 +133,7 @@ bool readDem(const std::string& path, int bandIndex, Progress* progress, HeightG
         *error = who + "no such file";
         return false;
     }
-    if (VSI_ISDIR(st.st_mode)) {
-        // Some formats are folders (ESRI grids); GDAL decides below.
-    }
+    // A folder may be a raster too (an ESRI grid): GDAL decides below.
     Dataset ds(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!ds) {
         *error = who + "not a raster GDAL can read" + gdalReason();

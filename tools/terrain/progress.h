@@ -7,7 +7,7 @@
 
 class Progress {
 public:
-    Progress(bool enabled) : enabled_(enabled) {}
+    explicit Progress(bool enabled) : enabled_(enabled) {}
     ~Progress() { done(); }
 
     // Starts a stage; fraction 0.
