@@ -228,12 +228,14 @@ double residentBytes() {
 }
 
 void BM_dem_memory(benchmark::State& state) {
+    // Resident memory before the provider first loads: repetitions of this
+    // benchmark find it loaded and its cache full.
+    static const double rss0 = prepare() ? residentBytes() : 0.0;
     Provider p;
     if (!prepare() || !loadProvider(kSmallCacheTree, &p)) {
         state.SkipWithError("the DEM provider did not load or serve its pack");
         return;
     }
-    const double rss0 = residentBytes();
     double held = 0.0, sum = 0.0;
     uint64_t seed = 12345;
     for (auto _ : state) {
@@ -254,7 +256,7 @@ void BM_dem_memory(benchmark::State& state) {
     state.counters["pack_bytes"] = static_cast<double>(fs::file_size(kPackFile, ec));
     state.counters["cache_budget_bytes"] = static_cast<double>(kSmallCacheMiB << 20);
     state.counters["cache_held_bytes"] = held;
-    state.counters["rss_growth_bytes"] = residentBytes() - rss0;
+    state.counters["rss_growth_bytes"] = residentBytes() - rss0;  // since before the provider loaded
 }
 BENCHMARK(BM_dem_memory)->Iterations(5)->Unit(benchmark::kMillisecond);
 

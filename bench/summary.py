@@ -142,7 +142,8 @@ def main(paths):
         mib = 1024.0 * 1024.0
         print(f"DEM provider memory: pack {mem['pack_bytes'] / mib:.0f} MiB, cache budget "
               f"{mem['cache_budget_bytes'] / mib:.0f} MiB, tiles held {mem['cache_held_bytes'] / mib:.2f} MiB, "
-              f"resident growth {mem['rss_growth_bytes'] / mib:.2f} MiB over queries all over the pack")
+              f"the process's resident memory {mem['rss_growth_bytes'] / mib:.2f} MiB more than before the provider "
+              f"loaded, after 100,000 queries all over the pack")
 
     print()
     print("== Targets")
