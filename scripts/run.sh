@@ -68,6 +68,6 @@ cat <<TEXT
 Look at the pictures first (any web browser opens them):
   $out/default.svg              vessels on the sample terrain
   $out/default-no-terrain.svg   the same vessels on the smooth sphere
-$realTables: $out/default.csv, $out/default-no-terrain.csv (and *-track.csv per sample).
+${real}Tables: $out/default.csv, $out/default-no-terrain.csv (and *-track.csv per sample).
 What the columns and the picture mean: docs/running.md
 TEXT
