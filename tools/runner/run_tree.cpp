@@ -92,7 +92,7 @@ bool prepareRunTree(const std::string& stageDir, const std::string& treeDir, con
     }
     const bool dem = sc.terrainKind == TerrainKind::Dem;
     if (dem) {
-        for (const DemPackSpec& d : sc.demPacks) {
+        for (const DemPackEntry& d : sc.demPacks) {
             if (!fs::is_regular_file(d.pack, ec)) {
                 *error = "cannot find the terrain pack " + d.pack + " for " + d.body +
                          " (make it with: quarrix-terrain build DEM --body " + d.body + " --out " + d.pack + ")";

@@ -47,7 +47,7 @@ enum class TerrainKind { Sample, Dem };
 // A terrain pack for the DEM provider: which body it serves, the file
 // (absolute, or as the scenario gave it relative to the scenario's folder,
 // made absolute when read) and the radius its heights stand on.
-struct DemPackSpec {
+struct DemPackEntry {
     std::string body;
     std::string pack;
     double radius = 0.0;          // 0: the body's own radius
@@ -70,7 +70,7 @@ struct Scenario {
     // Lines for the provider's relivex.cfg, checked when read against the
     // settings of the provider the scenario chose.
     std::vector<std::string> providerLines;
-    std::vector<DemPackSpec> demPacks;  // with TerrainKind::Dem
+    std::vector<DemPackEntry> demPacks;  // with TerrainKind::Dem
     bool providerRadiusGiven = false;
     bool providerAxesGiven = false;
     std::vector<BodySpec> bodies;

@@ -235,10 +235,10 @@ bool readLine(Reader& r, const std::vector<std::string>& w) {
     } else if (k == "dem") {
         if (w.size() != 3 && w.size() != 4) return r.fail("expected 'dem BODY PACK [RADIUS]'");
         if (sc.demPacks.size() >= kDemMaxBodies) return r.fail("more than " + std::to_string(kDemMaxBodies) + " packs");
-        DemPackSpec d;
+        DemPackEntry d;
         d.body = w[1];
         d.line = r.line;
-        for (const DemPackSpec& o : sc.demPacks) {
+        for (const DemPackEntry& o : sc.demPacks) {
             if (o.body == d.body) {
                 return r.fail("the body " + ::quoted(d.body) + " has a pack already (line " + std::to_string(o.line) + ")");
             }
@@ -347,7 +347,7 @@ bool touchdownPlaneDistance(const VECTOR3* p, double* out) {
 // demSettingsText), one entry per line with the scenario line it comes from.
 std::vector<std::pair<std::string, int>> demSettingsLines(const Scenario& sc, const std::vector<int>& providerLineAt) {
     std::vector<std::pair<std::string, int>> lines;
-    for (const DemPackSpec& d : sc.demPacks) lines.push_back({demBodyLine(sc, d), d.line});
+    for (const DemPackEntry& d : sc.demPacks) lines.push_back({demBodyLine(sc, d), d.line});
     for (size_t i = 0; i < sc.providerLines.size(); ++i) lines.push_back({sc.providerLines[i], providerLineAt[i]});
     return lines;
 }
@@ -365,7 +365,7 @@ bool checkProviderLines(Reader& r) {
         }
         return true;
     }
-    for (const DemPackSpec& d : sc.demPacks) {
+    for (const DemPackEntry& d : sc.demPacks) {
         if (findBodyIndex(sc, d.body) < 0) return r.failAt(d.line, "no body named " + ::quoted(d.body));
     }
     const std::vector<std::pair<std::string, int>> lines = demSettingsLines(sc, r.providerLineAt);
@@ -455,7 +455,7 @@ bool finish(Reader& r) {
 
 }  // namespace
 
-std::string demBodyLine(const Scenario& sc, const DemPackSpec& d) {
+std::string demBodyLine(const Scenario& sc, const DemPackEntry& d) {
     double radius = d.radius;
     if (radius == 0.0) {
         for (const BodySpec& b : sc.bodies) {
@@ -469,7 +469,7 @@ std::string demBodyLine(const Scenario& sc, const DemPackSpec& d) {
 
 std::string demSettingsText(const Scenario& sc) {
     std::string s = "# Written by quarrix-run for scenario '" + sc.name + "' (" + sc.source + ").\n";
-    for (const DemPackSpec& d : sc.demPacks) s += demBodyLine(sc, d) + "\n";
+    for (const DemPackEntry& d : sc.demPacks) s += demBodyLine(sc, d) + "\n";
     for (const std::string& l : sc.providerLines) s += l + "\n";
     return s;
 }

@@ -15,7 +15,7 @@ bool loadScenarioFile(const std::string& path, Scenario* out, std::string* error
 
 // The DEM provider's line for one of the scenario's packs:
 // "body NAME RADIUS PACK", the radius the scenario gives or its body's own.
-std::string demBodyLine(const Scenario& sc, const DemPackSpec& pack);
+std::string demBodyLine(const Scenario& sc, const DemPackEntry& pack);
 
 // The DEM provider's relivex.cfg for the scenario: its packs' body lines,
 // then its own provider lines.
