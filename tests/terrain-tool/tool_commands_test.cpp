@@ -209,6 +209,51 @@ TEST_F(ToolCommands, TheRadiusDefaultsToTheSourceEllipsoid) {
     EXPECT_TRUE(contains(o.out, "\n  body Earth 6378137 known.qxtp\n")) << o.out;  // WGS 84
 }
 
+// A source of several tiles, written a window at a time: every pixel lands
+// on its own post, whichever way the source's rows and columns run.
+struct TiledCase {
+    const char* name;
+    bool southUp, eastToWest;
+};
+
+void PrintTo(const TiledCase& c, std::ostream* os) { *os << c.name; }
+
+class TiledBuild : public ToolCommands, public ::testing::WithParamInterface<TiledCase> {};
+
+TEST_P(TiledBuild, EveryPixelKeepsItsHeightAcrossTiles) {
+    const TiledCase& tc = GetParam();
+    // 150 x 130 pixels of 0.01 degrees: tiles of 64 posts cut it at columns
+    // 64 and 128 and rows 64 and 128.
+    SyntheticDem d;
+    d.cols = 150;
+    d.rows = 130;
+    d.type = "Float32";
+    d.geotransform[0] = tc.eastToWest ? 21.5 : 20.0;
+    d.geotransform[1] = tc.eastToWest ? -0.01 : 0.01;
+    d.geotransform[3] = tc.southUp ? -11.3 : -10.0;
+    d.geotransform[5] = tc.southUp ? 0.01 : -0.01;
+    d.value = [](int c, int r, int) { return 1000.0 * r + c; };
+    const std::string dem = path("tiled.tif"), pack = path("tiled.qxtp");
+    std::string error;
+    ASSERT_TRUE(terraintest::writeSyntheticDem(dem, d, &error)) << error;
+    const Outcome o = runTool(dir_, "build " + dem + " --body Mars --out " + pack + " --quiet");
+    ASSERT_EQ(0, o.exitCode) << o.err;
+    EXPECT_TRUE(contains(runTool(dir_, "info " + pack).out, "tiles     9 (3 x 3, of 64 x 64 posts)"));
+    for (int r : {0, 63, 64, 127, 128, 129}) {
+        for (int c : {0, 63, 64, 127, 128, 149}) {
+            const double lat = d.geotransform[3] + (r + 0.5) * d.geotransform[5];
+            const double lng = d.geotransform[0] + (c + 0.5) * d.geotransform[1];
+            EXPECT_NEAR(1000.0 * r + c, std::strtod(sample(pack, lat, lng).c_str(), nullptr), 0.0005)
+                << "pixel col " << c << " row " << r;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, TiledBuild,
+                         ::testing::Values(TiledCase{"north_up", false, false}, TiledCase{"south_up", true, false},
+                                           TiledCase{"east_to_west", false, true}),
+                         [](const ::testing::TestParamInfo<TiledCase>& i) { return std::string(i.param.name); });
+
 TEST_F(ToolCommands, HelpAndVersion) {
     Outcome o = runTool(dir_, "--help");
     EXPECT_EQ(0, o.exitCode);

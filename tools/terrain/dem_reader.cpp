@@ -1,5 +1,6 @@
 #include "dem_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -82,40 +83,6 @@ bool unitFactor(const char* unit, double* factor) {
     return false;
 }
 
-// Reads one band into rows of doubles, no data (by the band's mask, which
-// covers the no-data value, per-dataset masks and alpha) as NaN, values as
-// stored (no scale or offset yet).
-bool readBand(GDALRasterBandH band, int cols, int rows, Progress* progress, std::vector<double>* values,
-              std::string* error) {
-    values->assign(static_cast<size_t>(cols) * rows, 0.0);
-    const int maskFlags = GDALGetMaskFlags(band);
-    GDALRasterBandH mask = (maskFlags & GMF_ALL_VALID) ? nullptr : GDALGetMaskBand(band);
-    std::vector<unsigned char> valid;
-    int blockCols = 0, blockRows = 0;
-    GDALGetBlockSize(band, &blockCols, &blockRows);
-    const int chunk = blockRows > 0 && blockRows < rows ? blockRows : rows;
-    for (int row = 0; row < rows; row += chunk) {
-        const int n = row + chunk <= rows ? chunk : rows - row;
-        double* dst = values->data() + static_cast<size_t>(row) * cols;
-        if (GDALRasterIO(band, GF_Read, 0, row, cols, n, dst, cols, n, GDT_Float64, 0, 0) != CE_None) {
-            *error = "cannot read rows " + std::to_string(row) + ".." + std::to_string(row + n - 1) + gdalReason();
-            return false;
-        }
-        if (mask) {
-            valid.resize(static_cast<size_t>(cols) * n);
-            if (GDALRasterIO(mask, GF_Read, 0, row, cols, n, valid.data(), cols, n, GDT_Byte, 0, 0) != CE_None) {
-                *error = "cannot read the no-data mask" + gdalReason();
-                return false;
-            }
-            for (size_t i = 0; i < valid.size(); ++i) {
-                if (valid[i] == 0) dst[i] = kNaN;
-            }
-        }
-        if (progress) progress->update(static_cast<double>(row + n) / rows);
-    }
-    return true;
-}
-
 std::string srsName(OGRSpatialReferenceH srs) {
     const char* name = OSRGetName(srs);
     return name && *name ? name : "(unnamed)";
@@ -123,10 +90,32 @@ std::string srsName(OGRSpatialReferenceH srs) {
 
 }  // namespace
 
-bool readDem(const std::string& path, int bandIndex, Progress* progress, HeightGrid* out, DemInfo* info,
-             std::string* error) {
+struct DemSource::Impl {
+    std::string path;
+    Dataset ds, only, warped;
+    GDALRasterBandH band = nullptr;
+    GDALRasterBandH mask = nullptr;  // null: every pixel has data
+    int cols = 0, rows = 0;          // of the dataset read, the grid's too
+    bool flipX = false, flipY = false;
+    double scale = 1.0, offset = 0.0;  // metres per stored unit, metres
+    HeightGrid grid;
+    DemInfo info;
+    std::vector<double> raw;
+    std::vector<unsigned char> valid;
+};
+
+DemSource::DemSource() : impl_(new Impl) {}
+DemSource::~DemSource() = default;
+
+const HeightGrid& DemSource::grid() const { return impl_->grid; }
+const DemInfo& DemSource::info() const { return impl_->info; }
+
+bool DemSource::open(const std::string& path, int bandIndex, std::string* error) {
     initGdal();
     lastGdalMessage().clear();
+    impl_.reset(new Impl);
+    Impl& m = *impl_;
+    m.path = path;
     const std::string who = path + ": ";
     VSIStatBufL st;
     if (VSIStatL(path.c_str(), &st) != 0) {
@@ -134,12 +123,13 @@ bool readDem(const std::string& path, int bandIndex, Progress* progress, HeightG
         return false;
     }
     // A folder may be a raster too (an ESRI grid): GDAL decides below.
-    Dataset ds(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
-    if (!ds) {
+    m.ds.reset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    if (!m.ds) {
         *error = who + "not a raster GDAL can read" + gdalReason();
         return false;
     }
-    const int bands = GDALGetRasterCount(ds.get());
+    GDALDatasetH ds = m.ds.get();
+    const int bands = GDALGetRasterCount(ds);
     if (bands < 1) {
         *error = who + "has no raster band";
         return false;
@@ -148,7 +138,7 @@ bool readDem(const std::string& path, int bandIndex, Progress* progress, HeightG
         *error = who + "has no band " + std::to_string(bandIndex) + " (it has " + std::to_string(bands) + ")";
         return false;
     }
-    OGRSpatialReferenceH srs = GDALGetSpatialRef(ds.get());
+    OGRSpatialReferenceH srs = GDALGetSpatialRef(ds);
     if (!srs) {
         *error = who + "has no coordinate system: GDAL cannot tell where on the body it lies";
         return false;
@@ -158,17 +148,17 @@ bool readDem(const std::string& path, int bandIndex, Progress* progress, HeightG
         return false;
     }
     double gt[6];
-    if (GDALGetGeoTransform(ds.get(), gt) != CE_None) {
+    if (GDALGetGeoTransform(ds, gt) != CE_None) {
         *error = who + "has a coordinate system but no grid position (geotransform)";
         return false;
     }
 
-    GDALRasterBandH srcBand = GDALGetRasterBand(ds.get(), bandIndex);
-    DemInfo di;
-    di.driver = GDALGetDriverShortName(GDALGetDatasetDriver(ds.get()));
+    GDALRasterBandH srcBand = GDALGetRasterBand(ds, bandIndex);
+    DemInfo& di = m.info;
+    di.driver = GDALGetDriverShortName(GDALGetDatasetDriver(ds));
     di.crs = srsName(srs);
-    di.sourceCols = GDALGetRasterXSize(ds.get());
-    di.sourceRows = GDALGetRasterYSize(ds.get());
+    di.sourceCols = GDALGetRasterXSize(ds);
+    di.sourceRows = GDALGetRasterYSize(ds);
     int has = 0;
     di.scale = GDALGetRasterScale(srcBand, &has);
     if (!has) di.scale = 1.0;
@@ -196,8 +186,7 @@ bool readDem(const std::string& path, int bandIndex, Progress* progress, HeightG
     di.geographic = srsName(geog.get());
 
     const bool northUp = gt[2] == 0.0 && gt[4] == 0.0 && gt[1] != 0.0 && gt[5] != 0.0;
-    Dataset warped;
-    GDALDatasetH grid = ds.get();
+    GDALDatasetH grid = ds;
     int band = bandIndex;
     double gridGt[6];
     std::memcpy(gridGt, gt, sizeof gt);
@@ -209,7 +198,9 @@ bool readDem(const std::string& path, int bandIndex, Progress* progress, HeightG
         // bilinear value of the source at its own place, with the exact
         // transformation at every post rather than GDAL's approximation, and
         // without the warper widening its kernel where the new grid is
-        // coarser (that would average, not sample).
+        // coarser (that would average, not sample). The warped dataset is a
+        // virtual one: windows of it are warped as they are read, so a large
+        // source is never held whole.
         char* wkt = nullptr;
         const char* wktOptions[] = {"FORMAT=WKT2_2018", nullptr};
         if (OSRExportToWktEx(geog.get(), &wkt, wktOptions) != OGRERR_NONE || !wkt) {
@@ -218,8 +209,7 @@ bool readDem(const std::string& path, int bandIndex, Progress* progress, HeightG
             return false;
         }
         std::string bandText = std::to_string(bandIndex);
-        Dataset only;
-        GDALDatasetH src = ds.get();
+        GDALDatasetH src = ds;
         if (bands > 1) {
             // The warper takes every band; hand it only the one asked for.
             char** topts = nullptr;
@@ -229,36 +219,31 @@ bool readDem(const std::string& path, int bandIndex, Progress* progress, HeightG
             topts = CSLAddString(topts, bandText.c_str());
             GDALTranslateOptions* to = GDALTranslateOptionsNew(topts, nullptr);
             CSLDestroy(topts);
-            only.reset(GDALTranslate("", ds.get(), to, nullptr));
+            m.only.reset(GDALTranslate("", ds, to, nullptr));
             GDALTranslateOptionsFree(to);
-            if (!only) {
+            if (!m.only) {
                 CPLFree(wkt);
                 *error = who + "cannot take band " + bandText + " apart" + gdalReason();
                 return false;
             }
-            src = only.get();
+            src = m.only.get();
         }
         char** wopts = nullptr;
-        const char* words[] = {"-of", "MEM", "-t_srs", wkt, "-r", "bilinear", "-ot", "Float64", "-dstnodata", "nan",
+        const char* words[] = {"-of", "VRT", "-t_srs", wkt, "-r", "bilinear", "-ot", "Float64", "-dstnodata", "nan",
                                "-et", "0", "-wo", "XSCALE=1", "-wo", "YSCALE=1"};
         for (const char* w : words) wopts = CSLAddString(wopts, w);
         CPLFree(wkt);
         GDALWarpAppOptions* wo = GDALWarpAppOptionsNew(wopts, nullptr);
         CSLDestroy(wopts);
-        if (progress) {
-            progress->begin("resampling " + path + " to latitude/longitude");
-            GDALWarpAppOptionsSetProgress(wo, Progress::gdalCallback, progress);
-        }
         int usageError = 0;
         GDALDatasetH sources[] = {src};
-        warped.reset(GDALWarp("", nullptr, 1, sources, wo, &usageError));
+        m.warped.reset(GDALWarp("", nullptr, 1, sources, wo, &usageError));
         GDALWarpAppOptionsFree(wo);
-        if (progress) progress->done();
-        if (!warped) {
+        if (!m.warped) {
             *error = who + "cannot be resampled to latitude/longitude" + gdalReason();
             return false;
         }
-        grid = warped.get();
+        grid = m.warped.get();
         band = 1;
         if (GDALGetGeoTransform(grid, gridGt) != CE_None) {
             *error = who + "the resampled grid has no position" + gdalReason();
@@ -267,45 +252,92 @@ bool readDem(const std::string& path, int bandIndex, Progress* progress, HeightG
         di.resampled = true;
     }
 
-    const int cols = GDALGetRasterXSize(grid), rows = GDALGetRasterYSize(grid);
-    std::vector<double> raw;
-    if (progress) progress->begin("reading " + path);
-    const bool ok = readBand(GDALGetRasterBand(grid, band), cols, rows, progress, &raw, error);
-    if (progress) progress->done();
-    if (!ok) {
-        *error = who + *error;
-        return false;
-    }
+    m.cols = GDALGetRasterXSize(grid);
+    m.rows = GDALGetRasterYSize(grid);
+    m.band = GDALGetRasterBand(grid, band);
+    // The band's mask covers its no-data value, a per-dataset mask and alpha.
+    m.mask = (GDALGetMaskFlags(m.band) & GMF_ALL_VALID) ? nullptr : GDALGetMaskBand(m.band);
 
     // Posts at pixel centres; rows north to south, columns west to east.
     const double stepX = gridGt[1] * degreesPerUnit, stepY = gridGt[5] * degreesPerUnit;
     const double x0 = (gridGt[0] + 0.5 * gridGt[1]) * degreesPerUnit;
     const double y0 = (gridGt[3] + 0.5 * gridGt[5]) * degreesPerUnit;
-    HeightGrid g;
-    g.cols = cols;
-    g.rows = rows;
+    HeightGrid& g = m.grid;
+    g.cols = m.cols;
+    g.rows = m.rows;
     g.stepLng = std::fabs(stepX);
     g.stepLat = std::fabs(stepY);
-    g.west = stepX > 0 ? x0 : x0 + (cols - 1) * stepX;
-    g.north = stepY < 0 ? y0 : y0 + (rows - 1) * stepY;
-    const double south = g.north - (rows - 1) * g.stepLat;
+    g.west = stepX > 0 ? x0 : x0 + (m.cols - 1) * stepX;
+    g.north = stepY < 0 ? y0 : y0 + (m.rows - 1) * stepY;
+    m.flipX = stepX < 0;
+    m.flipY = stepY > 0;
+    const double south = g.north - (m.rows - 1) * g.stepLat;
     if (!(g.north <= 90.0 + 1e-9) || !(south >= -90.0 - 1e-9) || !std::isfinite(g.west) ||
-        !(g.stepLng * (cols - 1) <= 360.0 + 1e-9)) {
+        !(g.stepLng * (m.cols - 1) <= 360.0 + 1e-9)) {
         *error = who + "its grid does not fit on the globe (latitudes beyond 90 degrees or more than a turn of "
                        "longitude): is the coordinate system right?";
         return false;
     }
-    g.heights.resize(raw.size());
-    const double scale = di.scale * di.unitToMetres, offset = di.offset * di.unitToMetres;
-    for (int r = 0; r < rows; ++r) {
-        const int sr = stepY < 0 ? r : rows - 1 - r;
-        for (int c = 0; c < cols; ++c) {
-            const int sc = stepX > 0 ? c : cols - 1 - c;
-            const double v = raw[static_cast<size_t>(sr) * cols + sc];
-            g.at(r, c) = std::isfinite(v) ? v * scale + offset : kNaN;
+    m.scale = di.scale * di.unitToMetres;
+    m.offset = di.offset * di.unitToMetres;
+    return true;
+}
+
+bool DemSource::readWindow(int row0, int col0, int rows, int cols, double* out, std::string* error) {
+    Impl& m = *impl_;
+    if (!m.band || row0 < 0 || col0 < 0 || rows < 1 || cols < 1 || row0 + rows > m.rows || col0 + cols > m.cols) {
+        *error = m.path + ": no such window of the grid";
+        return false;
+    }
+    // The same window in the dataset's own rows and columns.
+    const int srcRow = m.flipY ? m.rows - row0 - rows : row0;
+    const int srcCol = m.flipX ? m.cols - col0 - cols : col0;
+    const size_t n = static_cast<size_t>(rows) * cols;
+    m.raw.resize(n);
+    if (GDALRasterIO(m.band, GF_Read, srcCol, srcRow, cols, rows, m.raw.data(), cols, rows, GDT_Float64, 0, 0) !=
+        CE_None) {
+        *error = m.path + ": cannot read rows " + std::to_string(srcRow) + ".." + std::to_string(srcRow + rows - 1) +
+                 gdalReason();
+        return false;
+    }
+    if (m.mask) {
+        m.valid.resize(n);
+        if (GDALRasterIO(m.mask, GF_Read, srcCol, srcRow, cols, rows, m.valid.data(), cols, rows, GDT_Byte, 0, 0) !=
+            CE_None) {
+            *error = m.path + ": cannot read the no-data mask" + gdalReason();
+            return false;
         }
     }
+    for (int r = 0; r < rows; ++r) {
+        const int sr = m.flipY ? rows - 1 - r : r;
+        for (int c = 0; c < cols; ++c) {
+            const size_t at = static_cast<size_t>(sr) * cols + (m.flipX ? cols - 1 - c : c);
+            const double v = m.raw[at];
+            const bool has = std::isfinite(v) && (!m.mask || m.valid[at] != 0);
+            out[static_cast<size_t>(r) * cols + c] = has ? v * m.scale + m.offset : kNaN;
+        }
+    }
+    return true;
+}
+
+bool readDem(const std::string& path, int bandIndex, Progress* progress, HeightGrid* out, DemInfo* info,
+             std::string* error) {
+    DemSource source;
+    if (!source.open(path, bandIndex, error)) return false;
+    HeightGrid g = source.grid();
+    g.heights.assign(static_cast<size_t>(g.rows) * g.cols, kNaN);
+    if (progress) progress->begin((source.info().resampled ? "resampling " : "reading ") + path);
+    const int chunk = 256;
+    for (int row = 0; row < g.rows; row += chunk) {
+        const int n = std::min(chunk, g.rows - row);
+        if (!source.readWindow(row, 0, n, g.cols, &g.heights[static_cast<size_t>(row) * g.cols], error)) {
+            if (progress) progress->done();
+            return false;
+        }
+        if (progress) progress->update(static_cast<double>(row + n) / g.rows);
+    }
+    if (progress) progress->done();
     *out = std::move(g);
-    if (info) *info = di;
+    if (info) *info = source.info();
     return true;
 }

@@ -10,6 +10,7 @@
 // no-data value, mask or alpha become NaN.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "height_grid.h"
@@ -27,7 +28,35 @@ struct DemInfo {
     int sourceCols = 0, sourceRows = 0;
 };
 
-// Reads band `band` (from 1) of `path`. On failure false and a message that
+// One DEM opened for reading, its grid's place known, its heights read a
+// window at a time, so a source larger than memory can be written to a pack.
+class DemSource {
+public:
+    DemSource();
+    ~DemSource();
+    DemSource(const DemSource&) = delete;
+    DemSource& operator=(const DemSource&) = delete;
+
+    // Opens band `band` (from 1) of `path` and checks it; false with a
+    // message that names the file and says what is wrong.
+    bool open(const std::string& path, int band, std::string* error);
+
+    // Where the grid's posts stand (its heights are left empty) and what
+    // was read.
+    const HeightGrid& grid() const;
+    const DemInfo& info() const;
+
+    // Heights in metres of rows [row0, row0 + rows) and columns
+    // [col0, col0 + cols) of the grid (row 0 the northernmost), row by row,
+    // NaN for no data.
+    bool readWindow(int row0, int col0, int rows, int cols, double* out, std::string* error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Reads band `band` (from 1) of `path` whole. On failure false and a message that
 // names the file and says what is wrong with it.
 bool readDem(const std::string& path, int band, Progress* progress, HeightGrid* out, DemInfo* info,
              std::string* error);

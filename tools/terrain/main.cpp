@@ -32,31 +32,41 @@ int runBuild(const ToolOptions& o) {
         return fail(o.out + " is there already (give --force to replace it)");
     }
     Progress progress(!o.quiet && stderrIsTerminal());
-    std::vector<HeightGrid> grids;
+    std::string error;
+    GridStats s;
     double semiMajor = 0.0;
-    for (const std::string& input : o.inputs) {
-        HeightGrid g;
-        DemInfo info;
-        std::string error;
-        if (!readDem(input, o.band, &progress, &g, &info, &error)) return fail(error);
-        const GridStats s = gridStats(g);
+    auto describe = [](const std::string& input, const DemInfo& info, const HeightGrid& g) {
         std::printf("%s: %s, %d x %d pixels, %s%s\n", input.c_str(), info.driver.c_str(), info.sourceCols,
                     info.sourceRows, info.crs.c_str(),
                     info.resampled ? (", resampled to " + info.geographic).c_str() : "");
-        std::printf("  %d x %d posts from %.9g N %.9g E, every %.9g x %.9g degrees; %zu without data\n", g.rows,
-                    g.cols, g.north, g.west, g.stepLat, g.stepLng, s.nodata);
-        if (semiMajor == 0.0) semiMajor = info.semiMajor;
-        grids.push_back(std::move(g));
-    }
-    const HeightGrid merged = mergeGrids(grids);
-    if (grids.size() > 1) {
+        std::printf("  %d x %d posts from %.9g N %.9g E, every %.9g x %.9g degrees\n", g.rows, g.cols, g.north,
+                    g.west, g.stepLat, g.stepLng);
+    };
+    if (o.inputs.size() == 1) {
+        // One input goes to the pack a window at a time, whatever its size.
+        DemSource source;
+        if (!source.open(o.inputs[0], o.band, &error)) return fail(error);
+        describe(o.inputs[0], source.info(), source.grid());
+        semiMajor = source.info().semiMajor;
+        if (!buildPack(source, o.body, o.out, &progress, &s, &error)) return fail(o.out + ": " + error);
+    } else {
+        // Several are merged in memory.
+        std::vector<HeightGrid> grids;
+        for (const std::string& input : o.inputs) {
+            HeightGrid g;
+            DemInfo info;
+            if (!readDem(input, o.band, &progress, &g, &info, &error)) return fail(error);
+            describe(input, info, g);
+            if (semiMajor == 0.0) semiMajor = info.semiMajor;
+            grids.push_back(std::move(g));
+        }
+        const HeightGrid merged = mergeGrids(grids);
+        grids.clear();
         std::printf("merged: %d x %d posts from %.9g N %.9g E, every %.9g x %.9g degrees\n", merged.rows,
                     merged.cols, merged.north, merged.west, merged.stepLat, merged.stepLng);
+        if (!buildPack(merged, o.body, o.out, &progress, &error)) return fail(o.out + ": " + error);
+        s = gridStats(merged);
     }
-    grids.clear();
-    std::string error;
-    if (!buildPack(merged, o.body, o.out, &progress, &error)) return fail(o.out + ": " + error);
-    const GridStats s = gridStats(merged);
     const double radius = o.radius > 0.0 ? o.radius : semiMajor;
     std::printf("wrote %s: body %s, heights %.3f to %.3f m, %zu posts without data\n", o.out.c_str(),
                 o.body.c_str(), s.min, s.max, s.nodata);
