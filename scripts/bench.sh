@@ -3,7 +3,7 @@
 # module over a bridge table of cheap fakes, then the add-on through the
 # host stand-in. Prints Google Benchmark's figures, then the ratio tables
 # and the performance targets; exits non-zero when a target fails.
-# Extra arguments go to both benchmark programs (e.g. --benchmark_filter=...).
+# Extra arguments go to every benchmark program (e.g. --benchmark_filter=...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +11,7 @@ scripts/install-deps.sh main bench
 
 build=build/bench
 cmake --preset bench >/dev/null
-cmake --build "$build" -j "$(nproc)" --target qx_bench_collision qx_bench_host
+cmake --build "$build" -j "$(nproc)" --target qx_bench_collision qx_bench_host qx_bench_dem
 
 results="$build/results"
 mkdir -p "$results" "$build/bench-run"
@@ -31,5 +31,11 @@ echo "== collision module over the fake bridge table"
 echo "== through the host stand-in"
 (cd "$build/bench-tree" && "../stage/qx_bench_host" "${args[@]}" \
     --benchmark_out="../results/host.json" --benchmark_out_format=json)
+
+if [ -x "$build/stage/qx_bench_dem" ]; then
+    echo "== the DEM provider (writes its 256 MiB pack into $build/dem-bench/ once)"
+    (cd "$build" && "stage/qx_bench_dem" "${args[@]}" \
+        --benchmark_out="results/dem.json" --benchmark_out_format=json)
+fi
 
 python3 bench/summary.py "$results"/*.json

@@ -16,12 +16,18 @@ group_main=(cmake ninja-build g++)
 # valgrind for the memcheck runs, zip for the install package's check.
 group_tests=(libgtest-dev libgmock-dev googletest g++-mingw-w64-i686 wine wine32
              clang libclang-rt-14-dev valgrind zip unzip)
+# terrain: GDAL for quarrix-terrain (native only; everything else builds
+# without it), and real DEMs that no one here made, shipped as example data:
+# Luxembourg in latitude/longitude (r-cran-terra: ex/elev.tif) and Olinda,
+# Brazil, in UTM (r-cran-stars: tif/olinda_dem_utm25s.tif), for the tool's
+# and the DEM provider's tests and the real-terrain scenario.
+group_terrain=(libgdal-dev r-cran-terra r-cran-stars)
 # bench: scripts/bench.sh on top of main: Google Benchmark, python3 for the
 # summary.
 group_bench=(libbenchmark-dev python3)
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(main tests bench)
+[ ${#groups[@]} -gt 0 ] || groups=(main tests terrain bench)
 
 wanted=()
 need_i386=0
@@ -29,8 +35,9 @@ for g in "${groups[@]}"; do
     case "$g" in
     main) wanted+=("${group_main[@]}") ;;
     tests) wanted+=("${group_tests[@]}"); need_i386=1 ;;
+    terrain) wanted+=("${group_terrain[@]}") ;;
     bench) wanted+=("${group_bench[@]}") ;;
-    *) echo "install-deps: unknown group '$g' (main, tests, bench)" >&2; exit 2 ;;
+    *) echo "install-deps: unknown group '$g' (main, tests, terrain, bench)" >&2; exit 2 ;;
     esac
 done
 

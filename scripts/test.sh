@@ -73,7 +73,7 @@ reliability() {
 echo "Logs of each stage: $logs/"
 # What the tests need, installed where missing (root); apt's output goes to
 # the stage's log too.
-if ! stage packages scripts/install-deps.sh main tests; then
+if ! stage packages scripts/install-deps.sh main tests terrain; then
     echo "tests: 0 passed, 1 failed"
     exit 1
 fi

@@ -282,7 +282,7 @@ std::string resultSvg(const RunResult& r) {
            ".cap{font-size:13px;font-weight:bold}.tick{font-size:11px;fill:#333}.note{font-size:11px;fill:#222}</style>\n";
     g.s += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
     g.text(10, 24, "Quarrix scenario '" + r.name + "' on " + r.bodyName +
-                       (r.terrain ? ": sample terrain" : ": no terrain provider (smooth sphere)"),
+                       (r.terrain ? ": " + r.terrainName : std::string(": no terrain provider (smooth sphere)")),
            "class=\"title\"");
     g.text(10, 42,
            "Terrain under each vessel's track (brown; heights in metres above the mean radius of " + fmt("%.0f m", r.radius) +

@@ -46,7 +46,7 @@ double restingTerrain(const VesselResult& v) {
 
 void printResultTable(const RunResult& r, FILE* out) {
     std::fprintf(out, "\n%s on %s (%s), %d steps of %g s, %.1f s simulated\n", r.name.c_str(), r.bodyName.c_str(),
-                 r.terrain ? "sample terrain" : "no terrain provider: smooth sphere", r.steps, r.dt,
+                 r.terrain ? r.terrainName.c_str() : "no terrain provider: smooth sphere", r.steps, r.dt,
                  r.steps * r.dt);
     size_t width = kNameMin;
     for (const VesselResult& v : r.vessels) width = std::max(width, std::min(kNameMax, characters(v.name)));
