@@ -12,6 +12,9 @@ FLAT_LIMIT = 1.3      # per-vessel step time at 10,000 vessels over that at 10
 # registry per registration would make these 10x and 100x; what remains
 # beyond 1x is the registry outgrowing the caches.
 LINEAR_LIMITS = {10000: 1.5, 100000: 2.5}
+# A step of 1,000 vessels on DEM terrain over the same step on the flat
+# benchmark provider.
+DEM_STEP_LIMIT = 1.3
 
 
 def load(paths):
@@ -122,6 +125,26 @@ def main(paths):
         if b:
             print(f"getelevation alone, provider {'answering' if provider else 'absent'}: {ns(b['per_call']):.1f} ns/query")
 
+    dem_flat = median(runs, "BM_dem_step/provider:0")
+    dem_dem = median(runs, "BM_dem_step/provider:1")
+    dem_ratio = None
+    if dem_flat and dem_dem:
+        dem_ratio = dem_dem["per_vessel"] / dem_flat["per_vessel"]
+        print("DEM provider: a steady step with 1,000 landed vessels spread over the body")
+        print(f"  flat provider: {ns(dem_flat['per_vessel']):.1f} ns/vessel, "
+              f"DEM terrain: {ns(dem_dem['per_vessel']):.1f} ns/vessel, ratio {dem_ratio:.2f}")
+    warm = median(runs, "BM_dem_query_warm")
+    if warm:
+        print(f"DEM provider: warm body-aware query {ns(warm['per_call']):.1f} ns")
+    mem_name = next((name for name in sorted(runs) if name.startswith("BM_dem_memory")), None)
+    mem = median(runs, mem_name) if mem_name else None
+    if mem:
+        mib = 1024.0 * 1024.0
+        print(f"DEM provider memory: pack {mem['pack_bytes'] / mib:.0f} MiB, cache budget "
+              f"{mem['cache_budget_bytes'] / mib:.0f} MiB, tiles held {mem['cache_held_bytes'] / mib:.2f} MiB, "
+              f"the process's resident memory {mem['rss_growth_bytes'] / mib:.2f} MiB more than before the provider "
+              f"loaded, after 100,000 queries all over the pack")
+
     print()
     print("== Targets")
 
@@ -160,6 +183,18 @@ def main(paths):
             check(ratio <= limit,
                   f"registration per-vessel time {n} vs 1000 vessels: {ratio:.2f}x "
                   f"(linear: at most {limit}x; a scan per registration: {n // 1000}x)")
+
+    if any(name.startswith("BM_dem_") for name in runs):
+        if dem_ratio is None:
+            check(False, "DEM step: no results for the flat and the DEM provider")
+        else:
+            check(dem_ratio <= DEM_STEP_LIMIT,
+                  f"step with 1,000 vessels, DEM terrain over the flat provider: {dem_ratio:.2f}x "
+                  f"(at most {DEM_STEP_LIMIT}x)")
+        if mem:
+            check(mem["cache_held_bytes"] <= mem["cache_budget_bytes"],
+                  f"DEM provider tiles held {mem['cache_held_bytes'] / mib:.2f} MiB within its budget of "
+                  f"{mem['cache_budget_bytes'] / mib:.0f} MiB, with a pack of {mem['pack_bytes'] / mib:.0f} MiB")
 
     return 1 if failures else 0
 

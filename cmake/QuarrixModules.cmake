@@ -35,6 +35,39 @@ function(qx_def_exports target deffile)
     endif()
 endfunction()
 
+# qx_add_subdirectories(<dir>...)
+# Adds each folder of the build; one without its CMakeLists.txt stops the
+# configure step, so no part of the build or of the tests is left out unseen.
+function(qx_add_subdirectories)
+    foreach(dir IN LISTS ARGN)
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt is missing")
+        endif()
+        add_subdirectory(${dir})
+    endforeach()
+endfunction()
+
+# qx_require_files(<file>...)
+# Stops the configure step when a listed source file is not there: a test
+# renamed or removed must be taken off its list, not silently skipped.
+function(qx_require_files)
+    foreach(file IN LISTS ARGN)
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${file} is missing: take it off its list in "
+                "${CMAKE_CURRENT_LIST_FILE} or put it back")
+        endif()
+    endforeach()
+endfunction()
+
+# qx_wine_test(<test>...)
+# Tests of the Windows build run under Wine in the build's own prefix, made
+# and started by the wine_prefix set-up test before them.
+function(qx_wine_test)
+    if(CMAKE_CROSSCOMPILING)
+        set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+    endif()
+endfunction()
+
 # qx_add_gtest(<target>)
 # Registers a GoogleTest program with CTest, run from the staged tree. Natively
 # each test case is its own CTest test; under Wine one run per program keeps
@@ -44,6 +77,7 @@ function(qx_add_gtest target)
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${QX_STAGE_DIR})
+        qx_wine_test(${target})
     else()
         gtest_discover_tests(${target} WORKING_DIRECTORY ${QX_STAGE_DIR}
             DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

@@ -6,7 +6,7 @@
 #                                          (QUARRIX_REAL_SDK_DIR): the default
 #                                          build links our host stand-in,
 #                                          which a real host does not export
-#   Doc/Quarrix/                           README, installing, add-on kit reference
+#   Doc/Quarrix/                           README, changes, installing, add-on kit reference
 #   Orbitersdk/include/quarrix/            the add-on kit's public header
 #   Quarrix/samples/relivex/               the sample terrain provider and its
 #                                          settings: never in Modules/, where
@@ -16,37 +16,29 @@
 #                                          settings, likewise never in Modules/
 #
 # Make it with `cpack` in the build folder (or `cmake --build . --target package`).
-if(NOT WIN32 OR NOT TARGET collision)
+if(NOT WIN32)
     return()
 endif()
 
 install(FILES $<TARGET_FILE:collision> DESTINATION Modules COMPONENT quarrix)
-if(QUARRIX_REAL_SDK_DIR AND TARGET Quarrix-core)
+if(QUARRIX_REAL_SDK_DIR)
     install(FILES $<TARGET_FILE:Quarrix-core> DESTINATION Modules/Plugin COMPONENT quarrix)
 endif()
 
-install(FILES README.md docs/install.md DESTINATION Doc/Quarrix COMPONENT quarrix)
-if(EXISTS ${PROJECT_SOURCE_DIR}/addon-kit/docs/reference.md)
-    install(FILES addon-kit/docs/reference.md DESTINATION Doc/Quarrix/addon-kit COMPONENT quarrix)
-endif()
-if(EXISTS ${PROJECT_SOURCE_DIR}/addon-kit/include/quarrix)
-    install(DIRECTORY addon-kit/include/quarrix DESTINATION Orbitersdk/include COMPONENT quarrix
-        FILES_MATCHING PATTERN "*.h")
-endif()
+install(FILES README.md CHANGELOG.md docs/install.md DESTINATION Doc/Quarrix COMPONENT quarrix)
+install(FILES addon-kit/docs/reference.md DESTINATION Doc/Quarrix/addon-kit COMPONENT quarrix)
+install(DIRECTORY addon-kit/include/quarrix DESTINATION Orbitersdk/include COMPONENT quarrix
+    FILES_MATCHING PATTERN "*.h")
 
-if(TARGET relivex_sample)
-    install(FILES $<TARGET_FILE:relivex_sample>
-                  providers/sample/relivex.cfg
-                  providers/sample/README.md
-            DESTINATION Quarrix/samples/relivex COMPONENT quarrix)
-endif()
-if(TARGET relivex_dem)
-    install(FILES $<TARGET_FILE:relivex_dem>
-                  providers/dem/relivex.cfg
-                  providers/dem/README.md
-            DESTINATION Quarrix/samples/dem COMPONENT quarrix)
-    install(FILES docs/terrain-pack.md DESTINATION Doc/Quarrix COMPONENT quarrix)
-endif()
+install(FILES $<TARGET_FILE:relivex_sample>
+              providers/sample/relivex.cfg
+              providers/sample/README.md
+        DESTINATION Quarrix/samples/relivex COMPONENT quarrix)
+install(FILES $<TARGET_FILE:relivex_dem>
+              providers/dem/relivex.cfg
+              providers/dem/README.md
+        DESTINATION Quarrix/samples/dem COMPONENT quarrix)
+install(FILES docs/terrain-pack.md DESTINATION Doc/Quarrix COMPONENT quarrix)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Quarrix)

@@ -3,19 +3,15 @@
 # module over the unit tests' fake host, then the add-on through the
 # host stand-in. Prints Google Benchmark's figures, then the ratio tables
 # and the performance targets; exits non-zero when a target fails.
-# Extra arguments go to both benchmark programs (e.g. --benchmark_filter=...).
+# Extra arguments go to every benchmark program (e.g. --benchmark_filter=...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh main bench
 
 build=build/bench
 cmake --preset bench >/dev/null
-targets=(qx_bench_collision)
-if cmake --build "$build" --target help | grep -q '^qx_bench_host:'; then
-    targets+=(qx_bench_host)
-fi
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$build" -j "$(nproc)" --target qx_bench_collision qx_bench_host qx_bench_dem
 
 results="$build/results"
 mkdir -p "$results" "$build/bench-run"
@@ -32,10 +28,14 @@ echo "== collision module over the fake bridge table"
 (cd "$build/bench-run" && "../stage/qx_bench_collision" "${args[@]}" \
     --benchmark_out="../results/collision.json" --benchmark_out_format=json)
 
-if [ -x "$build/stage/qx_bench_host" ]; then
-    echo "== through the host stand-in"
-    (cd "$build/bench-tree" && "../stage/qx_bench_host" "${args[@]}" \
-        --benchmark_out="../results/host.json" --benchmark_out_format=json)
+echo "== through the host stand-in"
+(cd "$build/bench-tree" && "../stage/qx_bench_host" "${args[@]}" \
+    --benchmark_out="../results/host.json" --benchmark_out_format=json)
+
+if [ -x "$build/stage/qx_bench_dem" ]; then
+    echo "== the DEM provider (writes its 256 MiB pack into $build/dem-bench/ once)"
+    (cd "$build" && "stage/qx_bench_dem" "${args[@]}" \
+        --benchmark_out="results/dem.json" --benchmark_out_format=json)
 fi
 
 python3 bench/summary.py "$results"/*.json

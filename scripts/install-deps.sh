@@ -1,36 +1,69 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the builds need, where this user may (root).
-# Says clearly what is missing and fails when it cannot install it.
+# Installs the Debian packages of the named groups, where this user may
+# (root). Says clearly what is missing and fails when it cannot install it.
+#
+#   scripts/install-deps.sh [GROUP...]     (default: every group)
+#
+# Groups: each script asks only for what it needs. A new package goes into
+# the group of the job that needs it.
 set -euo pipefail
 
-need_native=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev)
-need_win32=(g++-mingw-w64-i686 wine wine32)
-# clang and its runtime for the fuzz targets, valgrind for the memcheck runs,
-# python3 for scripts/bench.sh's summary.
-need_tools=(clang libclang-rt-14-dev valgrind zip unzip python3)
+# main: the main job, scripts/run.sh: the native build of the scenario
+# runner and the modules it loads.
+group_main=(cmake ninja-build g++)
+# tests: scripts/test.sh on top of main: GoogleTest; the 32-bit Windows cross
+# build and Wine to run it; clang and its runtime for the fuzz targets,
+# valgrind for the memcheck runs, zip for the install package's check.
+group_tests=(libgtest-dev libgmock-dev googletest g++-mingw-w64-i686 wine wine32
+             clang libclang-rt-14-dev valgrind zip unzip)
+# terrain: GDAL for quarrix-terrain (native only; everything else builds
+# without it), and real DEMs that no one here made, shipped as example data:
+# Luxembourg in latitude/longitude (r-cran-terra: ex/elev.tif) and Olinda,
+# Brazil, in UTM (r-cran-stars: tif/olinda_dem_utm25s.tif), for the tool's
+# and the DEM provider's tests and the real-terrain scenario.
+group_terrain=(libgdal-dev r-cran-terra r-cran-stars)
+# bench: scripts/bench.sh on top of main: Google Benchmark, python3 for the
+# summary.
+group_bench=(libbenchmark-dev python3)
+
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(main tests terrain bench)
+
+wanted=()
+need_i386=0
+for g in "${groups[@]}"; do
+    case "$g" in
+    main) wanted+=("${group_main[@]}") ;;
+    tests) wanted+=("${group_tests[@]}"); need_i386=1 ;;
+    terrain) wanted+=("${group_terrain[@]}") ;;
+    bench) wanted+=("${group_bench[@]}") ;;
+    *) echo "install-deps: unknown group '$g' (main, tests, terrain, bench)" >&2; exit 2 ;;
+    esac
+done
 
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
 missing=()
-for p in "${need_native[@]}" "${need_win32[@]}" "${need_tools[@]}"; do
+for p in "${wanted[@]}"; do
     have "$p" || missing+=("$p")
 done
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    missing+=("(i386 architecture for wine32)")
+no_i386=0
+if [ $need_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    no_i386=1
 fi
 
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ $no_i386 -eq 0 ]; then
     exit 0
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages: ${missing[*]}" >&2
-    echo "Run as root, or install them: dpkg --add-architecture i386 && apt-get install ${need_native[*]} ${need_win32[*]} ${need_tools[*]}" >&2
+    echo "Missing packages: ${missing[*]}$([ $no_i386 -eq 1 ] && echo " (and the i386 architecture for wine32)")" >&2
+    echo "Run as root, or install them: $([ $no_i386 -eq 1 ] && echo "dpkg --add-architecture i386 && apt-get update && ")apt-get install ${wanted[*]}" >&2
     exit 1
 fi
 
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+[ $no_i386 -eq 0 ] || dpkg --add-architecture i386
 apt-get update -q
-apt-get install -y -q --no-install-recommends "${need_native[@]}" "${need_win32[@]}" "${need_tools[@]}"
+apt-get install -y -q --no-install-recommends "${wanted[@]}"

@@ -89,6 +89,15 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // bit beyond it.
 constexpr double kEdgeSlack = 1e-9;
 
+// A weight within the slack of 0 or 1 is that whole number: a post's own
+// place that comes back a last bit off it then needs only that post, and a
+// neighbour without data leaves it its height.
+double onpost(double f) {
+    if (f <= kEdgeSlack) return 0.0;
+    if (1.0 - f <= kEdgeSlack) return 1.0;
+    return f;
+}
+
 // Heights of single posts through the cache.
 struct Posts {
     PackReader& pack;
@@ -134,7 +143,7 @@ double heightAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg
         if (!(c >= 0.0)) c = 0.0;
         c0 = uint32_t(c);
         if (c0 >= g.cols) c0 = g.cols - 1;
-        fc = c - double(c0);
+        fc = onpost(c - double(c0));
         c1 = c0 + 1 == g.cols ? 0 : c0 + 1;
     } else {
         if (c > double(g.cols - 1)) {
@@ -147,7 +156,7 @@ double heightAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg
         }
         c0 = uint32_t(c);
         if (c0 >= g.cols - 1) c0 = g.cols - 2;
-        fc = c - double(c0);
+        fc = onpost(c - double(c0));
         c1 = c0 + 1;
     }
 
@@ -173,7 +182,7 @@ double heightAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg
     }
     uint32_t r0 = uint32_t(r);
     if (r0 >= g.rows - 1) r0 = g.rows - 2;
-    const double fr = r - double(r0);
+    const double fr = onpost(r - double(r0));
     if (fr == 0.0) return p.along(r0, c0, c1, fc);
     if (fr == 1.0) return p.along(r0 + 1, c0, c1, fc);
     return (1.0 - fr) * p.along(r0, c0, c1, fc) + fr * p.along(r0 + 1, c0, c1, fc);

@@ -1,7 +1,6 @@
 // What the host's SDK library and the host offer every module: the date
 // stamp behind GetModuleVersion, the module announcement, and message boxes.
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "host_state.h"
@@ -46,6 +45,7 @@ int qxhostMessageBox(HWND, const char* text, const char* caption, unsigned type)
     c.text = text ? text : "";
     c.caption = caption ? caption : "";
     c.number = static_cast<int>(type);
-    std::fprintf(stderr, "[%s] %s\n", c.caption.c_str(), c.text.c_str());
+    // Only the call record holds it: a test that expects a box reads it
+    // there, and a passing run prints nothing that looks like an error.
     return IDOK;
 }

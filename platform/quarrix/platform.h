@@ -26,7 +26,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, unsigned type
 
 #if !defined(QUARRIX_REAL_SDK)
 // In the stand-in world the host stand-in shows message boxes: it records
-// them for tests and prints them to standard error, and nothing blocks.
+// them in its call record for tests and tools to read, and nothing blocks.
 #include "orbiter/orbiter_sdk.h"
 QX_HOST_API int qxhostMessageBox(HWND owner, const char* text, const char* caption, unsigned type);
 #define QX_MESSAGE_BOX qxhostMessageBox

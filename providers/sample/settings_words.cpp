@@ -23,9 +23,15 @@ bool readNumbers(const std::vector<std::string>& w, size_t n, double* out, std::
         return false;
     }
     for (size_t i = 0; i < n; ++i) {
-        if (!parseStrictDouble(w[i + 1], &out[i])) {
-            *error = quoted(w[i + 1]) + " is not a number (after " + quoted(w[0]) + ")";
-            return false;
+        switch (readStrictDouble(w[i + 1], &out[i])) {
+            case StrictNumber::Read:
+                break;
+            case StrictNumber::OutOfRange:
+                *error = quoted(w[i + 1]) + " is out of range (after " + quoted(w[0]) + ")";
+                return false;
+            case StrictNumber::NotANumber:
+                *error = quoted(w[i + 1]) + " is not a number (after " + quoted(w[0]) + ")";
+                return false;
         }
     }
     return true;

@@ -31,18 +31,20 @@ bool looksDecimal(const std::string& s) {
 
 }  // namespace
 
-bool parseStrictDouble(const std::string& text, double* out) {
+StrictNumber readStrictDouble(const std::string& text, double* out) {
     // Longer than any sensible number: refuse before strtod sees it.
-    if (text.empty() || text.size() > 64 || !looksDecimal(text)) return false;
+    if (text.empty() || text.size() > 64 || !looksDecimal(text)) return StrictNumber::NotANumber;
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    if (end != text.c_str() + text.size()) return StrictNumber::NotANumber;
     // Overflow is an error; underflow to a tiny or zero value is harmless.
-    if (errno == ERANGE && std::fabs(v) > 1.0) return false;
+    if (!std::isfinite(v) || (errno == ERANGE && std::fabs(v) > 1.0)) return StrictNumber::OutOfRange;
     *out = v;
-    return true;
+    return StrictNumber::Read;
 }
+
+bool parseStrictDouble(const std::string& text, double* out) { return readStrictDouble(text, out) == StrictNumber::Read; }
 
 bool parseStrictInt(const std::string& text, int64_t lo, int64_t hi, int64_t* out) {
     if (text.empty() || text.size() > 20) return false;

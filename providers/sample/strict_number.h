@@ -10,5 +10,10 @@
 // Parses a finite decimal double such as "-12.5", "3", "1e-3", ".5".
 bool parseStrictDouble(const std::string& text, double* out);
 
+// The same, saying why a text is refused: not a plain decimal at all, or
+// one too large for a double (such as 1e400).
+enum class StrictNumber { Read, NotANumber, OutOfRange };
+StrictNumber readStrictDouble(const std::string& text, double* out);
+
 // Parses a decimal integer in [lo, hi], optional leading '-' or '+'.
 bool parseStrictInt(const std::string& text, int64_t lo, int64_t hi, int64_t* out);

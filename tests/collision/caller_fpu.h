@@ -47,6 +47,38 @@ FpuSettings underhostfpu(Fn fn, bool nearest = false) {
     return after;
 }
 
+// Exception flags raised so far: x87 status word bits 0-5, MXCSR bits 0-5.
+struct FpuFlags {
+    uint16_t x87;
+    uint32_t mxcsr;
+};
+
+inline FpuFlags readfpuflags() {
+    uint16_t status = 0;
+    uint32_t mxcsr = 0;
+    __asm__ __volatile__("fnstsw %0" : "=m"(status) : : "memory");
+    __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr) : : "memory");
+    return FpuFlags{static_cast<uint16_t>(status & 0x3Fu), mxcsr & 0x3Fu};
+}
+
+inline void clearfpuflags() {
+    uint32_t mxcsr = 0;
+    __asm__ __volatile__("fnclex" : : : "memory");
+    __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr) : : "memory");
+    mxcsr &= ~0x3Fu;
+    __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+}
+
+// Divide-by-zero (bit 2) and invalid operation (bit 0) unmasked in both the
+// x87 unit (control word bits 0-5) and SSE (MXCSR bits 7-12), as a host that
+// wants to trap them sets them; no MXCSR flag raised.
+inline FpuSettings trapping(const FpuSettings& from) {
+    FpuSettings s = from;
+    s.x87 = static_cast<uint16_t>(s.x87 & ~0x0005u);
+    s.mxcsr &= ~((0x0005u << 7) | 0x3Fu);
+    return s;
+}
+
 #else
 #define QX_TEST_HAS_X87 0
 #endif

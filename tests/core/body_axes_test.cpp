@@ -95,6 +95,37 @@ INSTANTIATE_TEST_SUITE_P(Angles, TurnedBody,
                          ::testing::Values(Angles{0.41, 0.0, 0.0}, Angles{0.0, 1.3, 0.0}, Angles{0.0, 0.0, -2.2},
                                            Angles{0.026, 0.42, 4.7}, Angles{-1.0, 3.0, 0.5}));
 
+// The transform's three lines evaluated as they are written, pinned to
+// their bits. These inputs were picked by trying regroupings: each of these
+// changes the last bit of at least one component in one of the rows:
+// Lng.c * (Lat.c * rad) for X, and likewise for Z; (cO * sT) * sR in the
+// first term of out.x, sT * (cR * cO) in its last, and its last two terms
+// subtracted as one sum; the terms of out.y in another order; sR * (cT * cO)
+// and (cO * cT) * cR in out.z, and its terms in the order X, Y, Z.
+struct ExactCase {
+    double obliquity, theta, rotation, lat, lng, rad;
+    VECTOR3 expected;
+};
+
+const ExactCase kExactCases[] = {
+    {-0.393, -1.765, 2.43, -0.988, -1.21, 1611717.0,
+     {0x1.256c3bcfac23bp+20, -0x1.c334a78b8b514p+19, -0x1.0b1cee2fc8471p+19}},
+    {-0.327, -2.846, -0.696, 1.21, 0.624, 1.0,
+     {-0x1.b9bcc4bed2ae8p-2, 0x1.c17997d1dcd2p-1, 0x1.a9d4d3699fdeap-3}},
+};
+
+class ExactBits : public CoreWorld, public ::testing::WithParamInterface<ExactCase> {};
+
+TEST_P(ExactBits, EachLineEvaluatedAsWritten) {
+    const ExactCase& c = GetParam();
+    ASSERT_TRUE(qxhost::setBodyAngles(body, c.obliquity, c.theta, c.rotation));
+    VECTOR3 out;
+    bodyEquToGlobal(body, c.lat, c.lng, c.rad, &out);
+    EXPECT_VEC_EQ(c.expected, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExactBits, ::testing::ValuesIn(kExactCases));
+
 #if QX_TEST_HAS_X87
 // A host that calls with the x87 unit at 53-bit precision (rounding toward
 // zero, or to nearest) gets the same bits, and its settings back.

@@ -4,7 +4,7 @@
 # host stand-in or the tests, and the collision module exactly as built.
 #
 # cmake -DBUILD_DIR=... -DCPACK=... -DCOLLISION=<built collision.dll>
-#       -DSAMPLE=<built relivex.dll> [-DDEM=<built DEM relivex.dll>] -DREAL_SDK=ON|OFF -DWORK=<scratch folder>
+#       -DSAMPLE=<built relivex.dll> -DDEM=<built DEM relivex.dll> -DREAL_SDK=ON|OFF -DWORK=<scratch folder>
 #       -P package_contents.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -39,23 +39,17 @@ message(STATUS "${zipName}:\n  ${listing}")
 set(required
     Modules/collision.dll
     Doc/Quarrix/README.md
+    Doc/Quarrix/CHANGELOG.md
     Doc/Quarrix/install.md
     Quarrix/samples/relivex/relivex.dll
     Quarrix/samples/relivex/relivex.cfg
-    Quarrix/samples/relivex/README.md)
-if(DEM)
-    list(APPEND required
-        Quarrix/samples/dem/relivex.dll
-        Quarrix/samples/dem/relivex.cfg
-        Quarrix/samples/dem/README.md
-        Doc/Quarrix/terrain-pack.md)
-endif()
-if(EXISTS ${SOURCE_DIR}/addon-kit/include/quarrix/terrain_api.h)
-    list(APPEND required Orbitersdk/include/quarrix/terrain_api.h)
-endif()
-if(EXISTS ${SOURCE_DIR}/addon-kit/docs/reference.md)
-    list(APPEND required Doc/Quarrix/addon-kit/reference.md)
-endif()
+    Quarrix/samples/relivex/README.md
+    Quarrix/samples/dem/relivex.dll
+    Quarrix/samples/dem/relivex.cfg
+    Quarrix/samples/dem/README.md
+    Doc/Quarrix/terrain-pack.md
+    Orbitersdk/include/quarrix/terrain_api.h
+    Doc/Quarrix/addon-kit/reference.md)
 if(REAL_SDK)
     list(APPEND required Modules/Plugin/Quarrix-core.dll)
 endif()
@@ -88,10 +82,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${WO
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot unpack ${zip}")
 endif()
-set(built_pairs "Modules/collision.dll|${COLLISION}" "Quarrix/samples/relivex/relivex.dll|${SAMPLE}")
-if(DEM)
-    list(APPEND built_pairs "Quarrix/samples/dem/relivex.dll|${DEM}")
-endif()
+set(built_pairs "Modules/collision.dll|${COLLISION}" "Quarrix/samples/relivex/relivex.dll|${SAMPLE}"
+    "Quarrix/samples/dem/relivex.dll|${DEM}")
 foreach(pair ${built_pairs})
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 inZip)

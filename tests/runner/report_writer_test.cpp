@@ -1,16 +1,24 @@
 // The report writers: CSV rows line up with their header and read back as
-// the figures given, the table and the CSV print no "-0", and the SVG is
-// well-formed enough for a browser with any vessel name.
+// the figures given, the table and the CSV print no "-0" and the table's
+// columns stay aligned, and the SVG is well-formed enough for a browser with
+// any vessel name and reads as a person needs it to.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "number_text.h"
 #include "report_csv.h"
 #include "report_svg.h"
+#include "report_table.h"
 
 namespace {
 
@@ -64,6 +72,228 @@ RunResult sampleRun() {
     v.track.back().camera = 40.0;
     r.vessels.push_back(v);
     return r;
+}
+
+// Characters of a UTF-8 line from the first up to (not including) byte pos.
+size_t charactersBefore(const std::string& line, size_t pos) {
+    size_t n = 0;
+    for (size_t i = 0; i < pos && i < line.size(); ++i) n += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    return n;
+}
+
+// Printed through a file of the test's own name: the cases run as processes
+// side by side in one folder.
+std::vector<std::string> printedTable(const RunResult& r) {
+    std::string path = "report-table-";
+    for (const char* c = ::testing::UnitTest::GetInstance()->current_test_info()->name(); *c; ++c) {
+        path += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
+    }
+    path += ".txt";
+    FILE* f = std::fopen(path.c_str(), "w+b");
+    EXPECT_NE(f, nullptr);
+    std::vector<std::string> lines;
+    if (f == nullptr) return lines;
+    printResultTable(r, f);
+    std::fseek(f, 0, SEEK_SET);
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    std::remove(path.c_str());
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+struct NameColumnCase {
+    const char* why;
+    std::vector<std::string> names;
+    size_t width;  // of the vessel column, in characters
+};
+
+const NameColumnCase kNameColumns[] = {
+    {"short names", {"A", "Lander"}, 12},
+    {"one long name", {"A", "Eagle-descent-stage-with-long-name"}, 34},
+    {"a name longer than the column can be", {"A", std::string(70, 'x')}, 40},
+    {"names in UTF-8", {"Åsgård-Ørn-Ülkü", "Luna-9"}, 15},
+};
+
+class NameColumn : public ::testing::TestWithParam<NameColumnCase> {};
+
+// Every row's contact column starts where the header's does, whatever the
+// length of the names before it.
+TEST_P(NameColumn, ColumnsStayAligned) {
+    const NameColumnCase& c = GetParam();
+    RunResult r = sampleRun();
+    const VesselResult model = r.vessels[0];
+    r.vessels.clear();
+    for (const std::string& name : c.names) {
+        VesselResult v = model;
+        v.name = name;
+        v.contact = true;
+        r.vessels.push_back(v);
+    }
+    const std::vector<std::string> lines = printedTable(r);
+    size_t header = 0;
+    while (header < lines.size() && lines[header].compare(0, 6, "vessel") != 0) ++header;
+    ASSERT_LT(header + 2 * c.names.size(), lines.size());
+    const size_t contact = lines[header].find("contact");
+    ASSERT_NE(contact, std::string::npos);
+    EXPECT_EQ(charactersBefore(lines[header], contact), c.width + 1);
+    for (size_t i = 0; i < c.names.size(); ++i) {
+        const std::string& row = lines[header + 1 + 2 * i];
+        const std::string& points = lines[header + 2 + 2 * i];
+        const size_t on = row.find(" on ", 0);
+        ASSERT_NE(on, std::string::npos) << row;
+        EXPECT_EQ(charactersBefore(row, on + 1), c.width + 1) << row;
+        EXPECT_EQ(charactersBefore(points, points.find("touchdown")), c.width + 1) << points;
+        if (c.names[i].size() > 40) {
+            EXPECT_EQ(row.compare(0, 40, std::string(37, 'x') + "..."), 0) << "a cut name ends in '...': " << row;
+        } else {
+            EXPECT_EQ(row.compare(0, c.names[i].size(), c.names[i]), 0) << row;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NameColumn, ::testing::ValuesIn(kNameColumns), casenames::ByWhy());
+
+// The value of attribute `name` in the element starting at `at`.
+double attribute(const std::string& svg, size_t at, const char* name) {
+    const size_t end = svg.find('>', at);
+    const std::string key = std::string(" ") + name + "=\"";
+    const size_t p = svg.find(key, at);
+    if (p == std::string::npos || p > end) return std::nan("");
+    return std::strtod(svg.c_str() + p + key.size(), nullptr);
+}
+
+std::string attributeText(const std::string& svg, size_t at, const char* name) {
+    const size_t end = svg.find('>', at);
+    const std::string key = std::string(" ") + name + "=\"";
+    const size_t p = svg.find(key, at);
+    if (p == std::string::npos || p > end) return "";
+    const size_t q = svg.find('"', p + key.size());
+    return svg.substr(p + key.size(), q - p - key.size());
+}
+
+size_t count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
+RunResult manyVessels(size_t n) {
+    RunResult r = sampleRun();
+    const VesselResult model = r.vessels[0];
+    r.vessels.clear();
+    for (size_t i = 0; i < n; ++i) {
+        VesselResult v = model;
+        v.name = "Vessel-" + std::to_string(i + 1) + (i % 5 == 0 ? "-with-a-name-much-longer-than-a-legend-entry" : "");
+        r.vessels.push_back(v);
+    }
+    return r;
+}
+
+TEST(ResultSvg, AxesNameTheirUnitsAndEachPanelStatesItsExaggeration) {
+    const std::string svg = resultSvg(sampleRun());
+    EXPECT_EQ(count(svg, ">height above mean radius, m</text>"), 2u) << "one y axis per vessel panel";
+    EXPECT_EQ(count(svg, ">altitude above mean radius, m</text>"), 1u);
+    EXPECT_EQ(count(svg, "vertical exaggeration "), 2u);
+    const size_t at = svg.find("vertical exaggeration ");
+    const double factor = std::strtod(svg.c_str() + at + std::strlen("vertical exaggeration "), nullptr);
+    EXPECT_GT(factor, 0.0);
+    EXPECT_TRUE(std::isfinite(factor));
+}
+
+// No label inside a plot's frame, where it would cross the terrain or the
+// lines: captions above, tick labels and axis names outside.
+TEST(ResultSvg, NoLabelInsideAPlot) {
+    const std::string svg = resultSvg(manyVessels(5));
+    struct Frame {
+        double x, y, w, h;
+    };
+    std::vector<Frame> frames;
+    for (size_t p = svg.find("<rect "); p != std::string::npos; p = svg.find("<rect ", p + 1)) {
+        if (attributeText(svg, p, "stroke") != "#888") continue;
+        frames.push_back({attribute(svg, p, "x"), attribute(svg, p, "y"), attribute(svg, p, "width"), attribute(svg, p, "height")});
+    }
+    ASSERT_EQ(frames.size(), 6u) << "five vessel panels and the time plot";
+    size_t texts = 0;
+    for (size_t p = svg.find("<text "); p != std::string::npos; p = svg.find("<text ", p + 1)) {
+        ++texts;
+        const double x = attribute(svg, p, "x"), y = attribute(svg, p, "y");
+        for (const Frame& f : frames) {
+            EXPECT_FALSE(x > f.x && x < f.x + f.w && y > f.y && y < f.y + f.h)
+                << "label inside a plot: " << svg.substr(p, svg.find("</text>", p) - p);
+        }
+    }
+    EXPECT_GT(texts, 50u);
+}
+
+// A panel's caption lines stay within its width (76 characters of the
+// small text, 30 of a name in the bold title) with figures of any size, so
+// they do not run into the panel beside it.
+TEST(ResultSvg, CaptionLinesFitTheirPanelWithLargeFigures) {
+    RunResult r = manyVessels(2);
+    r.vessels[0].name = std::string(60, 'N');
+    r.vessels[0].alt = -123456.7;
+    r.vessels[0].cogelev = 9876.5;
+    r.vessels[0].pointHeight[0] = r.vessels[0].pointHeight[1] = r.vessels[0].pointHeight[2] = -99999.9;
+    r.vessels[0].track.front().alt = 100000.0;
+    const std::string svg = resultSvg(r);
+    const size_t time = svg.rfind("<text ", svg.find(">Altitude of the centre of gravity"));
+    size_t lines = 0;
+    for (size_t p = svg.find("<text "); p != std::string::npos && p < time; p = svg.find("<text ", p + 1)) {
+        const bool small = svg.compare(svg.find("class=\"", p), 12, "class=\"tick\"") == 0;
+        const bool title = svg.compare(svg.find("class=\"", p), 11, "class=\"cap\"") == 0;
+        if (!small && !title) continue;
+        const double x = attribute(svg, p, "x");
+        if (std::fmod(x - 9.0, 500.0) != 0.0) continue;  // the caption lines start 4 px into a panel
+        const size_t from = svg.find('>', p) + 1;
+        const std::string text = svg.substr(from, svg.find("</text>", from) - from);
+        EXPECT_LE(text.size(), small ? 76u : 64u) << text;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 6u) << "three caption lines per panel";
+}
+
+// Forty vessels: forty legend entries of forty different line styles, each
+// in a cell of its own inside the picture, and every resting height drawn
+// after (over) every path of the time plot.
+TEST(ResultSvg, LegendFitsFortyVesselsWithDistinctLines) {
+    const size_t n = 40;
+    const std::string svg = resultSvg(manyVessels(n));
+    const double height = attribute(svg, svg.find("<svg "), "height");
+    const double width = attribute(svg, svg.find("<svg "), "width");
+    const size_t time = svg.find(">Altitude of the centre of gravity");
+    ASSERT_NE(time, std::string::npos);
+    std::set<std::string> styles;
+    std::set<std::pair<long, long>> cells;
+    size_t entries = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const std::string label = ">" + std::to_string(i + 1) + ". Vessel-" + std::to_string(i + 1);
+        const size_t t = svg.find(label, time);
+        ASSERT_NE(t, std::string::npos) << "legend entry " << i + 1;
+        const size_t text = svg.rfind("<text ", t);
+        const double x = attribute(svg, text, "x"), y = attribute(svg, text, "y");
+        EXPECT_LT(y, height);
+        EXPECT_LT(x + 6.5 * 34, width) << "an entry of at most 34 characters fits";
+        const size_t end = svg.find("</text>", t);
+        EXPECT_LE(end - t - 1, 34u) << svg.substr(t + 1, end - t - 1);
+        EXPECT_TRUE(cells.insert({std::lround(x), std::lround(y)}).second) << "two entries in one place";
+        // The legend's line sample just before its text.
+        const size_t sample = svg.rfind("<line ", text);
+        styles.insert(attributeText(svg, sample, "stroke") + "|" + attributeText(svg, sample, "stroke-dasharray"));
+        ++entries;
+    }
+    EXPECT_EQ(entries, n);
+    EXPECT_EQ(styles.size(), n) << "every vessel's line has a colour and dash pattern of its own";
+    const size_t lastPath = svg.rfind("<polyline");
+    const size_t firstRest = svg.find("stroke-dasharray=\"5 7\"", time);
+    ASSERT_NE(firstRest, std::string::npos);
+    EXPECT_LT(lastPath, firstRest) << "resting heights are drawn over the paths";
+    EXPECT_EQ(count(svg.substr(time), "stroke-dasharray=\"5 7\""), 2 * n) << "one resting height per vessel";
 }
 
 TEST(NumberText, DropsTheSignOfValuesThatRoundToZero) {

@@ -3,7 +3,11 @@
 // folder of its own under runner-tests/ in the staged tree.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,7 +15,9 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -49,8 +55,79 @@ inline std::string nativePath(std::string s) {
     return s;
 }
 
+#if defined(_WIN32)
+inline std::string win32Message(DWORD code) {
+    char buf[512] = {0};
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
+                                   sizeof buf, nullptr);
+    std::string s(buf, n);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return (s.empty() ? "error" : s) + " (" + std::to_string(code) + ")";
+}
+
+// Started directly, with no command interpreter in between (a Wine prefix
+// may lack cmd.exe), its output going straight into the two files.
+inline bool startAndWait(const std::string& program, const std::string& args, const std::string& outFile,
+                         const std::string& errFile, int* exitCode, std::string* why) {
+    SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileA(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    bool started = false;
+    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+        *why = "cannot make its output files " + outFile + ", " + errFile + ": " + win32Message(GetLastError());
+    } else {
+        STARTUPINFOA si;
+        std::memset(&si, 0, sizeof si);
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = in;
+        si.hStdOutput = out;
+        si.hStdError = err;
+        PROCESS_INFORMATION pi;
+        std::memset(&pi, 0, sizeof pi);
+        std::string line = program + " " + args;
+        std::vector<char> cmd(line.begin(), line.end());
+        cmd.push_back('\0');
+        if (!CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+            *why = win32Message(GetLastError());
+        } else {
+            started = true;
+            WaitForSingleObject(pi.hProcess, INFINITE);
+            DWORD code = 0;
+            GetExitCodeProcess(pi.hProcess, &code);
+            *exitCode = static_cast<int>(code);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+    }
+    for (HANDLE h : {in, out, err}) {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    return started;
+}
+#else
+inline bool startAndWait(const std::string& program, const std::string& args, const std::string& outFile,
+                         const std::string& errFile, int* exitCode, std::string* why) {
+    const std::string command = program + " " + args + " < /dev/null > " + outFile + " 2> " + errFile;
+    errno = 0;
+    const int status = std::system(command.c_str());
+    if (status == -1) {
+        *why = std::string("cannot start the shell: ") + std::strerror(errno);
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        *why = "the shell could not run it (exit code 127): " + readText(errFile);
+        return false;
+    }
+    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
+#endif
+
 // Runs quarrix-run with the arguments (paths relative to the staged tree),
-// its output captured in files of the test's folder.
+// its output captured in files of the test's folder. A runner that cannot
+// be started fails the test with the program's name and the reason.
 inline Outcome runRunner(const fs::path& dir, const std::string& args) {
     const std::string outFile = nativePath((dir / "stdout.txt").string());
     const std::string errFile = nativePath((dir / "stderr.txt").string());
@@ -59,14 +136,13 @@ inline Outcome runRunner(const fs::path& dir, const std::string& args) {
 #else
     const std::string program = "tools/quarrix-run";
 #endif
-    const std::string command = program + " " + nativePath(args) + " > " + outFile + " 2> " + errFile;
     Outcome o;
-    const int status = std::system(command.c_str());
-#if defined(_WIN32)
-    o.exitCode = status;
-#else
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+    std::string why;
+    if (!startAndWait(program, nativePath(args), outFile, errFile, &o.exitCode, &why)) {
+        ADD_FAILURE() << "cannot start " << program << " (from " << fs::current_path().string() << "): " << why;
+        o.err = "cannot start " + program + ": " + why;
+        return o;
+    }
     o.out = readText(outFile);
     o.err = readText(errFile);
     return o;

@@ -3,10 +3,12 @@
 // figures the runner writes show what the add-on did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "case_names.h"
+#include "quarrix/version.h"
 #include "runner_process.h"
 
 using namespace runnertest;
@@ -179,12 +181,16 @@ struct BadRun {
     const char* args;   // more arguments
     int exitCode;
     const char* message;  // what the first line of the error output holds
+    bool folder = false;  // the scenario named is a folder
 };
 
 const BadRun kBadRuns[] = {
     {"a bad line", "steps 5\nbody M\n  radius 1000\n  gravity 1\nvessel A\n  touchdown 1 2\n", "", 2,
      "bad.qxs:6: expected 3 numbers after 'touchdown'"},
     {"a number that is not one", "steps 5\nbody M\n  radius nan\n", "", 2, "bad.qxs:3: 'nan' is not a number (after 'radius')"},
+    {"a number too large for a double", "steps 5\nbody M\n  radius 1e400\n", "", 2,
+     "bad.qxs:3: '1e400' is out of range (after 'radius')"},
+    {"a folder given as the scenario", nullptr, "", 2, "folder.qxs: is a directory, not a scenario file", true},
     {"a huge count", "steps 10000000000\n", "", 2, "bad.qxs:1: expected a whole number from 1 to 1000000 after 'steps'"},
     {"no such file", nullptr, "", 2, "none.qxs: cannot open the file"},
     {"an unknown option", nullptr, "--terrain-off", 2, "quarrix-run: unknown option '--terrain-off'"},
@@ -199,6 +205,9 @@ TEST_P(BadRunInput, ErrorNamesTheFaultAndNothingRuns) {
     std::string args;
     if (c.text != nullptr) {
         args = writeScenario(dir, "bad", c.text).string();
+    } else if (c.folder) {
+        fs::create_directories(dir / "folder.qxs");
+        args = (dir / "folder.qxs").string();
     } else if (c.args[0] == '\0') {
         args = (dir / "none.qxs").string();
     }
@@ -232,6 +241,62 @@ TEST(RunFolder, HoldsTheModulesAsTheHostsAndTheProviderOnlyWithTerrain) {
     ASSERT_NE(v, nullptr);
     EXPECT_NEAR(num(*v, "host_alt_m"), 2.0, 1e-9) << "on the smooth sphere";
     EXPECT_EQ(v->at("td_updates"), "0");
+}
+
+struct BlockedOutput {
+    const char* why;
+    const char* inTheWay;  // a folder of this name is made in the output folder first
+    const char* message;   // the error names the output that could not be written
+};
+
+const BlockedOutput kBlockedOutputs[] = {
+    {"a folder where the picture goes", "blocked.svg", "blocked.svg: a folder of that name is in the way"},
+    {"a folder where the first table goes", "blocked.csv", "blocked.csv: a folder of that name is in the way"},
+    {"the track table cannot be written", "blocked-track.csv.part", "cannot write"},
+};
+
+class BlockedRunOutput : public ::testing::TestWithParam<BlockedOutput> {};
+
+// The run's three outputs are written whole or not at all: the tables of an
+// earlier run stay as they were, and no part file is left behind.
+TEST_P(BlockedRunOutput, LeavesNoPartOfItsOutputBehind) {
+    const BlockedOutput& c = GetParam();
+    const fs::path dir = testFolder("blocked-" + std::to_string(&c - kBlockedOutputs));
+    const fs::path out = dir / "out";
+    fs::create_directories(out / c.inTheWay);
+    const bool oldTable = std::string(c.inTheWay) != "blocked.csv";
+    if (oldTable) std::ofstream(out / "blocked.csv", std::ios::binary) << "from an earlier run\n";
+    const std::string text = "steps 2\n" + flatWorld(10.0) + "vessel V\n  landed\n";
+    const Outcome o = runRunner(dir, writeScenario(dir, "blocked", text).string() + " --quiet --out " + out.string());
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    for (const char* name : {"blocked.csv", "blocked-track.csv", "blocked.svg"}) {
+        if (name == std::string(c.inTheWay)) continue;
+        if (oldTable && name == std::string("blocked.csv")) {
+            EXPECT_EQ(readText(out / name), "from an earlier run\n") << "an earlier run's table is left as it was";
+        } else {
+            EXPECT_FALSE(fs::exists(out / name)) << name;
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name == c.inTheWay) continue;
+        EXPECT_EQ(name.find(".part"), std::string::npos) << "left behind: " << name;
+    }
+    EXPECT_TRUE(fs::is_directory(out / c.inTheWay)) << "the folder in the way is not touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockedRunOutput, ::testing::ValuesIn(kBlockedOutputs), casenames::ByWhy());
+
+TEST(RunVersion, PrintsTheBuildsVersionAndRunsNothing) {
+    const fs::path dir = testFolder("version");
+    const Outcome o = runRunner(dir, "--version --out " + (dir / "out").string());
+    EXPECT_EQ(o.exitCode, 0);
+    std::string out = o.out;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());  // Windows text output
+    EXPECT_EQ(out, std::string("quarrix-run ") + QUARRIX_VERSION + "\n");
+    EXPECT_EQ(o.err, "");
+    EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
 TEST(RunFolder, MissingModulesStopTheRunWithTheirName) {

@@ -13,6 +13,7 @@ struct DoubleCase {
     const char* text;
     bool ok;
     double value;
+    StrictNumber why = StrictNumber::NotANumber;  // of a refused text
 };
 
 const DoubleCase kDoubles[] = {
@@ -34,7 +35,9 @@ const DoubleCase kDoubles[] = {
     {"inf", false, 0},
     {"-infinity", false, 0},
     {"0x10", false, 0},         // strtod would take hex
-    {"1e999", false, 0},        // overflows to infinity
+    {"1e999", false, 0, StrictNumber::OutOfRange},   // overflows to infinity
+    {"-1e400", false, 0, StrictNumber::OutOfRange},
+    {"1.8e308", false, 0, StrictNumber::OutOfRange}, // just above the largest double
     {"12abc", false, 0},
     {"1,5", false, 0},
     {" 1", false, 0},
@@ -54,6 +57,9 @@ TEST_P(StrictDouble, AcceptsOnlyPlainFiniteDecimals) {
     } else {
         EXPECT_EQ(v, -777.0) << "a rejected number must leave the output alone";
     }
+    double w = -777.0;
+    EXPECT_EQ(readStrictDouble(c.text, &w), c.ok ? StrictNumber::Read : c.why) << "'" << c.text << "'";
+    EXPECT_EQ(w, c.ok ? v : -777.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StrictDouble, ::testing::ValuesIn(kDoubles), [](const ::testing::TestParamInfo<DoubleCase>& info) {

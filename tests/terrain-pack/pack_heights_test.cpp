@@ -108,6 +108,20 @@ TEST_P(NoDataPost, OnlyPlacesThatNeedItHaveNoData) {
 
 INSTANTIATE_TEST_SUITE_P(Places, NoDataPost, ::testing::ValuesIn(kHoles));
 
+TEST_F(Heights, APostsPlaceALastBitOffItNeedsNoOtherPost) {
+    // Places of posts beside the post (2, 2) without data, as they come back
+    // from a point in space: a last bit off the post, toward the hole.
+    PackGrid g = patchGrid(5, 5, 2, 2);
+    std::vector<double> h = postHeights(g);
+    h[2 * 5 + 2] = kNaN;
+    make(g, h);
+    const double bit = 1e-13;
+    EXPECT_NEAR(at(9.0, 20.25 + bit), postHeight(2, 1), 1e-6) << "east of the post";
+    EXPECT_NEAR(at(9.0 + bit, 20.25 + bit), postHeight(2, 1), 1e-6) << "north-east of it";
+    EXPECT_NEAR(at(8.5 + bit, 20.5), postHeight(3, 2), 1e-6) << "north of the post below it";
+    EXPECT_TRUE(std::isnan(at(9.0 + bit, 20.5 - bit))) << "the post without data itself";
+}
+
 struct Outside {
     const char* why;
     double lat, lng;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "quarrix/version.h"
 #include "report_csv.h"
 #include "report_svg.h"
 #include "report_table.h"
@@ -19,13 +20,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool writeFile(const fs::path& path, const std::string& text, std::string* error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        *error = "cannot write " + path.string();
-        return false;
+struct OutputFile {
+    fs::path path;
+    std::string text;
+};
+
+fs::path partPath(const fs::path& path) { return fs::path(path.string() + ".part"); }
+
+// The run's tables and picture, all of them or none: each is written beside
+// its place as NAME.part and moved there only once every one is written
+// whole, so a full disk or a folder in the way leaves no torn or
+// half-updated set behind.
+bool writeAllOrNothing(const std::vector<OutputFile>& files, std::string* error) {
+    std::error_code ec;
+    size_t written = 0;  // parts written by this run, the only ones to remove
+    auto removeParts = [&] {
+        for (size_t i = 0; i < written; ++i) fs::remove(partPath(files[i].path), ec);
+    };
+    for (const OutputFile& f : files) {
+        if (fs::is_directory(f.path, ec)) {
+            *error = "cannot write " + f.path.string() + ": a folder of that name is in the way";
+            return false;
+        }
+    }
+    for (const OutputFile& f : files) {
+        std::ofstream out(partPath(f.path), std::ios::binary | std::ios::trunc);
+        if (!out) {
+            removeParts();
+            *error = "cannot write " + f.path.string() + ": cannot make " + partPath(f.path).string();
+            return false;
+        }
+        ++written;
+        out << f.text;
+        out.close();
+        if (!out) {
+            removeParts();
+            *error = "cannot write " + f.path.string();
+            return false;
+        }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        fs::rename(partPath(files[i].path), files[i].path, ec);
+        if (ec) {
+            *error = "cannot write " + files[i].path.string() + ": " + ec.message();
+            removeParts();
+            for (size_t j = 0; j < i; ++j) fs::remove(files[j].path, ec);
+            return false;
+        }
     }
     return true;
 }
@@ -44,7 +85,18 @@ int main(int argc, char** argv) {
         std::fputs(runnerUsage(), stdout);
         return 0;
     }
+    if (opt.version) {
+        std::printf("quarrix-run %s\n", QUARRIX_VERSION);
+        return 0;
+    }
 
+    // Opening a folder succeeds on some systems and fails on others, and
+    // either way "cannot open" or "cannot read" would not say what is wrong.
+    std::error_code ec;
+    if (!opt.scenarioPath.empty() && fs::is_directory(fs::u8path(opt.scenarioPath), ec)) {
+        std::fprintf(stderr, "%s: is a directory, not a scenario file\n", opt.scenarioPath.c_str());
+        return 2;
+    }
     Scenario sc;
     const bool parsed = opt.scenarioPath.empty()
                             ? parseScenario(defaultScenarioText(), "(built-in default)", &sc, &error)
@@ -56,7 +108,6 @@ int main(int argc, char** argv) {
     const bool terrain = sc.terrain && !opt.noTerrain;
     const std::string runName = sc.name + (terrain || !sc.terrain ? "" : "-no-terrain");
 
-    std::error_code ec;
     fs::create_directories(opt.outDir, ec);
     const fs::path outDir = fs::absolute(opt.outDir, ec);
     if (!fs::is_directory(outDir)) {
@@ -83,8 +134,7 @@ int main(int argc, char** argv) {
     const fs::path csv = outDir / (runName + ".csv");
     const fs::path track = outDir / (runName + "-track.csv");
     const fs::path svg = outDir / (runName + ".svg");
-    if (!writeFile(csv, resultCsv(result), &error) || !writeFile(track, trackCsv(result), &error) ||
-        !writeFile(svg, resultSvg(result), &error)) {
+    if (!writeAllOrNothing({{csv, resultCsv(result)}, {track, trackCsv(result)}, {svg, resultSvg(result)}}, &error)) {
         std::fprintf(stderr, "quarrix-run: %s\n", error.c_str());
         return 1;
     }

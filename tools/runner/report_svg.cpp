@@ -8,9 +8,36 @@
 
 namespace {
 
-const char* const kColours[] = {"#1f5fbf", "#c0392b", "#218c3a", "#7d3c98", "#d35400", "#6e4b2a", "#c2185b", "#00838f"};
+// Ten colours, none of them the terrain's brown or the mean radius's grey,
+// and four dash patterns: 40 vessels each get a line of their own, and the
+// legend numbers every vessel, so a larger scenario still reads.
+const char* const kColours[] = {"#1f5fbf", "#c0392b", "#218c3a", "#7d3c98", "#d35400",
+                                "#00838f", "#c2185b", "#6b8e23", "#283593", "#b8860b"};
+const char* const kDashes[] = {"", "9 3", "2 2", "9 3 2 3"};
+constexpr size_t kColourCount = sizeof kColours / sizeof kColours[0];
+constexpr size_t kDashCount = sizeof kDashes / sizeof kDashes[0];
 
-const char* colourOf(size_t i) { return kColours[i % (sizeof kColours / sizeof kColours[0])]; }
+const char* colourOf(size_t i) { return kColours[i % kColourCount]; }
+
+// The stroke attributes of vessel i's line beyond its colour.
+std::string dashOf(size_t i) {
+    const char* d = kDashes[(i / kColourCount) % kDashCount];
+    return *d ? std::string("stroke-dasharray=\"") + d + "\"" : std::string();
+}
+
+// At most `n` characters (UTF-8 aware), cut with "...".
+std::string shortened(const std::string& s, size_t n) {
+    size_t chars = 0;
+    for (unsigned char c : s) chars += (c & 0xC0) != 0x80;
+    if (chars <= n) return s;
+    std::string cut;
+    size_t k = 0;
+    for (unsigned char c : s) {
+        if ((c & 0xC0) != 0x80 && ++k > n - 3) break;
+        cut += static_cast<char>(c);
+    }
+    return cut + "...";
+}
 
 std::string esc(const std::string& s) {
     std::string o;
@@ -72,8 +99,13 @@ struct Svg {
     }
 };
 
-// Grid lines and labels of both axes of a plot area.
-void drawGrid(Svg& g, const Axis& x, const Axis& y, double xUnit, const char* xFormat, const char* yFormat) {
+// Grid lines and labels of both axes of a plot area, and the y axis's name
+// with its unit, turned along the axis left of the tick labels.
+void drawGrid(Svg& g, const Axis& x, const Axis& y, double xUnit, const char* xFormat, const char* yFormat,
+              const std::string& yName) {
+    const double ymid = 0.5 * (y.p0 + y.p1), yx = x.p0 - 50;
+    g.text(yx, ymid, yName,
+           ("text-anchor=\"middle\" class=\"tick\" transform=\"rotate(-90 " + num(yx) + " " + num(ymid) + ")\"").c_str());
     const double ys = tickStep(y.hi - y.lo, 5);
     for (double v = std::ceil(y.lo / ys) * ys; v <= y.hi + 1e-9; v += ys) {
         const double py = y.map(v);
@@ -90,20 +122,27 @@ void drawGrid(Svg& g, const Axis& x, const Axis& y, double xUnit, const char* xF
            num(y.p0 - y.p1) + "\" fill=\"none\" stroke=\"#888\"/>\n";
 }
 
+// The most characters of 11 px text that fit across a vessel's panel.
+constexpr size_t kPanelLineChars = 76;
+
 std::string vesselCaption(const VesselResult& v) {
-    return v.name + ": " + (v.landed ? "landed" : "in flight") + ", terrain contact " + (v.contact ? "on" : "off");
+    return shortened(v.name, 30) + ": " + (v.landed ? "landed" : "in flight") + ", terrain contact " + (v.contact ? "on" : "off");
 }
 
 void drawProfilePanel(Svg& g, const VesselResult& v, size_t index, double left, double top, double width,
                       double height) {
-    const double pl = left + 52, pr = left + width - 12, pt = top + 42, pb = top + height - 34;
+    const double pl = left + 62, pr = left + width - 12, pt = top + 56, pb = top + height - 34;
     const double rest = v.cogelev + restingTerrain(v);
-    g.text(left + 4, top + 16, vesselCaption(v), "class=\"cap\"");
-    g.text(left + 4, top + 32,
-           "centre of gravity at " + fmt("%.1f m", v.alt) + "; rests at " +
-               (v.contact ? "terrain " + fmt("%.1f", restingTerrain(v)) : std::string("the sphere, 0")) +
-               " + cogelev " + fmt("%.1f", v.cogelev) + " = " + fmt("%.1f m", rest),
-           "class=\"tick\"");
+    g.text(left + 4, top + 16, std::to_string(index + 1) + ". " + vesselCaption(v), "class=\"cap\"");
+    const std::string restsOn = v.contact ? "terrain " + fmt("%.1f", restingTerrain(v)) : std::string("the sphere, 0");
+    std::string second = "centre of gravity at " + fmt("%.1f m", v.alt) + "; rests at " + restsOn + " + cogelev " +
+                         fmt("%.1f", v.cogelev) + " = " + fmt("%.1f m", rest);
+    // Large figures: the short form, so the line stays within its panel.
+    if (second.size() > kPanelLineChars) {
+        second = "at " + fmt("%.1f m", v.alt) + "; rests at " + restsOn + " + " + fmt("%.1f", v.cogelev) + " = " +
+                 fmt("%.1f m", rest);
+    }
+    g.text(left + 4, top + 32, second, "class=\"tick\"");
 
     double xlo = 0.0, xhi = 0.0, ylo = 0.0, yhi = 0.0;
     for (const ProfilePoint& p : v.profile) {
@@ -123,8 +162,19 @@ void drawProfilePanel(Svg& g, const VesselResult& v, size_t index, double left, 
     const Axis x{xlo, xhi, pl, pr};
     const Axis y{ylo, yhi, pb, pt};
     const bool km = xhi - xlo > 2500.0;
-    drawGrid(g, x, y, km ? 1000.0 : 1.0, km ? "%.1f" : "%.0f", "%.0f");
+    drawGrid(g, x, y, km ? 1000.0 : 1.0, km ? "%.1f" : "%.0f", "%.0f", "height above mean radius, m");
     g.text(0.5 * (pl + pr), pb + 29, km ? "along the track, km" : "along the track, m", "text-anchor=\"middle\" class=\"tick\"");
+    // Pixels per metre up over pixels per metre along: how much taller the
+    // terrain is drawn than it is.
+    const double exaggeration = ((pb - pt) / (yhi - ylo)) / ((pr - pl) / (xhi - xlo));
+    std::string third = "vertical exaggeration " + fmt(exaggeration >= 10.0 ? "%.0f" : "%.1f", exaggeration) + "x";
+    if (!v.track.empty() && v.trackAlong.size() == v.track.size() && std::fabs(v.track.front().alt - v.alt) > 1.0) {
+        // A vessel put down on the sphere is held on the terrain from the step
+        // after Quarrix first sees it: its path starts with that jump.
+        const TrackSample& first = v.track.front();
+        third += std::string("; path starts ") + (first.landed ? "on the sphere" : "in flight") + ", t = " + fmt("%g s", first.t);
+    }
+    g.text(left + 4, top + 46, third, "class=\"tick\"");
 
     // Terrain: filled from the bottom of the plot up to the profile.
     if (!v.profile.empty()) {
@@ -133,10 +183,9 @@ void drawProfilePanel(Svg& g, const VesselResult& v, size_t index, double left, 
         pts += " " + num(x.map(v.profile.back().along)) + "," + num(pb);
         g.s += "<polygon points=\"" + pts + "\" fill=\"#d9c29b\" stroke=\"#8a6a3a\" stroke-width=\"1.5\"/>\n";
     }
-    // The smooth sphere the host rests vessels on.
+    // The smooth sphere the host rests vessels on (named on the y axis).
     const double y0 = y.map(0.0);
     g.line(pl, y0, pr, y0, "#555", 1, "stroke-dasharray=\"6 4\"");
-    g.text(pr - 4, y0 + 13, "mean radius", "text-anchor=\"end\" class=\"note\"");
 
     const char* colour = colourOf(index);
     if (v.track.size() > 1 && v.trackAlong.size() == v.track.size()) {
@@ -145,7 +194,7 @@ void drawProfilePanel(Svg& g, const VesselResult& v, size_t index, double left, 
             pts += (i ? " " : "") + num(x.map(v.trackAlong[i])) + "," + num(y.map(v.track[i].alt));
         }
         g.s += std::string("<polyline points=\"") + pts + "\" fill=\"none\" stroke=\"" + colour +
-               "\" stroke-width=\"2\"/>\n";
+               "\" stroke-width=\"2\" " + dashOf(index) + "/>\n";
     }
     // Where the vessel ends up (dot), and the height it rests at (dashed):
     // its centre of gravity's elevation above the highest terrain under its points.
@@ -153,19 +202,23 @@ void drawProfilePanel(Svg& g, const VesselResult& v, size_t index, double left, 
     g.line(ex - 40, y.map(rest), ex + 40, y.map(rest), "#000", 1.5, "stroke-dasharray=\"3 2\"");
     g.s += "<circle cx=\"" + num(ex) + "\" cy=\"" + num(y.map(v.alt)) + "\" r=\"5\" fill=\"" + colour +
            "\" stroke=\"#000\" stroke-width=\"1\"/>\n";
-    if (!v.track.empty() && v.trackAlong.size() == v.track.size() && std::fabs(v.track.front().alt - v.alt) > 1.0) {
-        // A vessel put down on the sphere is held on the terrain from the step
-        // after Quarrix first sees it: its path starts with that jump.
-        const TrackSample& first = v.track.front();
-        g.text(x.map(v.trackAlong.front()) - 6, y.map(first.alt) + 4,
-               std::string(first.landed ? "on the sphere" : "start") + ", t = " + fmt("%g s", first.t),
-               "text-anchor=\"end\" class=\"note\"");
-    }
+}
+
+// The legend of the time plot: below it, in columns, one numbered entry
+// per vessel with its line's colour and dashes.
+constexpr double kLegendColumn = 240, kLegendRow = 17;
+
+size_t legendColumns(double width) { return std::max<size_t>(1, static_cast<size_t>((width - 20) / kLegendColumn)); }
+
+double legendHeight(size_t vessels, double width) {
+    const size_t cols = legendColumns(width);
+    return 12 + kLegendRow * static_cast<double>((vessels + cols - 1) / cols);
 }
 
 void drawTimePanel(Svg& g, const RunResult& r, double left, double top, double width, double height) {
-    const double pl = left + 52, pr = left + width - 200, pt = top + 30, pb = top + height - 34;
-    g.text(left + 4, top + 16, "Altitude of the centre of gravity in metres over time (the host's altitude); dashed: the resting height",
+    const double pl = left + 62, pr = left + width - 12, pt = top + 30, pb = top + height - 34;
+    g.text(left + 4, top + 16,
+           "Altitude of the centre of gravity over time (the host's altitude); dashed over each line: the height it rests at",
            "class=\"cap\"");
     double tmax = r.steps * r.dt, ylo = 0.0, yhi = 0.0;
     for (const VesselResult& v : r.vessels) {
@@ -181,34 +234,46 @@ void drawTimePanel(Svg& g, const RunResult& r, double left, double top, double w
     padRange(&ylo, &yhi, 20.0);
     const Axis x{0.0, tmax > 0.0 ? tmax : 1.0, pl, pr};
     const Axis y{ylo, yhi, pb, pt};
-    drawGrid(g, x, y, 1.0, "%g", "%.0f");
+    drawGrid(g, x, y, 1.0, "%g", "%.0f", "altitude above mean radius, m");
     g.text(0.5 * (pl + pr), pb + 29, "simulated time, s", "text-anchor=\"middle\" class=\"tick\"");
     g.line(pl, y.map(0.0), pr, y.map(0.0), "#555", 1, "stroke-dasharray=\"6 4\"");
     for (size_t i = 0; i < r.vessels.size(); ++i) {
         const VesselResult& v = r.vessels[i];
-        const char* colour = colourOf(i);
-        const double ry = y.map(v.cogelev + restingTerrain(v));
-        g.line(pl, ry, pr, ry, colour, 1, "stroke-dasharray=\"4 3\" opacity=\"0.7\"");
         std::string pts;
         for (size_t k = 0; k < v.track.size(); ++k) {
             pts += (k ? " " : "") + num(x.map(v.track[k].t)) + "," + num(y.map(v.track[k].alt));
         }
         if (!pts.empty()) {
-            g.s += std::string("<polyline points=\"") + pts + "\" fill=\"none\" stroke=\"" + colour +
-                   "\" stroke-width=\"2\"/>\n";
+            g.s += std::string("<polyline points=\"") + pts + "\" fill=\"none\" stroke=\"" + colourOf(i) +
+                   "\" stroke-width=\"2\" " + dashOf(i) + "/>\n";
         }
-        const double ly = pt + 14 + 20.0 * static_cast<double>(i);
-        g.line(pr + 14, ly - 4, pr + 40, ly - 4, colour, 3);
-        g.text(pr + 46, ly, v.name + (v.contact ? "" : " (contact off)"), "class=\"tick\"");
+    }
+    // The resting heights over every path, where a vessel that has come to
+    // rest lies on its own: white gaps with a thin dash of its colour, so the
+    // marks show on a line of the same colour as well as on the background.
+    for (size_t i = 0; i < r.vessels.size(); ++i) {
+        const VesselResult& v = r.vessels[i];
+        const double ry = y.map(v.cogelev + restingTerrain(v));
+        g.line(pl, ry, pr, ry, "#fff", 4, "stroke-dasharray=\"5 7\"");
+        g.line(pl, ry, pr, ry, colourOf(i), 1.5, "stroke-dasharray=\"5 7\"");
+    }
+    const size_t cols = legendColumns(width);
+    for (size_t i = 0; i < r.vessels.size(); ++i) {
+        const VesselResult& v = r.vessels[i];
+        const double lx = left + 10 + kLegendColumn * static_cast<double>(i % cols);
+        const double ly = top + height + 14 + kLegendRow * static_cast<double>(i / cols);
+        g.line(lx, ly - 4, lx + 30, ly - 4, colourOf(i), 2.5, dashOf(i).c_str());
+        const std::string suffix = v.contact ? "" : " (contact off)";
+        g.text(lx + 36, ly, std::to_string(i + 1) + ". " + shortened(v.name, 30 - suffix.size()) + suffix, "class=\"tick\"");
     }
 }
 
 }  // namespace
 
 std::string resultSvg(const RunResult& r) {
-    const double width = 1000, panelW = 490, panelH = 272, gap = 10, header = 70, timeH = 300;
+    const double width = 1000, panelW = 490, panelH = 286, gap = 10, header = 70, timeH = 300;
     const size_t rows = (r.vessels.size() + 1) / 2;
-    const double height = header + rows * (panelH + gap) + timeH + 16;
+    const double height = header + rows * (panelH + gap) + timeH + legendHeight(r.vessels.size(), width - 10) + 8;
     Svg g;
     g.s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     g.s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(width) + "\" height=\"" + num(height) +
@@ -217,13 +282,14 @@ std::string resultSvg(const RunResult& r) {
            ".cap{font-size:13px;font-weight:bold}.tick{font-size:11px;fill:#333}.note{font-size:11px;fill:#222}</style>\n";
     g.s += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
     g.text(10, 24, "Quarrix scenario '" + r.name + "' on " + r.bodyName +
-                       (r.terrain ? ": sample terrain" : ": no terrain provider (smooth sphere)"),
+                       (r.terrain ? ": " + r.terrainName : std::string(": no terrain provider (smooth sphere)")),
            "class=\"title\"");
     g.text(10, 42,
            "Terrain under each vessel's track (brown; heights in metres above the mean radius of " + fmt("%.0f m", r.radius) +
                "), the path of its centre of gravity (line) and where it ends (dot).",
            "class=\"sub\"");
-    g.text(10, 56, "Heights are drawn larger than distances along the ground. The dashed line marks the height the vessel rests at.",
+    g.text(10, 56, "Heights are drawn larger than distances along the ground (each panel says how much). Black dashes: "
+               "resting height; grey: mean radius.",
            "class=\"sub\"");
     for (size_t i = 0; i < r.vessels.size(); ++i) {
         const double left = 5 + (i % 2) * (panelW + gap);

@@ -53,6 +53,7 @@ struct RunResult {
     std::string name;
     std::string source;
     bool terrain = true;
+    std::string terrainName = "sample terrain";  // with terrain: which provider
     std::string bodyName;
     double radius = 0.0;
     int steps = 0;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "scenario_parser.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -88,9 +90,19 @@ bool prepareRunTree(const std::string& stageDir, const std::string& treeDir, con
         }
         return true;
     }
-    if (!copyModule(stage / "providers" / "sample" / "relivex.dll", provider, error)) return false;
+    const bool dem = sc.terrainKind == TerrainKind::Dem;
+    if (dem) {
+        for (const DemPackEntry& d : sc.demPacks) {
+            if (!fs::is_regular_file(d.pack, ec)) {
+                *error = "cannot find the terrain pack " + d.pack + " for " + d.body +
+                         " (make it with: quarrix-terrain build DEM --body " + d.body + " --out " + d.pack + ")";
+                return false;
+            }
+        }
+    }
+    if (!copyModule(stage / "providers" / (dem ? "dem" : "sample") / "relivex.dll", provider, error)) return false;
     std::ofstream out(settings, std::ios::binary | std::ios::trunc);
-    out << providerSettingsText(sc, radius, axes);
+    out << (dem ? demSettingsText(sc) : providerSettingsText(sc, radius, axes));
     out.close();
     if (!out) {
         *error = "cannot write " + settings.string();

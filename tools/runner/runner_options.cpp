@@ -6,6 +6,8 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions* out
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--no-terrain") {
             o.noTerrain = true;
         } else if (a == "--quiet") {
@@ -32,6 +34,7 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions* out
 
 const char* runnerUsage() {
     return "usage: quarrix-run [SCENARIO.qxs] [--no-terrain] [--out DIR] [--stage DIR] [--quiet]\n"
+           "       quarrix-run --version | --help\n"
            "\n"
            "Runs a scenario in the host stand-in with Quarrix loaded as a plug-in, prints a\n"
            "table per vessel and writes DIR/NAME.csv, DIR/NAME-track.csv and DIR/NAME.svg.\n"
@@ -43,5 +46,6 @@ const char* runnerUsage() {
            "                made in it as NAME-host/\n"
            "  --stage DIR   the build's staged tree with the modules (default: the\n"
            "                folder above the runner's own, the build's stage/)\n"
-           "  --quiet       no progress line\n";
+           "  --quiet       no progress line\n"
+           "  --version     print the version and stop\n";
 }

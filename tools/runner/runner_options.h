@@ -11,6 +11,7 @@ struct RunnerOptions {
     std::string stageDir;      // "" means the program's own folder
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 // False, with a message naming the bad argument, on a usage error.

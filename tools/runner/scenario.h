@@ -41,6 +41,24 @@ struct VesselSpec {
     int line = 0;
 };
 
+// Which terrain provider a run puts into the host's modules folder.
+enum class TerrainKind { Sample, Dem };
+
+// A terrain pack for the DEM provider: which body it serves, the file
+// (absolute, or as the scenario gave it relative to the scenario's folder,
+// made absolute when read) and the radius its heights stand on.
+struct DemPackEntry {
+    std::string body;
+    std::string pack;
+    double radius = 0.0;          // 0: the body's own radius
+    int line = 0;
+};
+
+struct ProviderLine {
+    std::string text;
+    int line = 0;
+};
+
 struct Scenario {
     std::string name;             // names the output files
     std::string source;           // file name as given, or "(built-in)"
@@ -48,8 +66,11 @@ struct Scenario {
     double dt = 0.1;              // step length, s
     int record = 0;               // sample every n steps; 0: chosen from steps
     bool terrain = true;          // false: no provider in the host's folders
-    // Lines for the provider's relivex.cfg, checked when read.
+    TerrainKind terrainKind = TerrainKind::Sample;
+    // Lines for the provider's relivex.cfg, checked when read against the
+    // settings of the provider the scenario chose.
     std::vector<std::string> providerLines;
+    std::vector<DemPackEntry> demPacks;  // with TerrainKind::Dem
     bool providerRadiusGiven = false;
     bool providerAxesGiven = false;
     std::vector<BodySpec> bodies;

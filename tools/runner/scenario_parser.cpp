@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
+#include "dem_settings.h"
 #include "sample_terrain_params.h"
 #include "strict_number.h"
 #include "settings_words.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,6 +52,8 @@ struct Reader {
     // Per body: which of gravity, mass, gm was given.
     std::vector<int> gravityKind;
     SampleParamsReader provider;
+    std::vector<int> providerLineAt;  // where each provider line was
+    int terrainLine = 0;
 
     bool fail(const std::string& what) {
         error = source + ":" + std::to_string(line) + ": " + what;
@@ -56,6 +64,15 @@ struct Reader {
         return false;
     }
 };
+
+bool isBuiltIn(const std::string& source) { return !source.empty() && source[0] == '('; }
+
+int findBodyIndex(const Scenario& sc, const std::string& name) {
+    for (size_t i = 0; i < sc.bodies.size(); ++i) {
+        if (sc.bodies[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
 
 bool numbers(Reader& r, const std::vector<std::string>& w, size_t n, double* out) {
     std::string what;
@@ -75,7 +92,7 @@ bool oneNumberIn(Reader& r, const std::vector<std::string>& w, double lo, double
 bool wholeNumber(Reader& r, const std::vector<std::string>& w, int64_t lo, int64_t hi, int64_t* out) {
     if (w.size() != 2 || !parseStrictInt(w[1], lo, hi, out)) {
         return r.fail("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                      " after " + quoted(w[0]));
+                      " after " + ::quoted(w[0]));
     }
     return true;
 }
@@ -160,7 +177,7 @@ bool readVesselLine(Reader& r, const std::vector<std::string>& w) {
         if (w.size() != 3) return r.fail("expected a step and a height after 'lift'");
         int64_t step = 0;
         if (!parseStrictInt(w[1], 0, kMaxSteps - 1, &step)) {
-            return r.fail(quoted(w[1]) + " is not a step number from 0 to " + std::to_string(kMaxSteps - 1));
+            return r.fail(::quoted(w[1]) + " is not a step number from 0 to " + std::to_string(kMaxSteps - 1));
         }
         if (!parseStrictDouble(w[2], &n[0]) || !(n[0] > 0.0 && n[0] <= 1e6)) {
             return r.fail("the lift height must be a number in (0, 1000000] metres");
@@ -200,19 +217,42 @@ bool readLine(Reader& r, const std::vector<std::string>& w) {
         if (!wholeNumber(r, w, 1, kMaxSteps, &count)) return false;
         sc.record = static_cast<int>(count);
     } else if (k == "terrain") {
-        if (w.size() != 2 || (w[1] != "sample" && w[1] != "none")) {
-            return r.fail("expected 'terrain sample' or 'terrain none'");
+        if (w.size() != 2 || (w[1] != "sample" && w[1] != "none" && w[1] != "dem")) {
+            return r.fail("expected 'terrain sample', 'terrain dem' or 'terrain none'");
         }
-        sc.terrain = w[1] == "sample";
+        sc.terrain = w[1] != "none";
+        sc.terrainKind = w[1] == "dem" ? TerrainKind::Dem : TerrainKind::Sample;
+        r.terrainLine = r.line;
     } else if (k == "provider") {
         if (w.size() < 2) return r.fail("expected a provider setting after 'provider'");
         std::string setting;
         for (size_t i = 1; i < w.size(); ++i) setting += (i > 1 ? " " : "") + w[i];
-        std::string what;
-        if (!readSampleSetting(&r.provider, setting, &what)) return r.fail("provider: " + what);
+        // Checked at the end, against the settings of the provider chosen.
         sc.providerLines.push_back(setting);
+        r.providerLineAt.push_back(r.line);
         if (w[1] == "radius") sc.providerRadiusGiven = true;
         if (w[1] == "axes") sc.providerAxesGiven = true;
+    } else if (k == "dem") {
+        if (w.size() != 3 && w.size() != 4) return r.fail("expected 'dem BODY PACK [RADIUS]'");
+        if (sc.demPacks.size() >= kDemMaxBodies) return r.fail("more than " + std::to_string(kDemMaxBodies) + " packs");
+        DemPackEntry d;
+        d.body = w[1];
+        d.line = r.line;
+        for (const DemPackEntry& o : sc.demPacks) {
+            if (o.body == d.body) {
+                return r.fail("the body " + ::quoted(d.body) + " has a pack already (line " + std::to_string(o.line) + ")");
+            }
+        }
+        // Relative to the scenario file's folder, so a scenario runs from anywhere.
+        std::error_code ec;
+        fs::path pack(w[2]);
+        if (pack.is_relative() && !isBuiltIn(r.sc.source)) pack = fs::path(r.sc.source).parent_path() / pack;
+        d.pack = fs::absolute(pack, ec).lexically_normal().string();
+        if (ec) d.pack = pack.string();
+        if (w.size() == 4 && (!parseStrictDouble(w[3], &d.radius) || !(d.radius >= 1.0 && d.radius <= 1e9))) {
+            return r.fail("the pack's radius must be a number in [1, 1000000000] metres");
+        }
+        sc.demPacks.push_back(d);
     } else if (k == "focus") {
         if (w.size() != 2) return r.fail("expected a vessel name after 'focus'");
         r.focusName = w[1];
@@ -259,7 +299,7 @@ bool readLine(Reader& r, const std::vector<std::string>& w) {
             for (size_t i = 0; i < sc.bodies.size(); ++i) {
                 if (sc.bodies[i].name == w[2]) vs.body = static_cast<int>(i);
             }
-            if (vs.body < 0) return r.fail("no body named " + quoted(w[2]) + " has been declared");
+            if (vs.body < 0) return r.fail("no body named " + ::quoted(w[2]) + " has been declared");
         } else {
             if (sc.bodies.empty()) return r.fail("vessel '" + w[1] + "' comes before any 'body' line");
             vs.body = static_cast<int>(sc.bodies.size()) - 1;
@@ -271,13 +311,13 @@ bool readLine(Reader& r, const std::vector<std::string>& w) {
         r.openVessel = static_cast<int>(sc.vessels.size()) - 1;
         r.openBody = -1;
     } else if (isBodyKey(k)) {
-        if (r.openBody < 0) return r.fail(quoted(k) + " must follow a 'body' line");
+        if (r.openBody < 0) return r.fail(::quoted(k) + " must follow a 'body' line");
         return readBodyLine(r, w);
     } else if (isVesselKey(k)) {
-        if (r.openVessel < 0) return r.fail(quoted(k) + " must follow a 'vessel' line");
+        if (r.openVessel < 0) return r.fail(::quoted(k) + " must follow a 'vessel' line");
         return readVesselLine(r, w);
     } else {
-        return r.fail("unknown keyword " + quoted(k));
+        return r.fail("unknown keyword " + ::quoted(k));
     }
     return true;
 }
@@ -303,6 +343,64 @@ bool touchdownPlaneDistance(const VECTOR3* p, double* out) {
 }
 
 // Checks that need the whole file: references, counts, contradictions.
+// The DEM provider's settings file as the run writes it (see
+// demSettingsText), one entry per line with the scenario line it comes from.
+std::vector<std::pair<std::string, int>> demSettingsLines(const Scenario& sc, const std::vector<int>& providerLineAt) {
+    std::vector<std::pair<std::string, int>> lines;
+    for (const DemPackEntry& d : sc.demPacks) lines.push_back({demBodyLine(sc, d), d.line});
+    for (size_t i = 0; i < sc.providerLines.size(); ++i) lines.push_back({sc.providerLines[i], providerLineAt[i]});
+    return lines;
+}
+
+// Provider lines are read as the chosen provider reads its settings file.
+bool checkProviderLines(Reader& r) {
+    Scenario& sc = r.sc;
+    if (sc.terrainKind == TerrainKind::Sample) {
+        if (!sc.demPacks.empty()) return r.failAt(sc.demPacks[0].line, "'dem' needs 'terrain dem'");
+        for (size_t i = 0; i < sc.providerLines.size(); ++i) {
+            std::string what;
+            if (!readSampleSetting(&r.provider, sc.providerLines[i], &what)) {
+                return r.failAt(r.providerLineAt[i], "provider: " + what);
+            }
+        }
+        return true;
+    }
+    for (const DemPackEntry& d : sc.demPacks) {
+        if (findBodyIndex(sc, d.body) < 0) return r.failAt(d.line, "no body named " + ::quoted(d.body));
+    }
+    const std::vector<std::pair<std::string, int>> lines = demSettingsLines(sc, r.providerLineAt);
+    std::string text;
+    for (const auto& l : lines) text += l.first + "\n";
+    DemSettings settings;
+    std::string why;
+    if (!parseDemSettings(text, "", &settings, &why)) {
+        // The fault names the line of the text above ("<source>:N: what",
+        // the source left empty): the scenario's line it came from instead.
+        int at = r.terrainLine;
+        const size_t digits = why.find_first_of("0123456789");
+        const size_t colon = why.find(": ", digits == std::string::npos ? 0 : digits);
+        if (digits != std::string::npos && digits < colon) {
+            const int n = std::atoi(why.c_str() + digits);
+            if (n >= 1 && static_cast<size_t>(n) <= lines.size()) at = lines[static_cast<size_t>(n) - 1].second;
+        }
+        std::string what = colon == std::string::npos ? why : why.substr(colon + 2);
+        // The provider's own line numbers are those of the file the run
+        // writes; name the scenario's lines instead.
+        const std::string first = "(first on line ";
+        const size_t f = what.find(first);
+        int m = 0;
+        if (f != std::string::npos && std::sscanf(what.c_str() + f + first.size(), "%d", &m) == 1 && m >= 1 &&
+            static_cast<size_t>(m) <= lines.size()) {
+            what = what.substr(0, f) + first + std::to_string(lines[static_cast<size_t>(m) - 1].second) + ")";
+        }
+        return r.failAt(at, "provider: " + what);
+    }
+    if (settings.bodies.empty()) {
+        return r.failAt(r.terrainLine, "'terrain dem' needs a 'dem BODY PACK' line (or 'provider body ...')");
+    }
+    return true;
+}
+
 bool finish(Reader& r) {
     Scenario& sc = r.sc;
     for (size_t i = 0; i < sc.bodies.size(); ++i) {
@@ -343,18 +441,38 @@ bool finish(Reader& r) {
             }
         }
     }
+    if (!checkProviderLines(r)) return false;
     if (!r.focusName.empty()) {
         sc.focus = findVesselIndex(sc, r.focusName);
-        if (sc.focus < 0) return r.failAt(r.focusLine, "no vessel named " + quoted(r.focusName));
+        if (sc.focus < 0) return r.failAt(r.focusLine, "no vessel named " + ::quoted(r.focusName));
     }
     if (!r.cameraName.empty()) {
         sc.cameraTarget = findVesselIndex(sc, r.cameraName);
-        if (sc.cameraTarget < 0) return r.failAt(r.cameraLine, "no vessel named " + quoted(r.cameraName));
+        if (sc.cameraTarget < 0) return r.failAt(r.cameraLine, "no vessel named " + ::quoted(r.cameraName));
     }
     return true;
 }
 
 }  // namespace
+
+std::string demBodyLine(const Scenario& sc, const DemPackEntry& d) {
+    double radius = d.radius;
+    if (radius == 0.0) {
+        for (const BodySpec& b : sc.bodies) {
+            if (b.name == d.body) radius = b.radius;
+        }
+    }
+    char r[64];
+    std::snprintf(r, sizeof r, "%.17g", radius);
+    return "body " + d.body + " " + r + " " + d.pack;
+}
+
+std::string demSettingsText(const Scenario& sc) {
+    std::string s = "# Written by quarrix-run for scenario '" + sc.name + "' (" + sc.source + ").\n";
+    for (const DemPackEntry& d : sc.demPacks) s += demBodyLine(sc, d) + "\n";
+    for (const std::string& l : sc.providerLines) s += l + "\n";
+    return s;
+}
 
 bool parseScenario(const std::string& text, const std::string& source, Scenario* out, std::string* error) {
     Reader r;

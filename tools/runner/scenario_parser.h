@@ -13,5 +13,13 @@ bool parseScenario(const std::string& text, const std::string& source, Scenario*
 // Reads and parses a file. A missing, unreadable or oversized file is an error.
 bool loadScenarioFile(const std::string& path, Scenario* out, std::string* error);
 
+// The DEM provider's line for one of the scenario's packs:
+// "body NAME RADIUS PACK", the radius the scenario gives or its body's own.
+std::string demBodyLine(const Scenario& sc, const DemPackEntry& pack);
+
+// The DEM provider's relivex.cfg for the scenario: its packs' body lines,
+// then its own provider lines.
+std::string demSettingsText(const Scenario& sc);
+
 // The built-in default scenario (the text of scenarios/default.qxs).
 const char* defaultScenarioText();

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "quarrix/platform.h"
 #include "quarrix_host/plugins.h"
 #include "quarrix_host/world.h"
 #include "quarrix/terrain_api.h"
@@ -133,6 +134,21 @@ void readRecord(std::vector<VesselRun>* runs) {
         }
     }
     qxhost::clearRecordedCalls();
+}
+
+// The DEM provider the collision module loaded from the run folder serves
+// every pack the scenario named; else its own reason, and no run: vessels on
+// a body whose pack was set aside would rest on the plain sphere unnoticed.
+bool demProviderServes(std::string* error) {
+    typedef const char*(QX_CDECL * StatusFn)();
+    HMODULE provider = LoadLibraryA("modules\\relivex.dll");
+    StatusFn status = provider ? qxGetProc<StatusFn>(provider, "rlvdemstatus") : nullptr;
+    std::string text = status ? status() : "modules\\relivex.dll is not the DEM provider";
+    if (provider) FreeLibrary(provider);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    if (text.empty()) return true;
+    *error = "the DEM provider serves no terrain: " + text;
+    return false;
 }
 
 double terrainAt(const qxtTerrainApi& api, const std::string& body, double lat, double lng) {
@@ -296,6 +312,13 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
     r.name = sc.name;
     r.source = sc.source;
     r.terrain = opt.terrain;
+    if (sc.terrainKind == TerrainKind::Dem) {
+        r.terrainName = "DEM terrain";
+        for (size_t i = 0; i < sc.demPacks.size(); ++i) {
+            r.terrainName += (i == 0 ? " (" : ", ") + fs::path(sc.demPacks[i].pack).filename().string();
+        }
+        if (!sc.demPacks.empty()) r.terrainName += ")";
+    }
     r.bodyName = focusBody.name;
     r.radius = focusBody.radius;
     r.steps = sc.steps;
@@ -349,6 +372,10 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
     qxtTerrainApi api;
     if (!qxtBindTerrainApi(&api)) {
         *error = "the terrain API is not there: modules\\collision.dll is not loaded or lacks one of its exports";
+        qxhost::unloadAllPlugins();
+        return false;
+    }
+    if (opt.terrain && sc.terrainKind == TerrainKind::Dem && !demProviderServes(error)) {
         qxhost::unloadAllPlugins();
         return false;
     }

@@ -1,0 +1,89 @@
+#include "synthetic_dem.h"
+
+#include <cpl_string.h>
+#include <gdal.h>
+#include <ogr_srs_api.h>
+
+namespace terraintest {
+
+bool writeSyntheticDem(const std::filesystem::path& path, const SyntheticDem& dem, std::string* error) {
+    GDALAllRegister();
+    GDALDriverH drv = GDALGetDriverByName("GTiff");
+    const GDALDataType type = GDALGetDataTypeByName(dem.type.c_str());
+    GDALDatasetH ds = GDALCreate(drv, path.string().c_str(), dem.cols, dem.rows, dem.bands, type, nullptr);
+    if (!ds) {
+        *error = "GDAL cannot create " + path.string();
+        return false;
+    }
+    if (dem.writeGeotransform) {
+        double gt[6];
+        for (int i = 0; i < 6; ++i) gt[i] = dem.geotransform[i];
+        GDALSetGeoTransform(ds, gt);
+    }
+    if (!dem.crs.empty()) {
+        OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+        if (OSRSetFromUserInput(srs, dem.crs.c_str()) != OGRERR_NONE) {
+            OSRRelease(srs);
+            GDALClose(ds);
+            *error = "unknown coordinate system " + dem.crs;
+            return false;
+        }
+        GDALSetSpatialRef(ds, srs);
+        OSRRelease(srs);
+    }
+    for (int b = 1; b <= dem.bands; ++b) {
+        GDALRasterBandH band = GDALGetRasterBand(ds, b);
+        if (dem.hasScale) {
+            GDALSetRasterScale(band, dem.scale);
+            GDALSetRasterOffset(band, dem.offset);
+        }
+        if (dem.hasNoData) GDALSetRasterNoDataValue(band, dem.noData);
+        if (!dem.unit.empty()) GDALSetRasterUnitType(band, dem.unit.c_str());
+        std::vector<double> row(dem.cols);
+        for (int r = 0; r < dem.rows; ++r) {
+            for (int c = 0; c < dem.cols; ++c) row[c] = dem.value(c, r, b);
+            if (GDALRasterIO(band, GF_Write, 0, r, dem.cols, 1, row.data(), dem.cols, 1, GDT_Float64, 0, 0) !=
+                CE_None) {
+                GDALClose(ds);
+                *error = "GDAL cannot write " + path.string();
+                return false;
+            }
+        }
+    }
+    GDALClose(ds);
+    return true;
+}
+
+std::filesystem::path freshFolder(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path("terrain-tool-tests") / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+LatLngProjector::LatLngProjector(const std::string& crs) {
+    OGRSpatialReferenceH dst = OSRNewSpatialReference(nullptr);
+    if (OSRSetFromUserInput(dst, crs.c_str()) == OGRERR_NONE) {
+        OGRSpatialReferenceH src = OSRCloneGeogCS(dst);
+        OSRSetAxisMappingStrategy(src, OAMS_TRADITIONAL_GIS_ORDER);
+        OSRSetAxisMappingStrategy(dst, OAMS_TRADITIONAL_GIS_ORDER);
+        transform_ = OCTNewCoordinateTransformation(src, dst);
+        OSRRelease(src);
+    }
+    OSRRelease(dst);
+}
+
+LatLngProjector::~LatLngProjector() {
+    if (transform_) OCTDestroyCoordinateTransformation(static_cast<OGRCoordinateTransformationH>(transform_));
+}
+
+bool LatLngProjector::project(double lat, double lng, double* x, double* y) const {
+    if (!transform_) return false;
+    double px = lng, py = lat, pz = 0.0;
+    if (!OCTTransform(static_cast<OGRCoordinateTransformationH>(transform_), 1, &px, &py, &pz)) return false;
+    *x = px;
+    *y = py;
+    return true;
+}
+
+}  // namespace terraintest

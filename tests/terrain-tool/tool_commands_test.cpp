@@ -1,0 +1,328 @@
+// quarrix-terrain run as a program, as a user runs it: what it prints, what
+// it writes and its exit status, for good and bad command lines and inputs.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "quarrix/version.h"
+#include "synthetic_dem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using terraintest::SyntheticDem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Outcome runTool(const fs::path& dir, const std::string& args) {
+    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+    const std::string cmd = "tools/quarrix-terrain " + args + " > " + out.string() + " 2> " + err.string() + " < /dev/null";
+    Outcome o;
+    const int status = std::system(cmd.c_str());
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = readAll(out);
+    o.err = readAll(err);
+    return o;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The DEM the commands work on: 6 x 4 pixels of half a degree from 10 E,
+// 50 N; height 100 * row + 10 * col + 6, stored as half of (height - 20);
+// pixel (col 5, row 3) has no data.
+SyntheticDem knownDem() {
+    SyntheticDem d;
+    d.cols = 6;
+    d.rows = 4;
+    d.type = "Int16";
+    d.hasScale = true;
+    d.scale = 2.0;
+    d.offset = 20.0;
+    d.hasNoData = true;
+    d.noData = -999;
+    d.value = [](int c, int r, int) { return c == 5 && r == 3 ? -999.0 : (100.0 * r + 10.0 * c + 6.0 - 20.0) / 2.0; };
+    return d;
+}
+
+double knownHeight(int col, int row) { return 100.0 * row + 10.0 * col + 6.0; }
+double centreLat(int row) { return 50.0 - (row + 0.5) * 0.5; }
+double centreLng(int col) { return 10.0 + (col + 0.5) * 0.5; }
+
+class ToolCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = terraintest::freshFolder(std::string("cmd_") + info->name());
+        dem_ = (dir_ / "known.tif").string();
+        std::string error;
+        ASSERT_TRUE(terraintest::writeSyntheticDem(dem_, knownDem(), &error)) << error;
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // Builds the known DEM's pack; returns its path.
+    std::string buildKnown() {
+        const std::string pack = path("known.qxtp");
+        const Outcome o = runTool(dir_, "build " + dem_ + " --body Moon --out " + pack + " --quiet");
+        EXPECT_EQ(0, o.exitCode) << o.err;
+        return pack;
+    }
+
+    std::string sample(const std::string& pack, double lat, double lng) {
+        char args[256];
+        std::snprintf(args, sizeof args, " %.17g %.17g", lat, lng);
+        const Outcome o = runTool(dir_, "sample " + pack + args);
+        EXPECT_EQ(0, o.exitCode) << o.err;
+        return o.out;
+    }
+
+    fs::path dir_;
+    std::string dem_;
+};
+
+TEST_F(ToolCommands, SampleAnswersEveryPixelCentreWithItsHeight) {
+    const std::string pack = buildKnown();
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 6; ++c) {
+            const std::string got = sample(pack, centreLat(r), centreLng(c));
+            if (c == 5 && r == 3) {
+                EXPECT_EQ("no data\n", got);
+            } else {
+                EXPECT_NEAR(knownHeight(c, r), std::strtod(got.c_str(), nullptr), 0.0005) << r << "," << c << ": " << got;
+            }
+        }
+    }
+}
+
+TEST_F(ToolCommands, SampleInterpolatesBetweenCentresAndHasNoDataBeyondThem) {
+    const std::string pack = buildKnown();
+    struct Row {
+        double lat, lng;
+        double expected;  // NaN: no data
+    };
+    const Row rows[] = {
+        {(centreLat(1) + centreLat(2)) / 2, (centreLng(2) + centreLng(3)) / 2, 181.0},
+        {centreLat(0), centreLng(0) + 0.125, 8.5},
+        {centreLat(0) + 0.01, centreLng(0), NAN},  // in the outer half pixel
+        {centreLat(3), centreLng(4) + 0.25, NAN},  // next to the pixel without data
+        {centreLat(2), centreLng(2) + 360.0, knownHeight(2, 2)},
+    };
+    for (const Row& row : rows) {
+        const std::string got = sample(pack, row.lat, row.lng);
+        if (std::isnan(row.expected)) {
+            EXPECT_EQ("no data\n", got) << row.lat << " " << row.lng;
+        } else {
+            EXPECT_NEAR(row.expected, std::strtod(got.c_str(), nullptr), 0.0005) << row.lat << " " << row.lng;
+        }
+    }
+}
+
+TEST_F(ToolCommands, InfoTellsTheGridAndChecksTheTiles) {
+    const std::string pack = buildKnown();
+    const Outcome o = runTool(dir_, "info " + pack);
+    EXPECT_EQ(0, o.exitCode) << o.err;
+    EXPECT_TRUE(contains(o.out, "body      Moon")) << o.out;
+    EXPECT_TRUE(contains(o.out, "4 rows x 6 columns, every 0.5 degrees")) << o.out;
+    EXPECT_TRUE(contains(o.out, "latitude  49.75 to 48.25")) << o.out;
+    EXPECT_TRUE(contains(o.out, "longitude 10.25 to 12.75")) << o.out;
+    EXPECT_TRUE(contains(o.out, "heights   6.000 to 346.000 m")) << o.out;
+    EXPECT_TRUE(contains(o.out, "good")) << o.out;
+}
+
+TEST_F(ToolCommands, InfoRefusesADamagedTile) {
+    const std::string pack = buildKnown();
+    {
+        std::fstream f(pack, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(256 + 8);  // a post of the first tile
+        f.put('\x5a');
+    }
+    const Outcome o = runTool(dir_, "info " + pack);
+    EXPECT_EQ(1, o.exitCode);
+    EXPECT_TRUE(contains(o.err, "1 of 1 tiles cannot be read")) << o.err;
+}
+
+TEST_F(ToolCommands, BuildMergesInputsTheLaterWinning) {
+    // A second DEM over the known one's eastern half, one pixel further east,
+    // 1000 m everywhere.
+    SyntheticDem east;
+    east.cols = 4;
+    east.rows = 4;
+    east.geotransform[0] = 11.5;
+    east.value = [](int, int, int) { return 1000.0; };
+    const std::string second = path("east.tif");
+    std::string error;
+    ASSERT_TRUE(terraintest::writeSyntheticDem(second, east, &error)) << error;
+    const std::string pack = path("merged.qxtp");
+    const Outcome o = runTool(dir_, "build " + dem_ + " " + second + " --body Moon --out " + pack + " --quiet");
+    ASSERT_EQ(0, o.exitCode) << o.err;
+    EXPECT_NEAR(knownHeight(0, 1), std::strtod(sample(pack, centreLat(1), centreLng(0)).c_str(), nullptr), 0.0005);
+    EXPECT_NEAR(1000.0, std::strtod(sample(pack, centreLat(1), centreLng(3)).c_str(), nullptr), 0.0005);
+    EXPECT_NEAR(1000.0, std::strtod(sample(pack, centreLat(3), centreLng(5)).c_str(), nullptr), 0.0005);
+    EXPECT_NEAR(1000.0, std::strtod(sample(pack, centreLat(2), centreLng(6)).c_str(), nullptr), 0.0005);
+}
+
+TEST_F(ToolCommands, BuildSaysWhatTheProviderNeeds) {
+    const std::string pack = path("known.qxtp");
+    const Outcome o = runTool(dir_, "build " + dem_ + " --body Moon --out " + pack + " --radius 1737400 --quiet");
+    ASSERT_EQ(0, o.exitCode) << o.err;
+    EXPECT_TRUE(contains(o.out, "\n  body Moon 1737400 known.qxtp\n")) << o.out;
+    EXPECT_EQ("", o.err) << "no progress when stderr is not a terminal";
+}
+
+TEST_F(ToolCommands, AnExistingPackIsKeptWithoutForce) {
+    const std::string pack = buildKnown();
+    const std::string before = readAll(pack);
+    SyntheticDem other;
+    const std::string otherDem = path("other.tif");
+    std::string error;
+    ASSERT_TRUE(terraintest::writeSyntheticDem(otherDem, other, &error)) << error;
+    Outcome o = runTool(dir_, "build " + otherDem + " --body Moon --out " + pack);
+    EXPECT_EQ(1, o.exitCode);
+    EXPECT_TRUE(contains(o.err, "--force")) << o.err;
+    EXPECT_EQ(before, readAll(pack));
+    o = runTool(dir_, "build " + otherDem + " --body Moon --out " + pack + " --force");
+    EXPECT_EQ(0, o.exitCode) << o.err;
+    EXPECT_NE(before, readAll(pack));
+}
+
+TEST_F(ToolCommands, TheRadiusDefaultsToTheSourceEllipsoid) {
+    const std::string pack = path("known.qxtp");
+    const Outcome o = runTool(dir_, "build " + dem_ + " --body Earth --out " + pack + " --quiet");
+    ASSERT_EQ(0, o.exitCode) << o.err;
+    EXPECT_TRUE(contains(o.out, "\n  body Earth 6378137 known.qxtp\n")) << o.out;  // WGS 84
+}
+
+// A source of several tiles, written a window at a time: every pixel lands
+// on its own post, whichever way the source's rows and columns run.
+struct TiledCase {
+    const char* name;
+    bool southUp, eastToWest;
+};
+
+void PrintTo(const TiledCase& c, std::ostream* os) { *os << c.name; }
+
+class TiledBuild : public ToolCommands, public ::testing::WithParamInterface<TiledCase> {};
+
+TEST_P(TiledBuild, EveryPixelKeepsItsHeightAcrossTiles) {
+    const TiledCase& tc = GetParam();
+    // 150 x 130 pixels of 0.01 degrees: tiles of 64 posts cut it at columns
+    // 64 and 128 and rows 64 and 128.
+    SyntheticDem d;
+    d.cols = 150;
+    d.rows = 130;
+    d.type = "Float32";
+    d.geotransform[0] = tc.eastToWest ? 21.5 : 20.0;
+    d.geotransform[1] = tc.eastToWest ? -0.01 : 0.01;
+    d.geotransform[3] = tc.southUp ? -11.3 : -10.0;
+    d.geotransform[5] = tc.southUp ? 0.01 : -0.01;
+    d.value = [](int c, int r, int) { return 1000.0 * r + c; };
+    const std::string dem = path("tiled.tif"), pack = path("tiled.qxtp");
+    std::string error;
+    ASSERT_TRUE(terraintest::writeSyntheticDem(dem, d, &error)) << error;
+    const Outcome o = runTool(dir_, "build " + dem + " --body Mars --out " + pack + " --quiet");
+    ASSERT_EQ(0, o.exitCode) << o.err;
+    EXPECT_TRUE(contains(runTool(dir_, "info " + pack).out, "tiles     9 (3 x 3, of 64 x 64 posts)"));
+    for (int r : {0, 63, 64, 127, 128, 129}) {
+        for (int c : {0, 63, 64, 127, 128, 149}) {
+            const double lat = d.geotransform[3] + (r + 0.5) * d.geotransform[5];
+            const double lng = d.geotransform[0] + (c + 0.5) * d.geotransform[1];
+            EXPECT_NEAR(1000.0 * r + c, std::strtod(sample(pack, lat, lng).c_str(), nullptr), 0.0005)
+                << "pixel col " << c << " row " << r;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, TiledBuild,
+                         ::testing::Values(TiledCase{"north_up", false, false}, TiledCase{"south_up", true, false},
+                                           TiledCase{"east_to_west", false, true}),
+                         [](const ::testing::TestParamInfo<TiledCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ToolCommands, HelpAndVersion) {
+    Outcome o = runTool(dir_, "--help");
+    EXPECT_EQ(0, o.exitCode);
+    EXPECT_TRUE(contains(o.out, "quarrix-terrain build INPUT... --body NAME --out PACK")) << o.out;
+    o = runTool(dir_, "--version");
+    EXPECT_EQ(0, o.exitCode);
+    EXPECT_EQ(o.out, std::string("quarrix-terrain ") + QUARRIX_VERSION + "\n");
+}
+
+// Bad command lines and inputs: a clear message and a non-zero exit, and no
+// pack left behind. {dem} is the known DEM, {dir} the test's folder.
+struct BadRun {
+    const char* name;
+    const char* args;
+    int exitCode;
+    const char* says;
+};
+
+const BadRun kBadRuns[] = {
+    {"no_command", "", 2, "no command given"},
+    {"unknown_command", "make {dem}", 2, "unknown command 'make'"},
+    {"unknown_option", "build {dem} --body Moon --out {dir}/p.qxtp --fast", 2, "unknown option '--fast'"},
+    {"no_input", "build --body Moon --out {dir}/p.qxtp", 2, "no input DEM"},
+    {"no_body", "build {dem} --out {dir}/p.qxtp", 2, "--body NAME is required"},
+    {"no_out", "build {dem} --body Moon", 2, "--out PACK is required"},
+    {"body_with_space", "build {dem} --body 'Moon two' --out {dir}/p.qxtp", 2, "body name 'Moon two'"},
+    {"radius_not_a_number", "build {dem} --body Moon --out {dir}/p.qxtp --radius 17e", 2, "--radius '17e'"},
+    {"radius_negative", "build {dem} --body Moon --out {dir}/p.qxtp --radius -5", 2, "--radius '-5'"},
+    {"radius_nan", "build {dem} --body Moon --out {dir}/p.qxtp --radius nan", 2, "--radius 'nan'"},
+    {"band_zero", "build {dem} --body Moon --out {dir}/p.qxtp --band 0", 2, "--band '0'"},
+    {"option_without_value", "build {dem} --out {dir}/p.qxtp --body", 2, "'--body' needs a value"},
+    {"sample_bad_latitude", "sample {dir}/p.qxtp 91 0", 2, "latitude '91'"},
+    {"sample_latitude_text", "sample {dir}/p.qxtp north 0", 2, "latitude 'north'"},
+    {"sample_longitude_inf", "sample {dir}/p.qxtp 0 inf", 2, "longitude 'inf'"},
+    {"sample_too_few", "sample {dir}/p.qxtp 10", 2, "give a pack file, a latitude and a longitude"},
+    {"info_with_body", "info {dir}/p.qxtp --body Moon", 2, "--body belongs to 'build'"},
+    {"missing_input", "build {dir}/none.tif --body Moon --out {dir}/p.qxtp", 1, "none.tif: no such file"},
+    {"text_input", "build {dir}/stdout.txt --body Moon --out {dir}/p.qxtp", 1, "not a raster GDAL can read"},
+    {"second_input_bad", "build {dem} {dir}/none.tif --body Moon --out {dir}/p.qxtp", 1, "none.tif: no such file"},
+    {"band_beyond", "build {dem} --body Moon --out {dir}/p.qxtp --band 3", 1, "has no band 3"},
+    {"out_in_missing_folder", "build {dem} --body Moon --out {dir}/no/such/p.qxtp", 1, "p.qxtp"},
+    {"info_missing_pack", "info {dir}/none.qxtp", 1, "none.qxtp"},
+    {"info_not_a_pack", "info {dem}", 1, "not a terrain pack"},
+    {"sample_not_a_pack", "sample {dem} 49 10", 1, "not a terrain pack"},
+};
+
+void PrintTo(const BadRun& r, std::ostream* os) { *os << r.name; }
+
+class BadRunTest : public ToolCommands, public ::testing::WithParamInterface<BadRun> {};
+
+std::string expand(std::string s, const std::string& dem, const std::string& dir) {
+    for (size_t at; (at = s.find("{dem}")) != std::string::npos;) s.replace(at, 5, dem);
+    for (size_t at; (at = s.find("{dir}")) != std::string::npos;) s.replace(at, 5, dir);
+    return s;
+}
+
+TEST_P(BadRunTest, RefusedWithAClearMessage) {
+    const BadRun& tc = GetParam();
+    // stdout.txt must exist before a run names it as an input.
+    std::ofstream(dir_ / "stdout.txt") << "not a raster\n";
+    const Outcome o = runTool(dir_, expand(tc.args, dem_, dir_.string()));
+    EXPECT_EQ(tc.exitCode, o.exitCode) << o.err;
+    EXPECT_TRUE(contains(o.err, tc.says)) << o.err;
+    EXPECT_TRUE(contains(o.err, "quarrix-terrain: ")) << o.err;
+    EXPECT_FALSE(fs::exists(dir_ / "p.qxtp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, BadRunTest, ::testing::ValuesIn(kBadRuns),
+                         [](const ::testing::TestParamInfo<BadRun>& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "pack_build.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+std::string packGridFor(const HeightGrid& g, const GridStats& s, const std::string& body,
+                        qxpack::PackGrid* out) {
+    if (g.rows < 2 || g.cols < 2) {
+        return "the inputs give a grid of " + std::to_string(g.rows) + " x " + std::to_string(g.cols) +
+               " posts; a pack needs at least 2 x 2";
+    }
+    if (s.valid == 0) return "the inputs have no heights at all (every post is no data)";
+    qxpack::PackGrid p;
+    p.body = body;
+    p.firstLat = g.north;
+    p.firstLng = g.west;
+    p.latSpacing = g.stepLat;
+    p.lngSpacing = g.stepLng;
+    p.rows = static_cast<uint32_t>(g.rows);
+    p.cols = static_cast<uint32_t>(g.cols);
+    // Small tiles: a vessel's three points mostly need one tile, and 1,000
+    // vessels spread over a body hold about 16 MiB of tiles in the provider's
+    // cache, well within its default of 32 MiB.
+    p.tileRows = std::min<uint32_t>(kPackTileSide, p.rows);
+    p.tileCols = std::min<uint32_t>(kPackTileSide, p.cols);
+    // Stored values span about +-2^31: room for 4e9 steps around the middle.
+    const double span = s.max - s.min;
+    p.heightScale = std::max(kPackHeightQuantum, span / 4.0e9);
+    const double mid = 0.5 * (s.min + s.max);
+    p.heightOffset = std::fabs(mid) / p.heightScale < 1.0e9 ? 0.0 : std::round(mid);
+    const std::string problem = qxpack::checkGrid(p);
+    if (!problem.empty()) return problem;
+    *out = p;
+    return "";
+}
+
+namespace {
+
+bool writeWindows(const qxpack::PackGrid& p, const std::string& path, const qxpack::WindowSource& window,
+                  Progress* progress, std::string* error) {
+    if (progress) progress->begin("writing " + path);
+    auto onTile = [progress](uint64_t done, uint64_t total) {
+        if (progress && total > 0) progress->update(static_cast<double>(done) / static_cast<double>(total));
+    };
+    const bool ok = qxpack::writePack(path, p, window, error, onTile);
+    if (progress) progress->done();
+    return ok;
+}
+
+}  // namespace
+
+bool buildPack(const HeightGrid& g, const std::string& body, const std::string& path, Progress* progress,
+               std::string* error) {
+    qxpack::PackGrid p;
+    const std::string problem = packGridFor(g, gridStats(g), body, &p);
+    if (!problem.empty()) {
+        *error = problem;
+        return false;
+    }
+    auto window = [&g](uint32_t row0, uint32_t col0, uint32_t rows, uint32_t cols, double* out, std::string*) {
+        for (uint32_t r = 0; r < rows; ++r) {
+            for (uint32_t c = 0; c < cols; ++c) {
+                out[r * cols + c] = g.at(static_cast<int>(row0 + r), static_cast<int>(col0 + c));
+            }
+        }
+        return true;
+    };
+    return writeWindows(p, path, window, progress, error);
+}
+
+bool buildPack(DemSource& source, const std::string& body, const std::string& path, Progress* progress,
+               GridStats* stats, std::string* error) {
+    const HeightGrid& g = source.grid();
+    GridStats s;
+    std::vector<double> rows;
+    const int chunk = std::max(1, std::min(g.rows, static_cast<int>((8u << 20) / sizeof(double) / g.cols)));
+    if (progress) progress->begin(source.info().resampled ? "resampling the heights" : "reading the heights");
+    for (int row = 0; row < g.rows; row += chunk) {
+        const int n = std::min(chunk, g.rows - row);
+        rows.resize(static_cast<size_t>(n) * g.cols);
+        if (!source.readWindow(row, 0, n, g.cols, rows.data(), error)) {
+            if (progress) progress->done();
+            return false;
+        }
+        for (double h : rows) {
+            if (std::isnan(h)) {
+                ++s.nodata;
+                continue;
+            }
+            if (s.valid == 0 || h < s.min) s.min = h;
+            if (s.valid == 0 || h > s.max) s.max = h;
+            ++s.valid;
+        }
+        if (progress) progress->update(static_cast<double>(row + n) / g.rows);
+    }
+    if (progress) progress->done();
+    qxpack::PackGrid p;
+    const std::string problem = packGridFor(g, s, body, &p);
+    if (!problem.empty()) {
+        *error = problem;
+        return false;
+    }
+    auto window = [&source](uint32_t row0, uint32_t col0, uint32_t nr, uint32_t nc, double* out, std::string* why) {
+        return source.readWindow(static_cast<int>(row0), static_cast<int>(col0), static_cast<int>(nr),
+                                 static_cast<int>(nc), out, why);
+    };
+    if (!writeWindows(p, path, window, progress, error)) return false;
+    if (stats) *stats = s;
+    return true;
+}

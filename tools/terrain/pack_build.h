@@ -1,0 +1,31 @@
+// From a latitude/longitude grid of heights to a terrain pack: the pack's
+// grid and height quantum chosen for the heights, then written tile by tile.
+#pragma once
+
+#include <string>
+
+#include "dem_reader.h"
+#include "height_grid.h"
+#include "progress.h"
+#include "terrain_pack.h"
+
+// Heights are kept to the millimetre (far finer than the collision module's
+// 0.1 m grid) unless their range needs a coarser step to fit 32 bits.
+constexpr double kPackHeightQuantum = 0.001;
+// Posts along a tile's side: 16 KiB tiles.
+constexpr uint32_t kPackTileSide = 64;
+
+// The pack grid for heights of this body on the grid g (its heights are
+// not looked at) with these figures; "" or what is wrong.
+std::string packGridFor(const HeightGrid& g, const GridStats& stats, const std::string& body,
+                        qxpack::PackGrid* out);
+
+// The grid in memory (several inputs merged) into a pack.
+bool buildPack(const HeightGrid& g, const std::string& body, const std::string& path, Progress* progress,
+               std::string* error);
+
+// One source into a pack a window at a time: its heights are read twice
+// (for their range, then tile by tile) and never held whole. *stats gets
+// their figures.
+bool buildPack(DemSource& source, const std::string& body, const std::string& path, Progress* progress,
+               GridStats* stats, std::string* error);
