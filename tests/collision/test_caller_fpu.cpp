@@ -112,8 +112,8 @@ protected:
     Outcome outcome(double answer) {
         Outcome o;
         o.answer = answer;
-        o.touchdowncalls = fb.countcalls(85);
-        o.cameracalls = fb.countcalls(108);
+        o.touchdowncalls = static_cast<int>(fb.countcalls(kSlotVesselSetTouchdownPoints).n);
+        o.cameracalls = static_cast<int>(fb.countcalls(kSlotOapiCameraScaleDist).n);
         o.cameradist = fb.cameradist;
         return o;
     }
