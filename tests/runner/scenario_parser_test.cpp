@@ -217,6 +217,88 @@ TEST(DefaultScenario, AnyLineWithAWordTooManyIsAnErrorOnThatLine) {
     EXPECT_GT(checked, 30);
 }
 
+// The forms of a keyword's line: "terrain sample", "terrain dem", ... for a
+// keyword that takes one of several words, else the one line.
+std::vector<std::string> lineForms(const ScenarioKeyword& k) {
+    const std::string takes = k.takes;
+    std::vector<std::string> forms;
+    if (takes.find(" | ") == std::string::npos) {
+        forms.push_back(takes.empty() ? k.word : std::string(k.word) + " " + takes);
+        return forms;
+    }
+    size_t from = 0;
+    for (size_t bar; (bar = takes.find(" | ", from)) != std::string::npos; from = bar + 3) {
+        forms.push_back(std::string(k.word) + " " + takes.substr(from, bar - from));
+    }
+    forms.push_back(std::string(k.word) + " " + takes.substr(from));
+    return forms;
+}
+
+// Every occurrence of text in doc.
+std::vector<size_t> occurrences(const std::string& doc, const std::string& text) {
+    std::vector<size_t> at;
+    for (size_t p = doc.find(text); p != std::string::npos; p = doc.find(text, p + 1)) at.push_back(p);
+    return at;
+}
+
+// docs/running.md shows every keyword's line in the table of its block: a
+// body's lines after the sentence that a 'body' line starts one, a vessel's
+// after the one for 'vessel', the rest in neither.
+TEST(Keywords, EachLineFormIsInTheFormatsReferenceUnderItsBlock) {
+    const std::string doc = runnertest::readText(QX_RUNNING_MD);
+    ASSERT_FALSE(doc.empty()) << QX_RUNNING_MD;
+    const size_t bodyFrom = doc.find('\n', doc.find("A `body NAME` line starts a body"));
+    const size_t bodyTo = doc.find("A `vessel NAME [BODY]` line starts a vessel");
+    const size_t vesselFrom = doc.find("describe it:", bodyTo);
+    const size_t vesselTo = doc.find("A mistake stops the runner");
+    ASSERT_TRUE(bodyFrom < bodyTo && bodyTo < vesselFrom && vesselFrom < vesselTo && vesselTo != std::string::npos)
+        << "the sections of the scenario format in docs/running.md";
+    const auto inBody = [&](size_t p) { return p > bodyFrom && p < bodyTo; };
+    const auto inVessel = [&](size_t p) { return p > vesselFrom && p < vesselTo; };
+    const std::vector<ScenarioKeyword> keywords = scenarioKeywords();
+    ASSERT_FALSE(keywords.empty());
+    for (const ScenarioKeyword& k : keywords) {
+        const std::string block = k.block;
+        for (const std::string& form : lineForms(k)) {
+            const std::vector<size_t> at = occurrences(doc, "`" + form + "`");
+            ASSERT_FALSE(at.empty()) << "docs/running.md does not show `" << form << "`";
+            bool inOwn = false, inOther = false;
+            for (size_t p : at) {
+                if (block == "body") inOwn = inOwn || inBody(p);
+                if (block == "vessel") inOwn = inOwn || inVessel(p);
+                if (block.empty()) inOther = inOther || inBody(p) || inVessel(p);
+            }
+            if (block.empty()) {
+                EXPECT_FALSE(inOther) << "`" << form << "` is shown among a block's lines";
+            } else {
+                EXPECT_TRUE(inOwn) << "`" << form << "` is not shown among the lines of a " << block;
+            }
+        }
+    }
+}
+
+// A keyword of a block, given before any block opens, is refused as out of
+// place, and one of the whole scenario is never called unknown there: each
+// keyword is read where its table row says.
+TEST(Keywords, EachIsReadInItsOwnBlockOnly) {
+    for (const ScenarioKeyword& k : scenarioKeywords()) {
+        const std::string block = k.block;
+        Scenario sc;
+        std::string error;
+        parseScenario(std::string(k.word) + "\n", "bad.qxs", &sc, &error);
+        if (block.empty()) {
+            EXPECT_EQ(error.find("unknown keyword"), std::string::npos) << k.word << ": " << error;
+            EXPECT_EQ(error.find("must follow"), std::string::npos) << k.word << ": " << error;
+        } else {
+            EXPECT_EQ(error, "bad.qxs:1: '" + std::string(k.word) + "' must follow a '" + block + "' line");
+        }
+    }
+    Scenario sc;
+    std::string error;
+    EXPECT_FALSE(parseScenario("body Moon\n  position 0 0\n", "bad.qxs", &sc, &error));
+    EXPECT_EQ(error, "bad.qxs:2: 'position' must follow a 'vessel' line") << "a body's block is no vessel's";
+}
+
 TEST(ShippedScenarios, EveryExampleReads) {
     int seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(QX_SCENARIO_DIR)) {

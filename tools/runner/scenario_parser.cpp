@@ -97,229 +97,339 @@ bool wholeNumber(Reader& r, const std::vector<std::string>& w, int64_t lo, int64
     return true;
 }
 
-bool readBodyLine(Reader& r, const std::vector<std::string>& w) {
-    BodySpec& b = r.sc.bodies[static_cast<size_t>(r.openBody)];
-    const std::string& k = w[0];
+typedef std::vector<std::string> Words;
+
+// ---- lines that apply to the whole scenario --------------------------------
+
+bool readName(Reader& r, const Words& w) {
+    if (w.size() != 2 || !validName(w[1])) {
+        return r.fail("expected a name of up to 64 letters, digits, '_', '-' or '.' after 'name'");
+    }
+    r.sc.name = w[1];
+    return true;
+}
+
+bool readSteps(Reader& r, const Words& w) {
+    int64_t count = 0;
+    if (!wholeNumber(r, w, 1, kMaxSteps, &count)) return false;
+    r.sc.steps = static_cast<int>(count);
+    return true;
+}
+
+bool readStep(Reader& r, const Words& w) {
     double v = 0.0;
-    if (k == "radius") {
-        if (!oneNumberIn(r, w, 1.0, 1e9, " metres", &v)) return false;
-        b.radius = v;
-        return true;
+    if (!oneNumberIn(r, w, 1e-4, 10.0, " seconds", &v)) return false;
+    r.sc.dt = v;
+    return true;
+}
+
+bool readRecord(Reader& r, const Words& w) {
+    int64_t count = 0;
+    if (!wholeNumber(r, w, 1, kMaxSteps, &count)) return false;
+    r.sc.record = static_cast<int>(count);
+    return true;
+}
+
+bool readTerrain(Reader& r, const Words& w) {
+    if (w.size() != 2 || (w[1] != "sample" && w[1] != "none" && w[1] != "dem")) {
+        return r.fail("expected 'terrain sample', 'terrain dem' or 'terrain none'");
     }
-    int kind = 0;
-    if (k == "gravity") {
-        if (!oneNumberIn(r, w, 1e-6, 1000.0, " m/s^2", &v)) return false;
-        kind = 1;
-    } else if (k == "mass") {
-        if (!oneNumberIn(r, w, 1.0, 1e35, " kg", &v)) return false;
-        kind = 2;
+    r.sc.terrain = w[1] != "none";
+    r.sc.terrainKind = w[1] == "dem" ? TerrainKind::Dem : TerrainKind::Sample;
+    r.terrainLine = r.line;
+    return true;
+}
+
+bool readProvider(Reader& r, const Words& w) {
+    Scenario& sc = r.sc;
+    if (w.size() < 2) return r.fail("expected a provider setting after 'provider'");
+    std::string setting;
+    for (size_t i = 1; i < w.size(); ++i) setting += (i > 1 ? " " : "") + w[i];
+    // Checked at the end, against the settings of the provider chosen.
+    sc.providerLines.push_back(setting);
+    r.providerLineAt.push_back(r.line);
+    if (w[1] == "radius") sc.providerRadiusGiven = true;
+    if (w[1] == "axes") sc.providerAxesGiven = true;
+    return true;
+}
+
+bool readDem(Reader& r, const Words& w) {
+    Scenario& sc = r.sc;
+    if (w.size() != 3 && w.size() != 4) return r.fail("expected 'dem BODY PACK [RADIUS]'");
+    if (sc.demPacks.size() >= kDemMaxBodies) return r.fail("more than " + std::to_string(kDemMaxBodies) + " packs");
+    DemPackEntry d;
+    d.body = w[1];
+    d.line = r.line;
+    for (const DemPackEntry& o : sc.demPacks) {
+        if (o.body == d.body) {
+            return r.fail("the body " + ::quoted(d.body) + " has a pack already (line " + std::to_string(o.line) + ")");
+        }
+    }
+    // Relative to the scenario file's folder, so a scenario runs from anywhere.
+    std::error_code ec;
+    fs::path pack(w[2]);
+    if (pack.is_relative() && !isBuiltIn(sc.source)) pack = fs::path(sc.source).parent_path() / pack;
+    d.pack = fs::absolute(pack, ec).lexically_normal().string();
+    if (ec) d.pack = pack.string();
+    if (w.size() == 4 && (!parseStrictDouble(w[3], &d.radius) || !(d.radius >= 1.0 && d.radius <= 1e9))) {
+        return r.fail("the pack's radius must be a number in [1, 1000000000] metres");
+    }
+    sc.demPacks.push_back(d);
+    return true;
+}
+
+bool readFocus(Reader& r, const Words& w) {
+    if (w.size() != 2) return r.fail("expected a vessel name after 'focus'");
+    r.focusName = w[1];
+    r.focusLine = r.line;
+    return true;
+}
+
+bool readCamera(Reader& r, const Words& w) {
+    double v = 0.0;
+    if (w.size() != 3) return r.fail("expected a vessel name and a distance after 'camera'");
+    if (!parseStrictDouble(w[2], &v) || !(v > 0.0 && v <= 1e7)) {
+        return r.fail("the camera distance must be a number in (0, 10000000] metres");
+    }
+    r.cameraName = w[1];
+    r.cameraLine = r.line;
+    r.sc.cameraDistance = v;
+    return true;
+}
+
+bool readBody(Reader& r, const Words& w) {
+    Scenario& sc = r.sc;
+    if (w.size() != 2 || !validName(w[1])) {
+        return r.fail("expected a body name of up to 64 letters, digits, '_', '-' or '.' after 'body'");
+    }
+    for (const BodySpec& b : sc.bodies) {
+        if (b.name == w[1]) return r.fail("a body named '" + w[1] + "' was declared on line " + std::to_string(b.line));
+    }
+    if (sc.bodies.size() >= static_cast<size_t>(kMaxBodies)) {
+        return r.fail("more than " + std::to_string(kMaxBodies) + " bodies");
+    }
+    BodySpec b;
+    b.name = w[1];
+    b.line = r.line;
+    sc.bodies.push_back(b);
+    r.gravityKind.push_back(0);
+    r.openBody = static_cast<int>(sc.bodies.size()) - 1;
+    r.openVessel = -1;
+    return true;
+}
+
+bool readVessel(Reader& r, const Words& w) {
+    Scenario& sc = r.sc;
+    if ((w.size() != 2 && w.size() != 3) || !validName(w[1])) {
+        return r.fail("expected a vessel name of up to 64 letters, digits, '_', '-' or '.' (and optionally its body) after 'vessel'");
+    }
+    for (const VesselSpec& o : sc.vessels) {
+        if (o.name == w[1]) return r.fail("a vessel named '" + w[1] + "' was declared on line " + std::to_string(o.line));
+    }
+    if (sc.vessels.size() >= static_cast<size_t>(kMaxVessels)) {
+        return r.fail("more than " + std::to_string(kMaxVessels) + " vessels");
+    }
+    VesselSpec vs;
+    vs.name = w[1];
+    vs.line = r.line;
+    if (w.size() == 3) {
+        for (size_t i = 0; i < sc.bodies.size(); ++i) {
+            if (sc.bodies[i].name == w[2]) vs.body = static_cast<int>(i);
+        }
+        if (vs.body < 0) return r.fail("no body named " + ::quoted(w[2]) + " has been declared");
     } else {
-        if (!oneNumberIn(r, w, 1e-6, 1e25, " m^3/s^2", &v)) return false;
-        kind = 3;
+        if (sc.bodies.empty()) return r.fail("vessel '" + w[1] + "' comes before any 'body' line");
+        vs.body = static_cast<int>(sc.bodies.size()) - 1;
     }
+    sc.vessels.push_back(vs);
+    r.landedLine.push_back(0);
+    r.altitudeLine.push_back(0);
+    r.velocityLine.push_back(0);
+    r.openVessel = static_cast<int>(sc.vessels.size()) - 1;
+    r.openBody = -1;
+    return true;
+}
+
+// ---- lines after 'body' ----------------------------------------------------
+
+BodySpec& openBody(Reader& r) { return r.sc.bodies[static_cast<size_t>(r.openBody)]; }
+
+bool readRadius(Reader& r, const Words& w) {
+    double v = 0.0;
+    if (!oneNumberIn(r, w, 1.0, 1e9, " metres", &v)) return false;
+    openBody(r).radius = v;
+    return true;
+}
+
+// One of gravity (kind 1), mass (2) and gm (3), stored as given for now and
+// turned into gm once the radius is known.
+bool readGravityAs(Reader& r, const Words& w, int kind, double lo, double hi, const char* unit) {
+    double v = 0.0;
+    if (!oneNumberIn(r, w, lo, hi, unit, &v)) return false;
+    BodySpec& b = openBody(r);
     int& given = r.gravityKind[static_cast<size_t>(r.openBody)];
     if (given != 0) return r.fail("body '" + b.name + "' already has its gravity; give one of 'gravity', 'mass', 'gm'");
     given = kind;
-    // Stored as given for now; turned into gm once the radius is known.
     b.gm = v;
     return true;
 }
 
-bool readVesselLine(Reader& r, const std::vector<std::string>& w) {
-    const size_t vi = static_cast<size_t>(r.openVessel);
-    VesselSpec& v = r.sc.vessels[vi];
-    const std::string& k = w[0];
-    double n[3];
-    if (k == "position") {
-        if (!numbers(r, w, 2, n)) return false;
-        if (!(n[0] >= -90.0 && n[0] <= 90.0) || !(n[1] >= -360.0 && n[1] <= 360.0)) {
-            return r.fail("'position' needs latitude in [-90, 90] and longitude in [-360, 360] degrees");
-        }
-        v.lat = n[0];
-        v.lng = n[1];
-    } else if (k == "heading") {
-        if (!oneNumberIn(r, w, -360.0, 360.0, " degrees", &n[0])) return false;
-        v.heading = n[0];
-    } else if (k == "landed") {
-        if (w.size() != 1) return r.fail("'landed' takes nothing after it");
-        r.landedLine[vi] = r.line;
-    } else if (k == "altitude") {
-        if (!oneNumberIn(r, w, 0.0, 1e7, " metres", &n[0])) return false;
-        v.altitude = n[0];
-        r.altitudeLine[vi] = r.line;
-    } else if (k == "velocity") {
-        if (!numbers(r, w, 3, n)) return false;
-        for (double c : n) {
-            if (!(std::fabs(c) <= 1e4)) return r.fail("'velocity' components must lie in [-10000, 10000] m/s");
-        }
-        v.velEast = n[0];
-        v.velNorth = n[1];
-        v.velUp = n[2];
-        r.velocityLine[vi] = r.line;
-    } else if (k == "size") {
-        if (!oneNumberIn(r, w, 0.01, 1e5, " metres", &n[0])) return false;
-        v.size = n[0];
-    } else if (k == "cogelev") {
-        if (!oneNumberIn(r, w, 0.0, 1e4, " metres", &n[0])) return false;
-        v.cogelev = n[0];
-        v.cogelevGiven = true;
-    } else if (k == "touchdown") {
-        if (!numbers(r, w, 3, n)) return false;
-        for (double c : n) {
-            if (!(std::fabs(c) <= 1e4)) return r.fail("'touchdown' coordinates must lie in [-10000, 10000] metres");
-        }
-        if (v.touchdownCount == 3) return r.fail("vessel '" + v.name + "' already has 3 touchdown points");
-        v.touchdown[v.touchdownCount++] = {n[0], n[1], n[2]};
-    } else if (k == "contact") {
-        if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return r.fail("expected 'contact on' or 'contact off'");
-        v.contact = w[1] == "on";
-    } else {  // lift
-        if (w.size() != 3) return r.fail("expected a step and a height after 'lift'");
-        int64_t step = 0;
-        if (!parseStrictInt(w[1], 0, kMaxSteps - 1, &step)) {
-            return r.fail(::quoted(w[1]) + " is not a step number from 0 to " + std::to_string(kMaxSteps - 1));
-        }
-        if (!parseStrictDouble(w[2], &n[0]) || !(n[0] > 0.0 && n[0] <= 1e6)) {
-            return r.fail("the lift height must be a number in (0, 1000000] metres");
-        }
-        if (v.lifts.size() >= static_cast<size_t>(kMaxLiftsPerVessel)) {
-            return r.fail("more than " + std::to_string(kMaxLiftsPerVessel) + " lifts for one vessel");
-        }
-        v.lifts.push_back({static_cast<int>(step), n[0], r.line});
+bool readGravity(Reader& r, const Words& w) { return readGravityAs(r, w, 1, 1e-6, 1000.0, " m/s^2"); }
+bool readMass(Reader& r, const Words& w) { return readGravityAs(r, w, 2, 1.0, 1e35, " kg"); }
+bool readGm(Reader& r, const Words& w) { return readGravityAs(r, w, 3, 1e-6, 1e25, " m^3/s^2"); }
+
+// ---- lines after 'vessel' --------------------------------------------------
+
+size_t openVesselAt(const Reader& r) { return static_cast<size_t>(r.openVessel); }
+VesselSpec& openVessel(Reader& r) { return r.sc.vessels[openVesselAt(r)]; }
+
+bool readPosition(Reader& r, const Words& w) {
+    double n[2];
+    if (!numbers(r, w, 2, n)) return false;
+    if (!(n[0] >= -90.0 && n[0] <= 90.0) || !(n[1] >= -360.0 && n[1] <= 360.0)) {
+        return r.fail("'position' needs latitude in [-90, 90] and longitude in [-360, 360] degrees");
     }
+    openVessel(r).lat = n[0];
+    openVessel(r).lng = n[1];
     return true;
 }
 
-bool isBodyKey(const std::string& k) { return k == "radius" || k == "gravity" || k == "mass" || k == "gm"; }
-
-bool isVesselKey(const std::string& k) {
-    return k == "position" || k == "heading" || k == "landed" || k == "altitude" || k == "velocity" ||
-           k == "size" || k == "cogelev" || k == "touchdown" || k == "contact" || k == "lift";
-}
-
-bool readLine(Reader& r, const std::vector<std::string>& w) {
-    const std::string& k = w[0];
-    Scenario& sc = r.sc;
-    int64_t count = 0;
+bool readHeading(Reader& r, const Words& w) {
     double v = 0.0;
-    if (k == "name") {
-        if (w.size() != 2 || !validName(w[1])) {
-            return r.fail("expected a name of up to 64 letters, digits, '_', '-' or '.' after 'name'");
-        }
-        sc.name = w[1];
-    } else if (k == "steps") {
-        if (!wholeNumber(r, w, 1, kMaxSteps, &count)) return false;
-        sc.steps = static_cast<int>(count);
-    } else if (k == "step") {
-        if (!oneNumberIn(r, w, 1e-4, 10.0, " seconds", &v)) return false;
-        sc.dt = v;
-    } else if (k == "record") {
-        if (!wholeNumber(r, w, 1, kMaxSteps, &count)) return false;
-        sc.record = static_cast<int>(count);
-    } else if (k == "terrain") {
-        if (w.size() != 2 || (w[1] != "sample" && w[1] != "none" && w[1] != "dem")) {
-            return r.fail("expected 'terrain sample', 'terrain dem' or 'terrain none'");
-        }
-        sc.terrain = w[1] != "none";
-        sc.terrainKind = w[1] == "dem" ? TerrainKind::Dem : TerrainKind::Sample;
-        r.terrainLine = r.line;
-    } else if (k == "provider") {
-        if (w.size() < 2) return r.fail("expected a provider setting after 'provider'");
-        std::string setting;
-        for (size_t i = 1; i < w.size(); ++i) setting += (i > 1 ? " " : "") + w[i];
-        // Checked at the end, against the settings of the provider chosen.
-        sc.providerLines.push_back(setting);
-        r.providerLineAt.push_back(r.line);
-        if (w[1] == "radius") sc.providerRadiusGiven = true;
-        if (w[1] == "axes") sc.providerAxesGiven = true;
-    } else if (k == "dem") {
-        if (w.size() != 3 && w.size() != 4) return r.fail("expected 'dem BODY PACK [RADIUS]'");
-        if (sc.demPacks.size() >= kDemMaxBodies) return r.fail("more than " + std::to_string(kDemMaxBodies) + " packs");
-        DemPackEntry d;
-        d.body = w[1];
-        d.line = r.line;
-        for (const DemPackEntry& o : sc.demPacks) {
-            if (o.body == d.body) {
-                return r.fail("the body " + ::quoted(d.body) + " has a pack already (line " + std::to_string(o.line) + ")");
-            }
-        }
-        // Relative to the scenario file's folder, so a scenario runs from anywhere.
-        std::error_code ec;
-        fs::path pack(w[2]);
-        if (pack.is_relative() && !isBuiltIn(r.sc.source)) pack = fs::path(r.sc.source).parent_path() / pack;
-        d.pack = fs::absolute(pack, ec).lexically_normal().string();
-        if (ec) d.pack = pack.string();
-        if (w.size() == 4 && (!parseStrictDouble(w[3], &d.radius) || !(d.radius >= 1.0 && d.radius <= 1e9))) {
-            return r.fail("the pack's radius must be a number in [1, 1000000000] metres");
-        }
-        sc.demPacks.push_back(d);
-    } else if (k == "focus") {
-        if (w.size() != 2) return r.fail("expected a vessel name after 'focus'");
-        r.focusName = w[1];
-        r.focusLine = r.line;
-    } else if (k == "camera") {
-        if (w.size() != 3) return r.fail("expected a vessel name and a distance after 'camera'");
-        if (!parseStrictDouble(w[2], &v) || !(v > 0.0 && v <= 1e7)) {
-            return r.fail("the camera distance must be a number in (0, 10000000] metres");
-        }
-        r.cameraName = w[1];
-        r.cameraLine = r.line;
-        sc.cameraDistance = v;
-    } else if (k == "body") {
-        if (w.size() != 2 || !validName(w[1])) {
-            return r.fail("expected a body name of up to 64 letters, digits, '_', '-' or '.' after 'body'");
-        }
-        for (const BodySpec& b : sc.bodies) {
-            if (b.name == w[1]) return r.fail("a body named '" + w[1] + "' was declared on line " + std::to_string(b.line));
-        }
-        if (sc.bodies.size() >= static_cast<size_t>(kMaxBodies)) {
-            return r.fail("more than " + std::to_string(kMaxBodies) + " bodies");
-        }
-        BodySpec b;
-        b.name = w[1];
-        b.line = r.line;
-        sc.bodies.push_back(b);
-        r.gravityKind.push_back(0);
-        r.openBody = static_cast<int>(sc.bodies.size()) - 1;
-        r.openVessel = -1;
-    } else if (k == "vessel") {
-        if ((w.size() != 2 && w.size() != 3) || !validName(w[1])) {
-            return r.fail("expected a vessel name of up to 64 letters, digits, '_', '-' or '.' (and optionally its body) after 'vessel'");
-        }
-        for (const VesselSpec& o : sc.vessels) {
-            if (o.name == w[1]) return r.fail("a vessel named '" + w[1] + "' was declared on line " + std::to_string(o.line));
-        }
-        if (sc.vessels.size() >= static_cast<size_t>(kMaxVessels)) {
-            return r.fail("more than " + std::to_string(kMaxVessels) + " vessels");
-        }
-        VesselSpec vs;
-        vs.name = w[1];
-        vs.line = r.line;
-        if (w.size() == 3) {
-            for (size_t i = 0; i < sc.bodies.size(); ++i) {
-                if (sc.bodies[i].name == w[2]) vs.body = static_cast<int>(i);
-            }
-            if (vs.body < 0) return r.fail("no body named " + ::quoted(w[2]) + " has been declared");
-        } else {
-            if (sc.bodies.empty()) return r.fail("vessel '" + w[1] + "' comes before any 'body' line");
-            vs.body = static_cast<int>(sc.bodies.size()) - 1;
-        }
-        sc.vessels.push_back(vs);
-        r.landedLine.push_back(0);
-        r.altitudeLine.push_back(0);
-        r.velocityLine.push_back(0);
-        r.openVessel = static_cast<int>(sc.vessels.size()) - 1;
-        r.openBody = -1;
-    } else if (isBodyKey(k)) {
-        if (r.openBody < 0) return r.fail(::quoted(k) + " must follow a 'body' line");
-        return readBodyLine(r, w);
-    } else if (isVesselKey(k)) {
-        if (r.openVessel < 0) return r.fail(::quoted(k) + " must follow a 'vessel' line");
-        return readVesselLine(r, w);
-    } else {
-        return r.fail("unknown keyword " + ::quoted(k));
-    }
+    if (!oneNumberIn(r, w, -360.0, 360.0, " degrees", &v)) return false;
+    openVessel(r).heading = v;
     return true;
+}
+
+bool readLanded(Reader& r, const Words& w) {
+    if (w.size() != 1) return r.fail("'landed' takes nothing after it");
+    r.landedLine[openVesselAt(r)] = r.line;
+    return true;
+}
+
+bool readAltitude(Reader& r, const Words& w) {
+    double v = 0.0;
+    if (!oneNumberIn(r, w, 0.0, 1e7, " metres", &v)) return false;
+    openVessel(r).altitude = v;
+    r.altitudeLine[openVesselAt(r)] = r.line;
+    return true;
+}
+
+bool readVelocity(Reader& r, const Words& w) {
+    double n[3];
+    if (!numbers(r, w, 3, n)) return false;
+    for (double c : n) {
+        if (!(std::fabs(c) <= 1e4)) return r.fail("'velocity' components must lie in [-10000, 10000] m/s");
+    }
+    VesselSpec& v = openVessel(r);
+    v.velEast = n[0];
+    v.velNorth = n[1];
+    v.velUp = n[2];
+    r.velocityLine[openVesselAt(r)] = r.line;
+    return true;
+}
+
+bool readSize(Reader& r, const Words& w) {
+    double v = 0.0;
+    if (!oneNumberIn(r, w, 0.01, 1e5, " metres", &v)) return false;
+    openVessel(r).size = v;
+    return true;
+}
+
+bool readCogelev(Reader& r, const Words& w) {
+    double v = 0.0;
+    if (!oneNumberIn(r, w, 0.0, 1e4, " metres", &v)) return false;
+    openVessel(r).cogelev = v;
+    openVessel(r).cogelevGiven = true;
+    return true;
+}
+
+bool readTouchdown(Reader& r, const Words& w) {
+    double n[3];
+    if (!numbers(r, w, 3, n)) return false;
+    for (double c : n) {
+        if (!(std::fabs(c) <= 1e4)) return r.fail("'touchdown' coordinates must lie in [-10000, 10000] metres");
+    }
+    VesselSpec& v = openVessel(r);
+    if (v.touchdownCount == 3) return r.fail("vessel '" + v.name + "' already has 3 touchdown points");
+    v.touchdown[v.touchdownCount++] = {n[0], n[1], n[2]};
+    return true;
+}
+
+bool readContact(Reader& r, const Words& w) {
+    if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return r.fail("expected 'contact on' or 'contact off'");
+    openVessel(r).contact = w[1] == "on";
+    return true;
+}
+
+bool readLift(Reader& r, const Words& w) {
+    if (w.size() != 3) return r.fail("expected a step and a height after 'lift'");
+    int64_t step = 0;
+    if (!parseStrictInt(w[1], 0, kMaxSteps - 1, &step)) {
+        return r.fail(::quoted(w[1]) + " is not a step number from 0 to " + std::to_string(kMaxSteps - 1));
+    }
+    double height = 0.0;
+    if (!parseStrictDouble(w[2], &height) || !(height > 0.0 && height <= 1e6)) {
+        return r.fail("the lift height must be a number in (0, 1000000] metres");
+    }
+    VesselSpec& v = openVessel(r);
+    if (v.lifts.size() >= static_cast<size_t>(kMaxLiftsPerVessel)) {
+        return r.fail("more than " + std::to_string(kMaxLiftsPerVessel) + " lifts for one vessel");
+    }
+    v.lifts.push_back({static_cast<int>(step), height, r.line});
+    return true;
+}
+
+// ---- the keywords ----------------------------------------------------------
+
+// Where a keyword may stand: anywhere, or in the block a 'body' or a 'vessel'
+// line opened.
+enum class Block { Any, Body, Vessel };
+
+struct Keyword {
+    const char* word;
+    Block block;
+    const char* takes;  // what follows it, as docs/running.md writes it
+    bool (*read)(Reader& r, const Words& w);
+};
+
+const Keyword kKeywords[] = {
+    {"name", Block::Any, "NAME", readName},
+    {"steps", Block::Any, "N", readSteps},
+    {"step", Block::Any, "DT", readStep},
+    {"record", Block::Any, "N", readRecord},
+    {"terrain", Block::Any, "sample | dem | none", readTerrain},
+    {"provider", Block::Any, "SETTING...", readProvider},
+    {"dem", Block::Any, "BODY PACK [RADIUS]", readDem},
+    {"focus", Block::Any, "VESSEL", readFocus},
+    {"camera", Block::Any, "VESSEL DISTANCE", readCamera},
+    {"body", Block::Any, "NAME", readBody},
+    {"vessel", Block::Any, "NAME [BODY]", readVessel},
+    {"radius", Block::Body, "R", readRadius},
+    {"gravity", Block::Body, "G", readGravity},
+    {"mass", Block::Body, "M", readMass},
+    {"gm", Block::Body, "GM", readGm},
+    {"position", Block::Vessel, "LAT LNG", readPosition},
+    {"heading", Block::Vessel, "H", readHeading},
+    {"landed", Block::Vessel, "", readLanded},
+    {"altitude", Block::Vessel, "A", readAltitude},
+    {"velocity", Block::Vessel, "EAST NORTH UP", readVelocity},
+    {"size", Block::Vessel, "S", readSize},
+    {"cogelev", Block::Vessel, "C", readCogelev},
+    {"touchdown", Block::Vessel, "X Y Z", readTouchdown},
+    {"contact", Block::Vessel, "on | off", readContact},
+    {"lift", Block::Vessel, "STEP HEIGHT", readLift},
+};
+
+bool readLine(Reader& r, const Words& w) {
+    const std::string& k = w[0];
+    for (const Keyword& kw : kKeywords) {
+        if (k != kw.word) continue;
+        if (kw.block == Block::Body && r.openBody < 0) return r.fail(::quoted(k) + " must follow a 'body' line");
+        if (kw.block == Block::Vessel && r.openVessel < 0) return r.fail(::quoted(k) + " must follow a 'vessel' line");
+        return kw.read(r, w);
+    }
+    return r.fail("unknown keyword " + ::quoted(k));
 }
 
 int findVesselIndex(const Scenario& sc, const std::string& name) {
@@ -454,6 +564,15 @@ bool finish(Reader& r) {
 }
 
 }  // namespace
+
+std::vector<ScenarioKeyword> scenarioKeywords() {
+    std::vector<ScenarioKeyword> list;
+    for (const Keyword& kw : kKeywords) {
+        const char* block = kw.block == Block::Body ? "body" : kw.block == Block::Vessel ? "vessel" : "";
+        list.push_back({kw.word, block, kw.takes});
+    }
+    return list;
+}
 
 std::string demBodyLine(const Scenario& sc, const DemPackEntry& d) {
     double radius = d.radius;

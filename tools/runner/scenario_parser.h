@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "scenario.h"
 
@@ -20,6 +21,18 @@ std::string demBodyLine(const Scenario& sc, const DemPackEntry& pack);
 // The DEM provider's relivex.cfg for the scenario: its packs' body lines,
 // then its own provider lines.
 std::string demSettingsText(const Scenario& sc);
+
+// One keyword of the format: the block it belongs in ("" for anywhere,
+// "body" or "vessel") and what follows it, as docs/running.md writes it
+// ("sample | dem | none" for one of three words).
+struct ScenarioKeyword {
+    const char* word;
+    const char* block;
+    const char* takes;
+};
+
+// Every keyword the parser reads, in the order of its table.
+std::vector<ScenarioKeyword> scenarioKeywords();
 
 // The built-in default scenario (the text of scenarios/default.qxs).
 const char* defaultScenarioText();
