@@ -282,36 +282,30 @@ struct WorkingDirectory {
     }
 };
 
-}  // namespace
+// What the stages of a run hand on to each other.
+struct Run {
+    Run(const Scenario& scenario, const RunOptions& options) : sc(scenario), opt(options) {}
 
-bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std::string* error) {
-    qxhost::reset();
-    std::vector<OBJHANDLE> bodies;
-    for (const BodySpec& b : sc.bodies) {
-        qxhost::BodyDesc d = qxhost::makeBodyDesc(b.name.c_str(), b.radius, 0.0);
-        d.gm = b.gm;
-        // Far apart, so that no body's vessels come near another body.
-        d.gpos = {1e10 * static_cast<double>(bodies.size()), 0.0, 0.0};
-        const OBJHANDLE h = qxhost::addBody(d);
-        if (h == nullptr) {
-            *error = sc.source + ":" + std::to_string(b.line) + ": the host refused body '" + b.name + "'";
-            return false;
-        }
-        bodies.push_back(h);
-    }
-    std::vector<VesselRun> runs;
-    if (!addVessels(sc, bodies, &runs, error)) return false;
-    const VesselRun& focusRun = runs[static_cast<size_t>(sc.focus)];
-    qxhost::setFocus(focusRun.handle);
-    const int camIndex = sc.cameraTarget >= 0 ? sc.cameraTarget : sc.focus;
-    qxhost::setCameraTarget(runs[static_cast<size_t>(camIndex)].handle, sc.cameraDistance);
+    const Scenario& sc;
+    const RunOptions& opt;
+    std::vector<OBJHANDLE> bodies;  // per body of the scenario
+    std::vector<VesselRun> runs;    // per vessel of the scenario
+    size_t focusBody = 0;           // the focus vessel's body, an index into sc.bodies
+    int camIndex = 0;               // the vessel the camera looks at
+    qxtTerrainApi api{};
+    qxtTerrainApi2 second{};
+    const qxtTerrainApi2* api2 = nullptr;  // null where the module lacks the second set
+    RunResult result;
+};
 
-    const size_t focusBodyIndex = static_cast<size_t>(sc.vessels[static_cast<size_t>(sc.focus)].body);
-    const BodySpec& focusBody = sc.bodies[focusBodyIndex];
-    RunResult r;
+// The figures of the run that the scenario and the world give before it.
+void describeRun(Run& run) {
+    const Scenario& sc = run.sc;
+    const BodySpec& focusBody = sc.bodies[run.focusBody];
+    RunResult& r = run.result;
     r.name = sc.name;
     r.source = sc.source;
-    r.terrain = opt.terrain;
+    r.terrain = run.opt.terrain;
     if (sc.terrainKind == TerrainKind::Dem) {
         r.terrainName = "DEM terrain";
         for (size_t i = 0; i < sc.demPacks.size(); ++i) {
@@ -323,7 +317,7 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
     r.radius = focusBody.radius;
     r.steps = sc.steps;
     r.dt = sc.dt;
-    r.cameraTarget = sc.vessels[static_cast<size_t>(camIndex)].name;
+    r.cameraTarget = sc.vessels[static_cast<size_t>(run.camIndex)].name;
     r.cameraStart = qxhost::camera().distance;
     for (size_t i = 0; i < sc.vessels.size(); ++i) {
         VesselResult v;
@@ -333,10 +327,41 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
         for (int k = 0; k < 3; ++k) v.base[k] = sc.vessels[i].touchdown[k];
         r.vessels.push_back(v);
     }
+}
 
+// World: the host stand-in afresh with the scenario's bodies and vessels,
+// its focus and its camera.
+bool buildWorld(Run& run, std::string* error) {
+    const Scenario& sc = run.sc;
+    qxhost::reset();
+    for (const BodySpec& b : sc.bodies) {
+        qxhost::BodyDesc d = qxhost::makeBodyDesc(b.name.c_str(), b.radius, 0.0);
+        d.gm = b.gm;
+        // Far apart, so that no body's vessels come near another body.
+        d.gpos = {1e10 * static_cast<double>(run.bodies.size()), 0.0, 0.0};
+        const OBJHANDLE h = qxhost::addBody(d);
+        if (h == nullptr) {
+            *error = sc.source + ":" + std::to_string(b.line) + ": the host refused body '" + b.name + "'";
+            return false;
+        }
+        run.bodies.push_back(h);
+    }
+    if (!addVessels(sc, run.bodies, &run.runs, error)) return false;
+    qxhost::setFocus(run.runs[static_cast<size_t>(sc.focus)].handle);
+    run.camIndex = sc.cameraTarget >= 0 ? sc.cameraTarget : sc.focus;
+    qxhost::setCameraTarget(run.runs[static_cast<size_t>(run.camIndex)].handle, sc.cameraDistance);
+    run.focusBody = static_cast<size_t>(sc.vessels[static_cast<size_t>(sc.focus)].body);
+    describeRun(run);
+    return true;
+}
+
+// Run folder: laid out as the host's working directory, with the focus
+// body's radius and axes for the provider, and entered.
+bool enterRunFolder(Run& run, WorkingDirectory* wd, std::string* error) {
+    const RunOptions& opt = run.opt;
     // The provider is told the body's axes in the global frame, rows x, y, z.
     double axes[9];
-    const OBJHANDLE fb = bodies[focusBodyIndex];
+    const OBJHANDLE fb = run.bodies[run.focusBody];
     const VECTOR3 ax[3] = {vunit(qxhost::equToRelative(fb, 0.0, 0.0, 1.0)),
                            vunit(qxhost::equToRelative(fb, 0.0, kPi / 2, 1.0)),
                            vunit(qxhost::equToRelative(fb, kPi / 2, 0.0, 1.0))};
@@ -345,22 +370,27 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
         axes[3 * i + 1] = ax[i].y;
         axes[3 * i + 2] = ax[i].z;
     }
-    if (!prepareRunTree(opt.stageDir, opt.treeDir, sc, opt.terrain, focusBody.radius, axes, error)) return false;
+    const double radius = run.sc.bodies[run.focusBody].radius;
+    if (!prepareRunTree(opt.stageDir, opt.treeDir, run.sc, opt.terrain, radius, axes, error)) return false;
 
-    WorkingDirectory wd;
     std::error_code ec;
-    wd.saved = fs::current_path(ec);
+    wd->saved = fs::current_path(ec);
     fs::current_path(opt.treeDir, ec);
     if (ec) {
         *error = "cannot enter the run folder " + opt.treeDir + ": " + ec.message();
         return false;
     }
-    wd.changed = true;
+    wd->changed = true;
+    return true;
+}
 
+// Load: Quarrix-core through the host's plug-in loader, which must report
+// nothing at its start.
+bool loadCore(const Run& run, std::string* error) {
     qxhost::clearRecordedCalls();
     const int plugin = qxhost::loadPlugin("modules\\plugin\\Quarrix-core.dll");
     if (plugin < 0) {
-        *error = "the host could not load modules\\plugin\\Quarrix-core.dll from " + opt.treeDir;
+        *error = "the host could not load modules\\plugin\\Quarrix-core.dll from " + run.opt.treeDir;
         return false;
     }
     for (const qxhost::HostCall& c : qxhost::recordedCalls(qxhost::CallKind::MessageBox)) {
@@ -368,33 +398,41 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
         qxhost::unloadAllPlugins();
         return false;
     }
-    // Bound as any other add-on binds it, from the module the plug-in loaded.
-    qxtTerrainApi api;
-    if (!qxtBindTerrainApi(&api)) {
+    return true;
+}
+
+// Bind: the terrain API, bound as any other add-on binds it, from the module
+// the plug-in loaded; then contact switched off where the scenario says.
+bool bindTerrainApi(Run& run, std::string* error) {
+    const Scenario& sc = run.sc;
+    if (!qxtBindTerrainApi(&run.api)) {
         *error = "the terrain API is not there: modules\\collision.dll is not loaded or lacks one of its exports";
-        qxhost::unloadAllPlugins();
         return false;
     }
-    if (opt.terrain && sc.terrainKind == TerrainKind::Dem && !demProviderServes(error)) {
-        qxhost::unloadAllPlugins();
-        return false;
-    }
+    if (run.opt.terrain && sc.terrainKind == TerrainKind::Dem && !demProviderServes(error)) return false;
     // The second set where the module has it; the figures it gives are left
     // blank otherwise.
-    qxtTerrainApi2 second;
-    const qxtTerrainApi2* api2 = qxtBindTerrainApi2(&second) ? &second : nullptr;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        if (!sc.vessels[i].contact) api.VSDisableCollisions(runs[i].handle);
+    run.api2 = qxtBindTerrainApi2(&run.second) ? &run.second : nullptr;
+    for (size_t i = 0; i < run.runs.size(); ++i) {
+        if (!sc.vessels[i].contact) run.api.VSDisableCollisions(run.runs[i].handle);
     }
     qxhost::clearRecordedCalls();
+    return true;
+}
 
+// Step: every step of the scenario, its lifts first, a track sample every
+// few steps and at the first and last, and the progress line.
+void stepWorld(Run& run) {
+    const Scenario& sc = run.sc;
+    std::vector<VesselRun>& runs = run.runs;
     // Long runs keep at most kMaxSamples samples per vessel.
     const int every = std::max(sc.record > 0 ? sc.record : sc.steps / 300, (sc.steps + kMaxSamples - 1) / kMaxSamples);
     const int progressEvery = std::max(1, sc.steps / 100);
     ProgressOut progress;
-    progress.file = opt.progress;
-    progress.terminal = opt.progress != nullptr && isTerminal(opt.progress);
+    progress.file = run.opt.progress;
+    progress.terminal = run.opt.progress != nullptr && isTerminal(run.opt.progress);
     const std::string focusName = sc.vessels[static_cast<size_t>(sc.focus)].name;
+    const OBJHANDLE focus = runs[static_cast<size_t>(sc.focus)].handle;
     for (int step = 0; step < sc.steps; ++step) {
         for (size_t i = 0; i < runs.size(); ++i) {
             const std::vector<LiftEvent>& lifts = sc.vessels[i].lifts;
@@ -406,16 +444,39 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
         qxhost::runStep(sc.dt);
         readRecord(&runs);
         if ((step + 1) % every == 0 || step == 0 || step + 1 == sc.steps) {
-            for (size_t i = 0; i < runs.size(); ++i) r.vessels[i].track.push_back(sample(runs[i], api, api2));
+            for (size_t i = 0; i < runs.size(); ++i) {
+                run.result.vessels[i].track.push_back(sample(runs[i], run.api, run.api2));
+            }
         }
         if ((step + 1) % progressEvery == 0 || step + 1 == sc.steps) {
-            showProgress(progress, step + 1, sc.steps, focusName, focusRun.handle);
+            showProgress(progress, step + 1, sc.steps, focusName, focus);
         }
     }
-    for (size_t i = 0; i < runs.size(); ++i) finishVessel(&r.vessels[i], runs[i], api, api2);
-    r.cameraEnd = qxhost::camera().distance;
+}
 
+// Sample: each vessel's figures at the end of the run, and the camera's.
+void sampleEnd(Run& run) {
+    for (size_t i = 0; i < run.runs.size(); ++i) {
+        finishVessel(&run.result.vessels[i], run.runs[i], run.api, run.api2);
+    }
+    run.result.cameraEnd = qxhost::camera().distance;
+}
+
+}  // namespace
+
+bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std::string* error) {
+    Run run(sc, opt);
+    if (!buildWorld(run, error)) return false;
+    WorkingDirectory wd;
+    if (!enterRunFolder(run, &wd, error)) return false;
+    if (!loadCore(run, error)) return false;
+    if (!bindTerrainApi(run, error)) {
+        qxhost::unloadAllPlugins();
+        return false;
+    }
+    stepWorld(run);
+    sampleEnd(run);
     qxhost::unloadAllPlugins();
-    *out = r;
+    *out = run.result;
     return true;
 }
