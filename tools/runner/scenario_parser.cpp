@@ -109,26 +109,18 @@ bool readName(Reader& r, const Words& w) {
     return true;
 }
 
-bool readSteps(Reader& r, const Words& w) {
+// A number of steps after the keyword. (A line that fails leaves its value
+// behind, but a scenario with a failed line is not used.)
+bool stepCountInto(Reader& r, const Words& w, int* to) {
     int64_t count = 0;
     if (!wholeNumber(r, w, 1, kMaxSteps, &count)) return false;
-    r.sc.steps = static_cast<int>(count);
+    *to = static_cast<int>(count);
     return true;
 }
 
-bool readStep(Reader& r, const Words& w) {
-    double v = 0.0;
-    if (!oneNumberIn(r, w, 1e-4, 10.0, " seconds", &v)) return false;
-    r.sc.dt = v;
-    return true;
-}
-
-bool readRecord(Reader& r, const Words& w) {
-    int64_t count = 0;
-    if (!wholeNumber(r, w, 1, kMaxSteps, &count)) return false;
-    r.sc.record = static_cast<int>(count);
-    return true;
-}
+bool readSteps(Reader& r, const Words& w) { return stepCountInto(r, w, &r.sc.steps); }
+bool readStep(Reader& r, const Words& w) { return oneNumberIn(r, w, 1e-4, 10.0, " seconds", &r.sc.dt); }
+bool readRecord(Reader& r, const Words& w) { return stepCountInto(r, w, &r.sc.record); }
 
 bool readTerrain(Reader& r, const Words& w) {
     if (w.size() != 2 || (w[1] != "sample" && w[1] != "none" && w[1] != "dem")) {
@@ -254,12 +246,7 @@ bool readVessel(Reader& r, const Words& w) {
 
 BodySpec& openBody(Reader& r) { return r.sc.bodies[static_cast<size_t>(r.openBody)]; }
 
-bool readRadius(Reader& r, const Words& w) {
-    double v = 0.0;
-    if (!oneNumberIn(r, w, 1.0, 1e9, " metres", &v)) return false;
-    openBody(r).radius = v;
-    return true;
-}
+bool readRadius(Reader& r, const Words& w) { return oneNumberIn(r, w, 1.0, 1e9, " metres", &openBody(r).radius); }
 
 // One of gravity (kind 1), mass (2) and gm (3), stored as given for now and
 // turned into gm once the radius is known.
@@ -295,10 +282,7 @@ bool readPosition(Reader& r, const Words& w) {
 }
 
 bool readHeading(Reader& r, const Words& w) {
-    double v = 0.0;
-    if (!oneNumberIn(r, w, -360.0, 360.0, " degrees", &v)) return false;
-    openVessel(r).heading = v;
-    return true;
+    return oneNumberIn(r, w, -360.0, 360.0, " degrees", &openVessel(r).heading);
 }
 
 bool readLanded(Reader& r, const Words& w) {
@@ -308,9 +292,7 @@ bool readLanded(Reader& r, const Words& w) {
 }
 
 bool readAltitude(Reader& r, const Words& w) {
-    double v = 0.0;
-    if (!oneNumberIn(r, w, 0.0, 1e7, " metres", &v)) return false;
-    openVessel(r).altitude = v;
+    if (!oneNumberIn(r, w, 0.0, 1e7, " metres", &openVessel(r).altitude)) return false;
     r.altitudeLine[openVesselAt(r)] = r.line;
     return true;
 }
@@ -329,17 +311,10 @@ bool readVelocity(Reader& r, const Words& w) {
     return true;
 }
 
-bool readSize(Reader& r, const Words& w) {
-    double v = 0.0;
-    if (!oneNumberIn(r, w, 0.01, 1e5, " metres", &v)) return false;
-    openVessel(r).size = v;
-    return true;
-}
+bool readSize(Reader& r, const Words& w) { return oneNumberIn(r, w, 0.01, 1e5, " metres", &openVessel(r).size); }
 
 bool readCogelev(Reader& r, const Words& w) {
-    double v = 0.0;
-    if (!oneNumberIn(r, w, 0.0, 1e4, " metres", &v)) return false;
-    openVessel(r).cogelev = v;
+    if (!oneNumberIn(r, w, 0.0, 1e4, " metres", &openVessel(r).cogelev)) return false;
     openVessel(r).cogelevGiven = true;
     return true;
 }
