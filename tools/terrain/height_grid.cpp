@@ -104,9 +104,9 @@ HeightGrid mergeGrids(const std::vector<HeightGrid>& grids) {
     return out;
 }
 
-GridStats gridStats(const HeightGrid& g) {
-    GridStats s;
-    for (double h : g.heights) {
+void addToStats(GridStats& s, const double* heights, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const double h = heights[i];
         if (std::isnan(h)) {
             ++s.nodata;
             continue;
@@ -115,5 +115,10 @@ GridStats gridStats(const HeightGrid& g) {
         if (s.valid == 0 || h > s.max) s.max = h;
         ++s.valid;
     }
+}
+
+GridStats gridStats(const HeightGrid& g) {
+    GridStats s;
+    addToStats(s, g.heights.data(), g.heights.size());
     return s;
 }

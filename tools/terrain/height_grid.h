@@ -43,3 +43,5 @@ struct GridStats {
     double min = 0.0, max = 0.0;
 };
 GridStats gridStats(const HeightGrid& g);
+// Adds count heights (NaN for no data) to s, for a grid read a window at a time.
+void addToStats(GridStats& s, const double* heights, size_t count);

@@ -83,15 +83,7 @@ bool buildPack(DemSource& source, const std::string& body, const std::string& pa
             if (progress) progress->done();
             return false;
         }
-        for (double h : rows) {
-            if (std::isnan(h)) {
-                ++s.nodata;
-                continue;
-            }
-            if (s.valid == 0 || h < s.min) s.min = h;
-            if (s.valid == 0 || h > s.max) s.max = h;
-            ++s.valid;
-        }
+        addToStats(s, rows.data(), rows.size());
         if (progress) progress->update(static_cast<double>(row + n) / g.rows);
     }
     if (progress) progress->done();
