@@ -42,11 +42,11 @@ constexpr int kNameCapacity = 600;
 enum class Kind : int32_t { Body, Vessel };
 
 // One object of the fake world. Handles are the addresses of these records;
-// a vessel's VESSEL* is the address of its ifacetag member. What a step reads
-// of a vessel fills the first four cache lines exactly, the name lives in the
-// fake's name store and the rest comes after: a step over many vessels so
-// touches few lines of each, and the benchmarks measure the module rather
-// than this record.
+// a vessel's VESSEL* is the address of its ifacetag member. What a steady
+// step reads of a vessel lies in the first three cache lines, what its
+// registration reads besides in the fourth, the name in the fake's name store
+// and the rest after: a step over many vessels so touches few lines of each,
+// and the benchmarks measure the module rather than this record.
 struct alignas(128) FakeObject {
     Kind kind;
     // Deleted from the simulation: its handle yields no interface, and its
@@ -64,18 +64,19 @@ struct alignas(128) FakeObject {
     // namelen characters with room for kNameCapacity, in the name store.
     char* name;
 
-    VECTOR3 gpos;  // global position
-
     // Vessel fields.
     double alt;
     double lng, lat;
-    VECTOR3 td[3];  // touchdown points, vessel frame
-    double size;
-    double cogelev;
+
+    VECTOR3 gpos;  // global position
+
     // Global2Local(g) = rot * (g - gpos) + g2loffset: rot's rows are the
     // vessel's local axes in the global frame.
     MATRIX3 rot;
     VECTOR3 g2loffset;
+    VECTOR3 td[3];  // touchdown points, vessel frame
+    double size;
+    double cogelev;
 
     VECTOR3 bodyaxes[3];
 
