@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "elevation.h"
 #include "exports.h"
@@ -32,14 +31,6 @@ constexpr int kSiteSteps = 8;
 // would pass over whole landing sites.
 constexpr double kLargestSite = 10000.0;
 
-double dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-VECTOR3 scaled(const VECTOR3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-VECTOR3 sum(const VECTOR3& a, const VECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-VECTOR3 diff(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-VECTOR3 cross(const VECTOR3& a, const VECTOR3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The local frame at a latitude and longitude, body frame: up, and north and
 // east along the surface. Defined at the poles too (north then points away
 // from the meridian of lng, east along its normal).
@@ -58,8 +49,8 @@ VECTOR3 offsetdir(const LocalFrame& f, double e, double n, double radius) {
     const double d = std::sqrt(e * e + n * n);
     if (d == 0.0) return f.up;
     const double a = d / radius;
-    const VECTOR3 t = scaled(sum(scaled(f.east, e), scaled(f.north, n)), 1.0 / d);
-    return sum(scaled(f.up, std::cos(a)), scaled(t, std::sin(a)));
+    const VECTOR3 t = vecscale(vecadd(vecscale(f.east, e), vecscale(f.north, n)), 1.0 / d);
+    return vecadd(vecscale(f.up, std::cos(a)), vecscale(t, std::sin(a)));
 }
 
 // The provider's terrain height above the mean radius along dir (a unit
@@ -68,7 +59,7 @@ VECTOR3 offsetdir(const LocalFrame& f, double e, double n, double radius) {
 bool rawheight(const pstyp& b, const VECTOR3& dir, double& h) {
     if (!hasprovider || !(providermaxalt(b) > 0.0)) return false;
     const double r = static_cast<double>(static_cast<long double>(b.radius) + probeofs);
-    const double t = static_cast<double>(static_cast<long double>(providerdistance(b, scaled(dir, r))) - b.radius);
+    const double t = static_cast<double>(static_cast<long double>(providerdistance(b, vecscale(dir, r))) - b.radius);
     if (!(t > kNoElevation) || !std::isfinite(t)) return false;
     h = t;
     return true;
@@ -107,13 +98,13 @@ PointProbe probedir(const pstyp& b, const VECTOR3& dir) {
         const VECTOR3 d = offsetdir(f, offsets[k][0], offsets[k][1], b.radius);
         double h = 0.0;
         if (!rawheight(b, d, h)) return p;
-        at[k] = scaled(d, b.radius + h);
+        at[k] = vecscale(d, b.radius + h);
     }
-    const VECTOR3 n = cross(diff(at[0], at[1]), diff(at[2], at[3]));
-    const double len = std::sqrt(dot(n, n));
+    const VECTOR3 n = veccross(vecsub(at[0], at[1]), vecsub(at[2], at[3]));
+    const double len = std::sqrt(vecdot(n, n));
     if (!(len > 0.0) || !std::isfinite(len)) return p;
-    const VECTOR3 u = scaled(n, 1.0 / len);
-    p.normal = {dot(u, f.north), dot(u, f.east), dot(u, f.up)};
+    const VECTOR3 u = vecscale(n, 1.0 / len);
+    p.normal = {vecdot(u, f.north), vecdot(u, f.east), vecdot(u, f.up)};
     p.slope = std::atan2(std::sqrt(p.normal.x * p.normal.x + p.normal.y * p.normal.y), p.normal.z);
     p.hasslope = true;
     return p;
