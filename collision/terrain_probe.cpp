@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "elevation.h"
 #include "exports.h"
@@ -53,23 +54,24 @@ VECTOR3 offsetdir(const LocalFrame& f, double e, double n, double radius) {
     return vecadd(vecscale(f.up, std::cos(a)), vecscale(t, std::sin(a)));
 }
 
+// The provider's limit as it answers it; not a number without a provider.
+// Asked once per call of the API: the heights below are asked from the mean
+// radius, so there is terrain to ask for only where it is above 0.
+double providerlimit(const pstyp& b) {
+    return hasprovider ? providermaxalt(b) : std::numeric_limits<double>::quiet_NaN();
+}
+
 // The provider's terrain height above the mean radius along dir (a unit
 // vector, body frame), asked as the elevation query asks from the mean
-// radius. False where there is no terrain data.
-bool rawheight(const pstyp& b, const VECTOR3& dir, double& h) {
-    if (!hasprovider || !(providermaxalt(b) > 0.0)) return false;
+// radius; terrain: the provider's limit lies above that. False where there
+// is no terrain data.
+bool rawheight(const pstyp& b, bool terrain, const VECTOR3& dir, double& h) {
+    if (!terrain) return false;
     const double r = static_cast<double>(static_cast<long double>(b.radius) + probeofs);
     const double t = static_cast<double>(static_cast<long double>(providerdistance(b, vecscale(dir, r))) - b.radius);
     if (!(t > kNoElevation) || !std::isfinite(t)) return false;
     h = t;
     return true;
-}
-
-// The provider's limit, 0 without a provider or with one that gives none.
-double provideralt(const pstyp& b) {
-    if (!hasprovider) return 0.0;
-    const double m = providermaxalt(b);
-    return std::isfinite(m) ? m : 0.0;
 }
 
 struct PointProbe {
@@ -83,9 +85,9 @@ struct PointProbe {
 // Height, normal and slope at the point of dir (a unit vector): the normal
 // is the cross product of the chords east-west and north-south through the
 // four points kProbeSpacing away, so on a plane it is exact.
-PointProbe probedir(const pstyp& b, const VECTOR3& dir) {
+PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir) {
     PointProbe p;
-    p.hasdata = rawheight(b, dir, p.height);
+    p.hasdata = rawheight(b, terrain, dir, p.height);
     if (!p.hasdata) return p;
     const double lat = std::atan2(dir.z, std::sqrt(dir.x * dir.x + dir.y * dir.y));
     const double lng = std::atan2(dir.y, dir.x);
@@ -97,7 +99,7 @@ PointProbe probedir(const pstyp& b, const VECTOR3& dir) {
     for (int k = 0; k < 4; ++k) {
         const VECTOR3 d = offsetdir(f, offsets[k][0], offsets[k][1], b.radius);
         double h = 0.0;
-        if (!rawheight(b, d, h)) return p;
+        if (!rawheight(b, terrain, d, h)) return p;
         at[k] = vecscale(d, b.radius + h);
     }
     const VECTOR3 n = veccross(vecsub(at[0], at[1]), vecsub(at[2], at[3]));
@@ -135,8 +137,11 @@ int32_t probeterrain(const char* bodyName, double lat, double lng, VSTerrainProb
     const int32_t j = bodyindex(callername(bodyName));
     if (j < 0) return VS_UNKNOWN_BODY;
     const pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
-    r.maxalt = provideralt(b);
-    const PointProbe p = probedir(b, sph2cart(lat, lng, 1.0));
+    const double limit = providerlimit(b);
+    // The limit in the record is 0 without a provider or with one that
+    // gives none.
+    r.maxalt = std::isfinite(limit) ? limit : 0.0;
+    const PointProbe p = probedir(b, limit > 0.0, sph2cart(lat, lng, 1.0));
     if (!p.hasdata) return VS_NO_TERRAIN_DATA;
     r.hasdata = 1;
     r.height = p.height;
@@ -176,6 +181,7 @@ int32_t checksite(const char* bodyName, double lat, double lng, double radius, d
     const double step = radius / kSiteSteps;
     r.spacing = step;
     const LocalFrame f = localframe(lat, lng);
+    const bool terrain = providerlimit(b) > 0.0;
     bool any = false;
     for (int row = -kSiteSteps; row <= kSiteSteps; ++row) {
         for (int col = -kSiteSteps; col <= kSiteSteps; ++col) {
@@ -186,7 +192,7 @@ int32_t checksite(const char* bodyName, double lat, double lng, double radius, d
             s.e = e;
             s.n = n;
             s.dir = offsetdir(f, e, n, b.radius);
-            const PointProbe p = probedir(b, s.dir);
+            const PointProbe p = probedir(b, terrain, s.dir);
             s.usable = p.hasslope;
             s.height = p.height;
             s.slope = p.slope;
