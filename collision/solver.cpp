@@ -40,12 +40,6 @@ MATRIX3 rows(const VECTOR3 (&r)[3]) {
     return {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z};
 }
 
-double dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-VECTOR3 cross(const VECTOR3& a, const VECTOR3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The push-out offset: d metres along the direction from the body centre to
 // the vessel.
 VECTOR3 pushoffset(OBJHANDLE vessel, OBJHANDLE body, double d) {
@@ -213,17 +207,17 @@ bool settle(Contact& c) {
 bool restingdown(const VECTOR3 (&base)[3], const double (&h)[3], const VECTOR3& down, VECTOR3& out) {
     const VECTOR3 e1 = vecsub(base[1], base[0]);
     const VECTOR3 e2 = vecsub(base[2], base[0]);
-    const VECTOR3 m = cross(e1, e2);
-    const double mm = dot(m, m);
-    const double side = dot(m, down);
+    const VECTOR3 m = veccross(e1, e2);
+    const double mm = vecdot(m, m);
+    const double side = vecdot(m, down);
     if (!(mm > 0.0) || side == 0.0) return false;
     // The part in the points' plane meets d.e1 = h1 - h2 and d.e2 = h1 - h3.
     const double r1 = h[0] - h[1], r2 = h[0] - h[2];
-    const double g11 = dot(e1, e1), g12 = dot(e1, e2), g22 = dot(e2, e2);
+    const double g11 = vecdot(e1, e1), g12 = vecdot(e1, e2), g22 = vecdot(e2, e2);
     const double c1 = (r1 * g22 - r2 * g12) / mm;
     const double c2 = (r2 * g11 - r1 * g12) / mm;
     const VECTOR3 inplane = vecadd(vecscale(e1, c1), vecscale(e2, c2));
-    const double rest = 1.0 - dot(inplane, inplane);
+    const double rest = 1.0 - vecdot(inplane, inplane);
     if (!(rest > 0.0)) return false;
     const double k = (side > 0.0 ? 1.0 : -1.0) * std::sqrt(rest / mm);
     out = vecadd(inplane, vecscale(m, k));
@@ -240,16 +234,16 @@ bool restsonlast(const vstyp& e, const VECTOR3& down) {
         if (!vecequal(q, e.lasttd[k])) own = false;
     }
     if (own) return false;
-    const double dd = dot(down, down);
+    const double dd = vecdot(down, down);
     for (int k = 1; k < 3; ++k) {
         const VECTOR3 edge = vecsub(e.lasttd[k], e.lasttd[0]);
-        const double d = dot(down, edge);
-        if (!(d * d <= kRestingTolerance * kRestingTolerance * dd * dot(edge, edge))) return false;
+        const double d = vecdot(down, edge);
+        if (!(d * d <= kRestingTolerance * kRestingTolerance * dd * vecdot(edge, edge))) return false;
     }
     return true;
 }
 
-VECTOR3 unit(const VECTOR3& v) { return vecscale(v, 1.0 / std::sqrt(dot(v, v))); }
+VECTOR3 unit(const VECTOR3& v) { return vecscale(v, 1.0 / std::sqrt(vecdot(v, v))); }
 
 // Where a vessel meets sloped ground, the points go into the plane it will
 // rest on. The terrain under its three points gives the ground's slope; the
@@ -261,41 +255,41 @@ VECTOR3 unit(const VECTOR3& v) { return vecscale(v, 1.0 / std::sqrt(dot(v, v)));
 bool groundplane(const Contact& c, VECTOR3 (&p)[3]) {
     const VECTOR3 (&b)[3] = c.e->basetd;
     const VECTOR3 now = unit(c.down);
-    VECTOR3 own = cross(vecsub(b[1], b[0]), vecsub(b[2], b[0]));
+    VECTOR3 own = veccross(vecsub(b[1], b[0]), vecsub(b[2], b[0]));
     VECTOR3 ground[3];
-    for (int k = 0; k < 3; ++k) ground[k] = vecadd(b[k], vecscale(now, c.alt - dot(now, b[k]) - c.h[k]));
-    VECTOR3 slope = cross(vecsub(ground[1], ground[0]), vecsub(ground[2], ground[0]));
-    if (!(dot(own, own) > 0.0) || !(dot(slope, slope) > 0.0)) return false;
+    for (int k = 0; k < 3; ++k) ground[k] = vecadd(b[k], vecscale(now, c.alt - vecdot(now, b[k]) - c.h[k]));
+    VECTOR3 slope = veccross(vecsub(ground[1], ground[0]), vecsub(ground[2], ground[0]));
+    if (!(vecdot(own, own) > 0.0) || !(vecdot(slope, slope) > 0.0)) return false;
     own = unit(own);
     slope = unit(slope);
     // Both normals on the vessel's up side.
-    if (dot(own, now) > 0.0) own = vecscale(own, -1.0);
-    if (dot(slope, now) > 0.0) slope = vecscale(slope, -1.0);
-    const double upness = dot(slope, now);
+    if (vecdot(own, now) > 0.0) own = vecscale(own, -1.0);
+    if (vecdot(slope, now) > 0.0) slope = vecscale(slope, -1.0);
+    const double upness = vecdot(slope, now);
     if (!(upness < 0.0)) return false;
 
     // Down once the vessel is turned the shortest way from its own plane to
     // the ground's (Rodrigues, by minus the angle between the two normals).
-    const VECTOR3 axis = cross(own, slope);
-    const double sine = std::sqrt(dot(axis, axis));
-    const double cosine = dot(own, slope);
+    const VECTOR3 axis = veccross(own, slope);
+    const double sine = std::sqrt(vecdot(axis, axis));
+    const double cosine = vecdot(own, slope);
     VECTOR3 down = now;
     if (sine > 0.0) {
         const VECTOR3 k = vecscale(axis, 1.0 / sine);
-        down = vecadd(vecsub(vecscale(now, cosine), vecscale(cross(k, now), sine)),
-                      vecscale(k, dot(k, now) * (1.0 - cosine)));
+        down = vecadd(vecsub(vecscale(now, cosine), vecscale(veccross(k, now), sine)),
+                      vecscale(k, vecdot(k, now) * (1.0 - cosine)));
     }
     // The origin then lies its own plane's distance off the ground, measured
     // square to the ground: that is the plane's distance from it.
-    const double depth = c.alt - (dot(slope, ground[0]) - dot(own, b[0])) / upness;
+    const double depth = c.alt - (vecdot(slope, ground[0]) - vecdot(own, b[0])) / upness;
 
-    const double along = dot(down, now);
+    const double along = vecdot(down, now);
     const double off = std::sqrt(std::fmax(0.0, 1.0 - along * along));
     const VECTOR3 glide = off > 0.0 ? vecscale(vecsub(now, vecscale(down, along)), 1.0 / off) : VECTOR3{0, 0, 0};
     for (int k = 0; k < 3; ++k) {
-        p[k] = vecadd(b[k], vecscale(down, depth - dot(down, b[k])));
+        p[k] = vecadd(b[k], vecscale(down, depth - vecdot(down, b[k])));
         if (off > 0.0) {
-            const double rise = dot(now, b[k]) + c.h[k] - dot(now, p[k]);
+            const double rise = vecdot(now, b[k]) + c.h[k] - vecdot(now, p[k]);
             p[k] = vecadd(p[k], vecscale(glide, rise / off));
         }
     }
@@ -306,7 +300,7 @@ bool groundplane(const Contact& c, VECTOR3 (&p)[3]) {
 // the terrain by half a grid step or more: then the difference shows.
 bool showsongrid(const Contact& c, const VECTOR3& rest) {
     const double hmag = max3(std::fabs(c.h[0]), std::fabs(c.h[1]), std::fabs(c.h[2]));
-    return hmag * (1.0 - dot(rest, unit(c.down))) >= 0.5 * tdgrid;
+    return hmag * (1.0 - vecdot(rest, unit(c.down))) >= 0.5 * tdgrid;
 }
 
 // Resting on sloped ground, the heights under the points turn with the

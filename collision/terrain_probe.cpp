@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <limits>
 
 #include "elevation.h"
 #include "exports.h"
@@ -32,14 +32,6 @@ constexpr int kSiteSteps = 8;
 // would pass over whole landing sites.
 constexpr double kLargestSite = 10000.0;
 
-double dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-VECTOR3 scaled(const VECTOR3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-VECTOR3 sum(const VECTOR3& a, const VECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-VECTOR3 diff(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-VECTOR3 cross(const VECTOR3& a, const VECTOR3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The local frame at a latitude and longitude, body frame: up, and north and
 // east along the surface. Defined at the poles too (north then points away
 // from the meridian of lng, east along its normal).
@@ -58,27 +50,28 @@ VECTOR3 offsetdir(const LocalFrame& f, double e, double n, double radius) {
     const double d = std::sqrt(e * e + n * n);
     if (d == 0.0) return f.up;
     const double a = d / radius;
-    const VECTOR3 t = scaled(sum(scaled(f.east, e), scaled(f.north, n)), 1.0 / d);
-    return sum(scaled(f.up, std::cos(a)), scaled(t, std::sin(a)));
+    const VECTOR3 t = vecscale(vecadd(vecscale(f.east, e), vecscale(f.north, n)), 1.0 / d);
+    return vecadd(vecscale(f.up, std::cos(a)), vecscale(t, std::sin(a)));
+}
+
+// The provider's limit as it answers it; not a number without a provider.
+// Asked once per call of the API: the heights below are asked from the mean
+// radius, so there is terrain to ask for only where it is above 0.
+double providerlimit(const pstyp& b) {
+    return hasprovider ? providermaxalt(b) : std::numeric_limits<double>::quiet_NaN();
 }
 
 // The provider's terrain height above the mean radius along dir (a unit
 // vector, body frame), asked as the elevation query asks from the mean
-// radius. False where there is no terrain data.
-bool rawheight(const pstyp& b, const VECTOR3& dir, double& h) {
-    if (!hasprovider || !(providermaxalt(b) > 0.0)) return false;
+// radius; terrain: the provider's limit lies above that. False where there
+// is no terrain data.
+bool rawheight(const pstyp& b, bool terrain, const VECTOR3& dir, double& h) {
+    if (!terrain) return false;
     const double r = static_cast<double>(static_cast<long double>(b.radius) + probeofs);
-    const double t = static_cast<double>(static_cast<long double>(providerdistance(b, scaled(dir, r))) - b.radius);
+    const double t = static_cast<double>(static_cast<long double>(providerdistance(b, vecscale(dir, r))) - b.radius);
     if (!(t > kNoElevation) || !std::isfinite(t)) return false;
     h = t;
     return true;
-}
-
-// The provider's limit, 0 without a provider or with one that gives none.
-double provideralt(const pstyp& b) {
-    if (!hasprovider) return 0.0;
-    const double m = providermaxalt(b);
-    return std::isfinite(m) ? m : 0.0;
 }
 
 struct PointProbe {
@@ -92,9 +85,9 @@ struct PointProbe {
 // Height, normal and slope at the point of dir (a unit vector): the normal
 // is the cross product of the chords east-west and north-south through the
 // four points kProbeSpacing away, so on a plane it is exact.
-PointProbe probedir(const pstyp& b, const VECTOR3& dir) {
+PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir) {
     PointProbe p;
-    p.hasdata = rawheight(b, dir, p.height);
+    p.hasdata = rawheight(b, terrain, dir, p.height);
     if (!p.hasdata) return p;
     const double lat = std::atan2(dir.z, std::sqrt(dir.x * dir.x + dir.y * dir.y));
     const double lng = std::atan2(dir.y, dir.x);
@@ -106,14 +99,14 @@ PointProbe probedir(const pstyp& b, const VECTOR3& dir) {
     for (int k = 0; k < 4; ++k) {
         const VECTOR3 d = offsetdir(f, offsets[k][0], offsets[k][1], b.radius);
         double h = 0.0;
-        if (!rawheight(b, d, h)) return p;
-        at[k] = scaled(d, b.radius + h);
+        if (!rawheight(b, terrain, d, h)) return p;
+        at[k] = vecscale(d, b.radius + h);
     }
-    const VECTOR3 n = cross(diff(at[0], at[1]), diff(at[2], at[3]));
-    const double len = std::sqrt(dot(n, n));
+    const VECTOR3 n = veccross(vecsub(at[0], at[1]), vecsub(at[2], at[3]));
+    const double len = std::sqrt(vecdot(n, n));
     if (!(len > 0.0) || !std::isfinite(len)) return p;
-    const VECTOR3 u = scaled(n, 1.0 / len);
-    p.normal = {dot(u, f.north), dot(u, f.east), dot(u, f.up)};
+    const VECTOR3 u = vecscale(n, 1.0 / len);
+    p.normal = {vecdot(u, f.north), vecdot(u, f.east), vecdot(u, f.up)};
     p.slope = std::atan2(std::sqrt(p.normal.x * p.normal.x + p.normal.y * p.normal.y), p.normal.z);
     p.hasslope = true;
     return p;
@@ -144,8 +137,11 @@ int32_t probeterrain(const char* bodyName, double lat, double lng, VSTerrainProb
     const int32_t j = bodyindex(callername(bodyName));
     if (j < 0) return VS_UNKNOWN_BODY;
     const pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
-    r.maxalt = provideralt(b);
-    const PointProbe p = probedir(b, sph2cart(lat, lng, 1.0));
+    const double limit = providerlimit(b);
+    // The limit in the record is 0 without a provider or with one that
+    // gives none.
+    r.maxalt = std::isfinite(limit) ? limit : 0.0;
+    const PointProbe p = probedir(b, limit > 0.0, sph2cart(lat, lng, 1.0));
     if (!p.hasdata) return VS_NO_TERRAIN_DATA;
     r.hasdata = 1;
     r.height = p.height;
@@ -185,6 +181,7 @@ int32_t checksite(const char* bodyName, double lat, double lng, double radius, d
     const double step = radius / kSiteSteps;
     r.spacing = step;
     const LocalFrame f = localframe(lat, lng);
+    const bool terrain = providerlimit(b) > 0.0;
     bool any = false;
     for (int row = -kSiteSteps; row <= kSiteSteps; ++row) {
         for (int col = -kSiteSteps; col <= kSiteSteps; ++col) {
@@ -195,7 +192,7 @@ int32_t checksite(const char* bodyName, double lat, double lng, double radius, d
             s.e = e;
             s.n = n;
             s.dir = offsetdir(f, e, n, b.radius);
-            const PointProbe p = probedir(b, s.dir);
+            const PointProbe p = probedir(b, terrain, s.dir);
             s.usable = p.hasslope;
             s.height = p.height;
             s.slope = p.slope;

@@ -22,9 +22,13 @@ usage() {
 [ $# -eq 2 ] || usage
 action=$1
 prefix=$2
+# An empty name would stand for the current folder.
+[ -n "$prefix" ] || usage
 case "$prefix" in /*) ;; *) prefix="$(pwd)/$prefix" ;; esac
 log="$prefix.log"
 ready="$prefix/.quarrix-ready"
+# Set before Wine writes anything there: a prefix this script began.
+mark="$prefix/.quarrix-prefix"
 
 export WINEPREFIX="$prefix"
 export WINEARCH=win32
@@ -64,11 +68,20 @@ make_prefix() {
     for tool in wine wineboot wineserver; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it as root)"
     done
+    # Only a folder this script began, or an empty one, is made afresh: any
+    # other given as PREFIX (a home folder, the user's ~/.wine, the source
+    # tree) is left as it is.
+    if [ -e "$prefix" ] && [ ! -f "$mark" ]; then
+        if [ ! -d "$prefix" ] || [ -n "$(ls -A "$prefix")" ]; then
+            fail "$prefix is there and is not a prefix of these tests; it is left as it is"
+        fi
+    fi
     echo "wine-prefix: making $prefix (once; log in $log)" >&2
     # A prefix of ours left half made by a run that was stopped.
     wineserver -k >/dev/null 2>&1
     rm -rf "$prefix"
     mkdir -p "$prefix" || fail "cannot make the folder $prefix"
+    : >"$mark" || fail "cannot write $mark"
     : >"$log"
     timeout 600 wineboot --init </dev/null >>"$log" 2>&1
     local rc=$?

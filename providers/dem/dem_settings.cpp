@@ -5,6 +5,7 @@
 
 #include "settings_words.h"
 #include "strict_number.h"
+#include "terrain_pack.h"
 
 namespace {
 
@@ -66,8 +67,9 @@ bool applyLine(const std::string& line, int lineNo, DemSettings* s, std::string*
         DemBodySetting b;
         b.name = w[1];
         b.line = lineNo;
-        if (b.name.size() > 63) {
-            *error = "the body name " + quoted(b.name) + " is longer than 63 bytes";
+        if (b.name.size() > qxpack::kMaxBodyName) {
+            *error = "the body name " + quoted(b.name) + " is longer than " + std::to_string(qxpack::kMaxBodyName) +
+                     " bytes";
             return false;
         }
         if (!parseStrictDouble(w[2], &b.radius) || !(b.radius > 0.0)) {

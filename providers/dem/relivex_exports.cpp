@@ -17,8 +17,6 @@
 
 namespace {
 
-// Settings files are small: a larger file is set aside unread.
-constexpr size_t kMaxSettingsBytes = 1u << 20;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct Loaded {
@@ -36,20 +34,9 @@ Loaded& loaded() {
         try {
             const std::string folder = thisModuleFolder();
             std::string text;
-            bool found = true;
-            switch (readSettingsFile(folder + "relivex.cfg", kMaxSettingsBytes, &text)) {
-                case SettingsFileRead::Read:
-                    break;
-                case SettingsFileRead::Missing:
-                    found = false;
-                    break;
-                case SettingsFileRead::Unreadable:
-                    l.failure = "relivex.cfg: cannot read the file";
-                    break;
-                case SettingsFileRead::TooLarge:
-                    l.failure = "relivex.cfg: file larger than " + std::to_string(kMaxSettingsBytes) + " bytes";
-                    break;
-            }
+            const SettingsFileRead read = readSettingsFile(folder + "relivex.cfg", kMaxProviderSettingsBytes, &text);
+            l.failure = providerSettingsFault(read, "relivex.cfg");
+            const bool found = read != SettingsFileRead::Missing;
             if (l.failure.empty()) l.provider.reset(new DemProvider(found, text, "relivex.cfg", folder));
         } catch (const std::bad_alloc&) {
             l.provider.reset();

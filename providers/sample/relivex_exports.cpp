@@ -4,7 +4,6 @@
 // on the first call; without the file the built-in terrain is used, and a
 // file with an error, or one too large to be settings, is set aside in
 // favour of the built-in terrain too (rlvsamplestatus says why).
-#include <cstddef>
 #include <string>
 
 #include "module_folder.h"
@@ -20,28 +19,15 @@ struct Loaded {
     std::string status;  // "" when the file was read or absent
 };
 
-// Settings files are small: a larger file is set aside unread, so a wrong
-// file cannot stall the host nor be read cut short.
-constexpr size_t kMaxSettingsBytes = 1u << 20;
-
 Loaded load() {
     Loaded l;
     SampleTerrainParams params = sampleDefaultParams();
     std::string text;
-    switch (readSettingsFile(thisModuleFolder() + "relivex.cfg", kMaxSettingsBytes, &text)) {
-        case SettingsFileRead::Missing:
-            break;
-        case SettingsFileRead::Unreadable:
-            l.status = "relivex.cfg: cannot read the file";
-            break;
-        case SettingsFileRead::TooLarge:
-            l.status = "relivex.cfg: file larger than " + std::to_string(kMaxSettingsBytes) + " bytes";
-            break;
-        case SettingsFileRead::Read:
-            // On an error params stay the built-in terrain, and the status says why.
-            parseSampleParams(text, "relivex.cfg", &params, &l.status);
-            break;
-    }
+    const SettingsFileRead read =
+        readSettingsFile(thisModuleFolder() + "relivex.cfg", kMaxProviderSettingsBytes, &text);
+    l.status = providerSettingsFault(read, "relivex.cfg");
+    // On an error params stay the built-in terrain, and the status says why.
+    if (read == SettingsFileRead::Read) parseSampleParams(text, "relivex.cfg", &params, &l.status);
     l.terrain = makeSampleTerrain(params);
     return l;
 }

@@ -78,3 +78,16 @@ SettingsFileRead readSettingsFile(const std::string& path, size_t maxBytes, std:
     if (readError) return SettingsFileRead::Unreadable;
     return text->size() > maxBytes ? SettingsFileRead::TooLarge : SettingsFileRead::Read;
 }
+
+std::string providerSettingsFault(SettingsFileRead r, const std::string& name) {
+    switch (r) {
+        case SettingsFileRead::Unreadable:
+            return name + ": cannot read the file";
+        case SettingsFileRead::TooLarge:
+            return name + ": file larger than " + std::to_string(kMaxProviderSettingsBytes) + " bytes";
+        case SettingsFileRead::Read:
+        case SettingsFileRead::Missing:
+            break;
+    }
+    return "";
+}

@@ -42,3 +42,11 @@ enum class SettingsFileRead { Read, Missing, Unreadable, TooLarge };
 // Reads the file at path into *text, up to maxBytes: a larger file is refused
 // as a whole (TooLarge), never cut short.
 SettingsFileRead readSettingsFile(const std::string& path, size_t maxBytes, std::string* text);
+
+// A provider's settings are small: a larger file is set aside unread, so a
+// wrong file cannot stall the host nor be read cut short.
+constexpr size_t kMaxProviderSettingsBytes = 1u << 20;
+
+// Why a provider's settings file that read as r is set aside, as
+// "<name>: what"; "" where it was read or is absent.
+std::string providerSettingsFault(SettingsFileRead r, const std::string& name);

@@ -92,11 +92,18 @@ HeightGrid mergeGrids(const std::vector<HeightGrid>& grids) {
     out.heights.assign(static_cast<size_t>(out.rows) * out.cols, kNaN);
 
     for (size_t i = 0; i < grids.size(); ++i) {
-        HeightGrid g = grids[i];
-        g.west += shift[i];
+        // Only a grid that is shifted is copied to be shifted: each input's
+        // heights may be as large as the memory allows.
+        HeightGrid shifted;
+        const HeightGrid* g = &grids[i];
+        if (shift[i] != 0.0) {
+            shifted = grids[i];
+            shifted.west += shift[i];
+            g = &shifted;
+        }
         for (int r = 0; r < out.rows; ++r) {
             for (int c = 0; c < out.cols; ++c) {
-                const double h = sampleBilinear(g, out.latOf(r), out.lngOf(c));
+                const double h = sampleBilinear(*g, out.latOf(r), out.lngOf(c));
                 if (!std::isnan(h)) out.at(r, c) = h;
             }
         }

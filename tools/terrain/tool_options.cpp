@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "strict_number.h"
+#include "terrain_pack.h"
 
 namespace {
 
 // Body names go into the pack and the provider's settings as one word.
 bool plainBodyName(const std::string& s) {
-    if (s.empty() || s.size() > 63) return false;
+    if (s.empty() || s.size() > qxpack::kMaxBodyName) return false;
     for (char c : s) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
                         c == '-' || c == '.';
@@ -50,7 +51,8 @@ bool parseToolOptions(const std::vector<std::string>& args, ToolOptions* out, st
             if (!needValue(args, i, error)) return false;
             o.body = args[++i];
             if (!plainBodyName(o.body)) {
-                *error = "body name '" + o.body + "': one word of letters, digits, '_', '-' or '.', at most 63";
+                *error = "body name '" + o.body + "': one word of letters, digits, '_', '-' or '.', at most " +
+                         std::to_string(qxpack::kMaxBodyName);
                 return false;
             }
         } else if (a == "--out") {
