@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <new>
 
@@ -159,8 +160,12 @@ bool Writing::run(const std::string& path, const WindowSource& source, const Wri
     std::FILE* f = f_;
     f_ = nullptr;
     if (std::fclose(f) != 0) return fail("cannot write " + part_);
-    std::remove(path.c_str());
-    if (std::rename(part_.c_str(), path.c_str()) != 0) return fail("cannot rename " + part_ + " to " + path);
+    // One step that replaces an older pack, on every platform: removing it
+    // first would lose it as well if the new one then could not take its
+    // place.
+    std::error_code ec;
+    std::filesystem::rename(part_, path, ec);
+    if (ec) return fail("cannot rename " + part_ + " to " + path + ": " + ec.message());
     part_.clear();
     return true;
 }

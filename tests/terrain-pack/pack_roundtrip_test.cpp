@@ -142,6 +142,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadWrite{"too_few_heights", [](qxpack::PackGrid&, std::vector<double>& h) { h.pop_back(); }, "15 heights"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PackFiles, WritingOverAnOlderPackReplacesItWhole) {
+    qxpack::PackGrid g = patchGrid(4, 4, 2, 2);
+    writeBytes("p.qxtp", {1, 2, 3});
+    std::string error;
+    ASSERT_TRUE(qxpack::writePack(path("p.qxtp"), g, postHeights(g), &error)) << error;
+    EXPECT_FALSE(fs::exists(path("p.qxtp.part")));
+    qxpack::PackReader pack;
+    ASSERT_TRUE(pack.open(path("p.qxtp"))) << pack.reason();
+    qxpack::TileCache cache(1 << 20);
+    EXPECT_NEAR(qxpack::heightAt(pack, cache, g.firstLat - g.latSpacing, g.firstLng + g.lngSpacing), postHeight(1, 1),
+                1e-6);
+}
+
+TEST_F(PackFiles, APackThatCannotTakeItsPlaceLeavesWhatStandsThere) {
+    // A folder stands where the pack would go: it stays as it is, with what
+    // is in it, and the new pack's partial file is gone.
+    qxpack::PackGrid g = patchGrid(4, 4, 2, 2);
+    fs::create_directories(path("p.qxtp"));
+    writeBytes("p.qxtp/keep", {7});
+    std::string error;
+    EXPECT_FALSE(qxpack::writePack(path("p.qxtp"), g, postHeights(g), &error));
+    EXPECT_NE(error.find("cannot rename"), std::string::npos) << error;
+    EXPECT_EQ(bytesOf("p.qxtp/keep"), (std::vector<uint8_t>{7}));
+    EXPECT_FALSE(fs::exists(path("p.qxtp.part")));
+}
+
 TEST_F(PackFiles, SourceGivingUpStopsTheWriteWithItsReason) {
     qxpack::PackGrid g = patchGrid(4, 4, 2, 2);
     int calls = 0;
