@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "host_landers.h"
 #include "quarrix/platform.h"
 #include "quarrix_host/plugins.h"
 #include "quarrix_host/world.h"
@@ -124,15 +125,7 @@ bool makeworld(const char* tree, int n) {
     if (ec) return false;
     OBJHANDLE body = qxhost::addBody(qxhost::makeBodyDesc(kBody, kRadius, 5.972e24));
     if (body == nullptr) return false;
-    for (int i = 0; i < n; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "Benchmark-Lander-%05d", i);
-        qxhost::VesselDesc vd = qxhost::makeVesselDesc(name, body);
-        vd.status = 1;
-        vd.surfLat = (n > 1) ? -1.05 + 2.1 * i / (n - 1) : 0.3;
-        vd.surfLng = std::remainder(i * 2.39996322972865332, 2 * kPi);
-        if (qxhost::addVessel(vd) == nullptr) return false;
-    }
+    if (!addbenchlanders(body, n)) return false;
     if (qxhost::loadPlugin("modules\\plugin\\Quarrix-core.dll") < 0) return false;
     qxhost::runSteps(5, kStep);
     qxhost::VesselDesc now;

@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "alloc_counter.h"
+#include "host_landers.h"
 #include "quarrix_host/plugins.h"
 #include "quarrix_host/world.h"
 
@@ -27,16 +27,7 @@ bool makeworld(int n) {
     qxhost::BodyDesc bd = qxhost::makeBodyDesc("Earth-Benchmark-World", 6371000.0, 5.972e24);
     OBJHANDLE body = qxhost::addBody(bd);
     if (body == nullptr) return false;
-    for (int i = 0; i < n; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "Benchmark-Lander-%05d", i);
-        qxhost::VesselDesc vd = qxhost::makeVesselDesc(name, body);
-        vd.status = 1;
-        vd.surfLat = (n > 1) ? -1.05 + 2.1 * i / (n - 1) : 0.3;
-        vd.surfLng = std::remainder(i * 2.39996322972865332, 2 * M_PI);
-        vd.surfHdg = 0.0;
-        if (qxhost::addVessel(vd) == nullptr) return false;
-    }
+    if (!addbenchlanders(body, n)) return false;
     const uint64_t a0 = heapallocations();
     if (qxhost::loadPlugin("modules\\plugin\\Quarrix-core.dll") < 0) return false;
     // Registration, the one host update per vessel as it settles on the
