@@ -1,5 +1,6 @@
 #include "surface_mfd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <new>
 
 #include "surface_terrain.h"
+#include "vessel_out_params.h"
 #include "vessel_status.h"
 
 #if defined(QUARRIX_REAL_SDK)
@@ -38,17 +40,22 @@ SurfaceMFD::~SurfaceMFD() {}
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
 
-// Metres to 0.1 m; what rounds to zero shows without a sign.
-void metres(char (&out)[24], double v) {
+// Metres to 0.1 m; what rounds to zero shows without a sign. A doubtful
+// value carries a "?" and one that is not a number is only "?".
+void metres(char (&out)[24], double v, bool doubtful = false) {
     if (!std::isfinite(v)) {
-        std::snprintf(out, sizeof out, "n/a");
-    } else if (std::fabs(v) < 0.05) {
-        std::snprintf(out, sizeof out, "0.0");
+        std::snprintf(out, sizeof out, doubtful ? "?" : "n/a");
+        return;
+    }
+    const char* const mark = doubtful ? "?" : "";
+    if (std::fabs(v) < 0.05) {
+        std::snprintf(out, sizeof out, "0.0%s", mark);
     } else if (std::fabs(v) < 1e9) {
-        std::snprintf(out, sizeof out, "%.1f", v);
+        std::snprintf(out, sizeof out, "%.1f%s", v, mark);
     } else {
-        std::snprintf(out, sizeof out, "%.2e", v);
+        std::snprintf(out, sizeof out, "%.2e%s", v, mark);
     }
 }
 
@@ -65,30 +72,134 @@ void addline(SurfaceLines& l, const char* format, ...) {
     ++l.count;
 }
 
+double distance(const VECTOR3& a, const VECTOR3& b) {
+    const double x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+// The vessel's footprint on the level plane beneath it: the longest side
+// and the smallest width (twice the area over the longest side) of its
+// touchdown points seen from above. Seen from above, points moved along the
+// vertical by the terrain under them keep their places, and a vessel pitched
+// in flight shows the footprint the ground sees.
+struct Footprint {
+    double longest, width;
+};
+
+Footprint footprintOf(VESSEL* vessel, OBJHANDLE body) {
+    Footprint f{0.0, 0.0};
+    if (body == nullptr) return f;
+    VECTOR3 g = {}, c = {};
+    vessel->GetGlobalPos(g);
+    oapiGetGlobalPos(body, &c);
+    VECTOR3 up = {g.x - c.x, g.y - c.y, g.z - c.z};
+    const double r = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+    if (!(r > 0.0) || !std::isfinite(r)) return f;
+    // The vertical in the vessel's frame: a kilometre up, brought in.
+    const double reach = 1000.0;
+    const VECTOR3 above = {g.x + up.x / r * reach, g.y + up.y / r * reach, g.z + up.z / r * reach};
+    VECTOR3 u = {};
+    vessel->Global2Local(above, u);
+    const double n = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+    if (!(n > 0.0) || !std::isfinite(n)) return f;
+    u = {u.x / n, u.y / n, u.z / n};
+    VECTOR3 p[3] = {};
+    vessel->GetTouchdownPoints(p[0], p[1], p[2]);
+    for (VECTOR3& q : p) {
+        const double along = q.x * u.x + q.y * u.y + q.z * u.z;
+        q = {q.x - along * u.x, q.y - along * u.y, q.z - along * u.z};
+    }
+    const double a = distance(p[0], p[1]), b = distance(p[1], p[2]), e = distance(p[2], p[0]);
+    const double longest = std::max(a, std::max(b, e));
+    const double s = 0.5 * (a + b + e);
+    const double area = std::sqrt(std::max(0.0, s * (s - a) * (s - b) * (s - e)));
+    if (std::isfinite(longest) && std::isfinite(area) && longest > 0.0) {
+        f.longest = longest;
+        f.width = 2.0 * area / longest;
+    }
+    return f;
+}
+
+const char* compassPoint(double azimuth) {
+    static const char* const points[8] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+    const int i = static_cast<int>(std::floor((azimuth + 22.5) / 45.0));
+    return points[((i % 8) + 8) % 8];
+}
+
+// What the display knows of the terrain under the vessel, and which of its
+// figures cannot all be right (see surface_mfd.h for the rules).
+struct SurfaceFigures {
+    double heights[3];   // under the touchdown points
+    double centre;       // under the vessel's centre (the probe)
+    bool centreData;     // the probe has a height there
+    bool slopeData;      // ... and a slope
+    double slope;        // radians
+    double downhill;     // degrees from north toward east
+    double limit;        // the largest height the body can have; 0: not known
+    bool badHeight[3], badCentre;  // rule 1
+    double worst;                  // the first height that broke rule 1
+    bool farFromCentre;            // rule 2
+    bool tooLevel;                 // rule 3
+};
+
+bool plausibleHeight(double h, double limit) {
+    return std::isfinite(h) && (!(limit > 0.0) || std::fabs(h) <= limit);
+}
+
+void judge(SurfaceFigures& f, const Footprint& foot) {
+    f.worst = 0.0;
+    bool any = false;
+    for (int k = 0; k < 3; ++k) {
+        f.badHeight[k] = !plausibleHeight(f.heights[k], f.limit);
+        if (f.badHeight[k] && !any) f.worst = f.heights[k];
+        any = any || f.badHeight[k];
+    }
+    f.badCentre = f.centreData && !plausibleHeight(f.centre, f.limit);
+    if (f.badCentre && !any) f.worst = f.centre;
+    any = any || f.badCentre;
+    f.farFromCentre = false;
+    f.tooLevel = false;
+    if (any || !f.centreData) return;
+    const double lo = std::min(f.heights[0], std::min(f.heights[1], f.heights[2]));
+    const double hi = std::max(f.heights[0], std::max(f.heights[1], f.heights[2]));
+    const double slope = f.slopeData ? f.slope : 0.0;
+    // Rule 2: the ground under the centre lies among the points' heights,
+    // give or take what the slope makes over the footprint and a metre.
+    const double margin = kCentreMargin + foot.longest * std::tan(std::min(slope, 80.0 * kDeg));
+    f.farFromCentre = f.centre < lo - margin || f.centre > hi + margin;
+    // Rule 3: on ground of this slope the points' heights differ by at least
+    // the footprint's width times its gradient, less the grid's rounding.
+    if (f.slopeData) f.tooLevel = hi - lo < foot.width * std::tan(std::min(slope, 80.0 * kDeg)) - kGridTolerance;
+}
+
 }  // namespace
 
-void composeSurfaceLines(SurfaceLines& l) {
+void composeSurfaceLines(SurfaceLines& l, VESSEL* vessel) {
     l.count = 0;
     const SurfaceTerrain& terrain = surfaceTerrain();
     if (terrain.probe == nullptr || terrain.contact == nullptr) {
         addline(l, "No terrain values from this collision module");
         return;
     }
-    const OBJHANDLE focus = oapiGetFocusObject();
-    VESSEL* vessel = focus != nullptr ? oapiGetVesselInterface(focus) : nullptr;
     if (vessel == nullptr) {
-        addline(l, "No focus vessel");
+        addline(l, "No vessel");
         return;
     }
+    const OBJHANDLE handle = vessel->GetHandle();
     char name[256] = {};
-    oapiGetObjectName(focus, name, 255);
+    oapiGetObjectName(handle, name, 255);
     addline(l, "%.40s", name);
 
     qxtContactState cs;
     std::memset(&cs, 0, sizeof cs);
     cs.size = sizeof cs;
-    const int state = terrain.contact(focus, &cs);
+    const int state = terrain.contact(handle, &cs);
     const char* const flight = vesselGetFlightStatus(vessel) == kStatusLanded ? "Landed" : "In flight";
+    char v[24];
+    // Up along the local vertical, from the horizon frame's second axis.
+    metres(v, vesselGetHorizonAirspeedVector(vessel).y);
+    char climb[48];
+    std::snprintf(climb, sizeof climb, "Vertical speed %s m/s", v);
     switch (state) {
         case QXT_OK:
             break;
@@ -97,10 +208,12 @@ void composeSurfaceLines(SurfaceLines& l) {
             return;
         case QXT_CONTACT_OFF:
             addline(l, "Terrain contact off");
+            addline(l, "%s", climb);
             addline(l, "%s", flight);
             return;
         case QXT_NOT_CURRENT:
             addline(l, "Terrain values not current");
+            addline(l, "%s", climb);
             addline(l, "%s", flight);
             return;
         default:
@@ -109,38 +222,75 @@ void composeSurfaceLines(SurfaceLines& l) {
             return;
     }
 
-    char v[24];
-    metres(v, cs.clearance);
-    addline(l, "Clearance %s m", v);
-
+    const OBJHANDLE bodyHandle = vessel->GetSurfaceRef();
     char body[256] = {};
-    oapiGetObjectName(vessel->GetSurfaceRef(), body, 255);
+    oapiGetObjectName(bodyHandle, body, 255);
     double lng = 0.0, lat = 0.0, rad = 0.0;
-    oapiGetEquPos(focus, &lng, &lat, &rad);
+    oapiGetEquPos(handle, &lng, &lat, &rad);
     qxtTerrainProbe probe;
     std::memset(&probe, 0, sizeof probe);
     probe.size = sizeof probe;
     const int probed = terrain.probe(body, lat, lng, &probe);
+
+    SurfaceFigures f{};
+    for (int k = 0; k < 3; ++k) f.heights[k] = cs.points[k].terrain;
+    f.centreData = (probed == QXT_OK || probed == QXT_PARTIAL_DATA) && probe.hasdata != 0;
+    f.centre = probe.height;
+    f.slopeData = probed == QXT_OK && probe.hasslope != 0 && std::isfinite(probe.slope) && probe.slope >= 0.0 &&
+                  probe.slope <= 0.5 * kPi;
+    f.slope = f.slopeData ? probe.slope : 0.0;
+    // The normal leans toward the fall line: its level part points downhill.
+    f.downhill = std::atan2(probe.east, probe.north) / kDeg;
+    if (!(f.downhill >= 0.0)) f.downhill += 360.0;
+    if (!std::isfinite(f.downhill) || f.downhill >= 360.0) f.downhill = 0.0;
+    const double radius = bodyHandle != nullptr ? oapiGetSize(bodyHandle) : 0.0;
+    f.limit = std::isfinite(radius) && radius > 0.0 ? kHeightFraction * radius : 0.0;
+    judge(f, footprintOf(vessel, bodyHandle));
+
+    const bool doubtfulPoints = f.badHeight[0] || f.badHeight[1] || f.badHeight[2] || f.farFromCentre || f.tooLevel;
+    metres(v, cs.clearance, doubtfulPoints || !std::isfinite(cs.clearance));
+    addline(l, "Clearance %s m", v);
+    addline(l, "%s", climb);
     if (probed == QXT_NO_TERRAIN_DATA) {
         addline(l, "No terrain data");
     } else {
         char h[3][24];
-        for (int k = 0; k < 3; ++k) metres(h[k], cs.points[k].terrain);
-        addline(l, "Terrain %s %s %s m", h[0], h[1], h[2]);
-        if (probed == QXT_OK && std::isfinite(probe.slope)) {
-            addline(l, "Slope %.1f deg", probe.slope * 180.0 / kPi);
+        for (int k = 0; k < 3; ++k) metres(h[k], f.heights[k], f.badHeight[k] || f.farFromCentre || f.tooLevel);
+        addline(l, "Terrain under points %s %s %s m", h[0], h[1], h[2]);
+        if (f.slopeData) {
+            const char* const mark = f.badCentre || f.tooLevel ? "?" : "";
+            const double degrees = f.slope / kDeg;
+            if (degrees < 0.05) {
+                addline(l, "Slope 0.0%s deg", mark);
+            } else {
+                addline(l, "Slope %.1f%s deg, downhill %s (%.1f deg)", degrees, mark, compassPoint(f.downhill),
+                        f.downhill < 359.95 ? f.downhill : 0.0);
+            }
         } else {
             addline(l, "Slope n/a");
         }
     }
     addline(l, "Contact %d of 3 points", cs.contacts);
     addline(l, "%s", flight);
+    if (f.badHeight[0] || f.badHeight[1] || f.badHeight[2] || f.badCentre) {
+        if (std::isfinite(f.worst)) {
+            metres(v, f.worst);
+            addline(l, "? Height %s m impossible on %.20s", v, body);
+        } else {
+            addline(l, "? Height not a number");
+        }
+    }
+    if (f.farFromCentre) {
+        metres(v, f.centre);
+        addline(l, "? Points far from the %s m under the centre", v);
+    }
+    if (f.tooLevel) addline(l, "? Points too level for the slope");
 }
 
 void SurfaceMFD::Update(HDC hDC) {
     Title(hDC, "3D Surface: N/I");
     SurfaceLines lines;
-    composeSurfaceLines(lines);
+    composeSurfaceLines(lines, pV);
     // Below the title, one line in every sixteenth of the height.
     const int pitch = H >= 16 ? static_cast<int>(H / 16) : 1;
     const int left = static_cast<int>(W / 20);

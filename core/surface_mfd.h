@@ -1,6 +1,6 @@
 // The "3D Surface" display mode: a title and two buttons without actions,
-// and below the title the focus vessel's terrain contact as the collision
-// module's exports give it.
+// and below the title the terrain contact of the vessel the display was
+// opened for, as the collision module's exports give it.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +28,35 @@ int registerSurfaceMFDMode();
 
 const DWORD kSurfaceMFDKey = 0x26;  // the host's key code of L
 
-// The lines the display draws below its title.
-constexpr int kSurfaceMaxLines = 8;
+// The lines the display draws below its title, for the display's own vessel
+// (null: none). Lengths to 0.1 m, speeds to 0.1 m/s, angles to 0.1 deg.
+//
+// Figures that cannot all be right are marked with a "?" after the number
+// (only "?" where there is no number), and a line starting "? " below says
+// which rule they broke:
+// 1. A terrain height (under a touchdown point, or the probe's under the
+//    centre) that is not finite or lies more than kHeightFraction of the
+//    body's radius from its mean radius: no body has such terrain, so the
+//    provider was not made for this body. Marks that height, the clearance
+//    and, for the centre's height, the slope.
+// 2. The ground under the centre lies more than kCentreMargin plus the
+//    footprint's longest side times the slope's gradient outside the range
+//    of the points' heights. Marks the points' heights and the clearance.
+// 3. The points' heights differ by less than the footprint's smallest width
+//    times the slope's gradient, less kGridTolerance for the 0.1 m rounding:
+//    on ground of that slope they cannot be so level ("Terrain 0.0 0.0 0.0 m"
+//    beside "Slope 1.6 deg"). Marks the points' heights, the clearance and
+//    the slope.
+// The footprint is the touchdown points seen from above (the plane across
+// the local vertical); rules 2 and 3 apply only where rule 1 holds and the
+// probe has a height under the centre.
+constexpr int kSurfaceMaxLines = 12;
 struct SurfaceLines {
     int count;
     char text[kSurfaceMaxLines][64];
 };
-void composeSurfaceLines(SurfaceLines& lines);
+void composeSurfaceLines(SurfaceLines& lines, VESSEL* vessel);
+
+constexpr double kHeightFraction = 0.1;
+constexpr double kCentreMargin = 2.0;   // metres
+constexpr double kGridTolerance = 0.1;  // metres

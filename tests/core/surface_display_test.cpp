@@ -70,26 +70,64 @@ TEST_F(SurfaceDisplay, WithAModuleOfTheSevenOnlyAPlainLine) {
 // The real module over level terrain 25 m high: the first step finds the
 // landed vessel 25 m deep in it (the host still has it on its sphere), the
 // next ones rest it on the terrain.
-TEST_F(SurfaceDisplay, WithTheRealModuleTheFocusVesselsContact) {
+TEST_F(SurfaceDisplay, WithTheRealModuleItsVesselsContact) {
     install("modules/collision.dll", "collision.dll");
     install("providers/test/relivex.dll", "relivex.dll");
     ASSERT_GE(loadCore(), 0);
     // Once the collision module holds the provider, its answer stays set.
     setProviderAnswer(kRadius + 25.0);
     const std::vector<std::string> first = drawAfterSteps(1);
-    ASSERT_EQ(6u, first.size());
+    ASSERT_EQ(7u, first.size());
     EXPECT_EQ("Clearance -25.0 m", first[1]);
-    EXPECT_EQ("Contact 3 of 3 points", first[4]);
-    const std::vector<std::string> expected = {"Lander", "Clearance 0.0 m", "Terrain 25.0 25.0 25.0 m",
-                                               "Slope 0.0 deg", "Contact 3 of 3 points", "Landed"};
+    EXPECT_EQ("Contact 3 of 3 points", first[5]);
+    const std::vector<std::string> expected = {"Lander", "Clearance 0.0 m", "Vertical speed 0.0 m/s",
+                                               "Terrain under points 25.0 25.0 25.0 m", "Slope 0.0 deg",
+                                               "Contact 3 of 3 points", "Landed"};
     EXPECT_EQ(expected, drawAfterSteps(2));
+}
+
+// A display opened for Lander while the focus is on Flyer, in flight high
+// above: it shows Lander's contact, not Flyer's.
+TEST_F(SurfaceDisplay, ShowsTheVesselItWasOpenedForNotTheFocus) {
+    install("modules/collision.dll", "collision.dll");
+    install("providers/test/relivex.dll", "relivex.dll");
+    qxhost::VesselDesc f = qxhost::makeVesselDesc("Flyer", body);
+    f.rpos = {kRadius + 3000.0, 0.0, 0.0};
+    const OBJHANDLE flyer = qxhost::addVessel(f);
+    ASSERT_NE(nullptr, flyer);
+    qxhost::setFocus(flyer);
+    ASSERT_GE(loadCore(), 0);
+    setProviderAnswer(kRadius + 25.0);
+    const std::vector<std::string> lines = drawAfterSteps(3);
+    ASSERT_EQ(7u, lines.size());
+    EXPECT_EQ("Lander", lines[0]);
+    EXPECT_EQ("Clearance 0.0 m", lines[1]);
+    EXPECT_EQ("Landed", lines[6]);
+    EXPECT_EQ(flyer, qxhost::focus());
+}
+
+// A provider answering heights no body of this size has (made for another
+// body): the display marks them and says so instead of showing them as the
+// ground.
+TEST_F(SurfaceDisplay, HeightsNoBodyOfThisSizeHasAreMarked) {
+    install("modules/collision.dll", "collision.dll");
+    install("providers/test/relivex.dll", "relivex.dll");
+    ASSERT_GE(loadCore(), 0);
+    setProviderAnswer(kRadius + 500000.0);
+    const std::vector<std::string> lines = drawAfterSteps(1);
+    ASSERT_EQ(8u, lines.size());
+    EXPECT_EQ("Lander", lines[0]);
+    EXPECT_EQ("Clearance -500000.0? m", lines[1]);
+    EXPECT_EQ("Terrain under points 500000.0? 500000.0? 500000.0? m", lines[3]);
+    EXPECT_EQ("Slope 0.0? deg", lines[4]);
+    EXPECT_EQ("? Height 500000.0 m impossible on Moon", lines[7]);
 }
 
 TEST_F(SurfaceDisplay, WithTheRealModuleAndNoProviderNoTerrainData) {
     install("modules/collision.dll", "collision.dll");
     ASSERT_GE(loadCore(), 0);
-    const std::vector<std::string> expected = {"Lander", "Clearance 0.0 m", "No terrain data", "Contact 3 of 3 points",
-                                               "Landed"};
+    const std::vector<std::string> expected = {"Lander", "Clearance 0.0 m", "Vertical speed 0.0 m/s",
+                                               "No terrain data", "Contact 3 of 3 points", "Landed"};
     EXPECT_EQ(expected, drawAfterSteps(2));
 }
 

@@ -1,6 +1,7 @@
 // The "3D Surface" display mode: registration, the display object the host
 // gets for message 1, and the object's labels, menu, buttons and title.
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,21 +179,22 @@ struct DisplayCase {
     int contactResult;
     int probeResult;
     bool landed;
-    bool focus;
+    bool hasVessel;
     std::vector<std::string> lines;
 };
 
-// In flight: 57.6 m above terrain 46.9 to 47.1 m (the heights before the
-// lift-off rule); landed: on terrain of 12.3 to 12.5 m, all three points.
+// In flight: 57.6 m above terrain 46.5 to 47.4 m (the heights before the
+// lift-off rule); landed: on terrain of 12.1 to 12.5 m, all three points.
+// Both differ across the footprint as much as a 3.2 deg slope makes them.
 qxtContactState flying() {
     qxtContactState c{};
     c.current = 1;
     c.collide = 1;
     c.clearance = 57.64;
     c.atl = 57.6;
-    c.points[0].terrain = 46.9;
+    c.points[0].terrain = 46.5;
     c.points[1].terrain = 47.0;
-    c.points[2].terrain = 47.1;
+    c.points[2].terrain = 47.4;
     return c;
 }
 
@@ -200,27 +202,53 @@ qxtContactState resting() {
     qxtContactState c = flying();
     c.clearance = -0.02;
     c.contacts = 3;
-    c.points[0].terrain = 12.3;
+    c.points[0].terrain = 12.1;
     c.points[1].terrain = 12.5;
     c.points[2].terrain = 12.4;
     for (qxtContactPoint& p : c.points) p.contact = 1;
     return c;
 }
 
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+
+// The probe's answer for ground of the given slope falling toward the given
+// azimuth (degrees from north toward east), its height under the centre.
+qxtTerrainProbe slopeProbe(double height, double slopeDeg, double downhillDeg) {
+    qxtTerrainProbe p{};
+    p.size = sizeof p;
+    p.hasdata = 1;
+    p.hasslope = 1;
+    p.height = height;
+    p.gridheight = height;
+    p.slope = slopeDeg * kDeg;
+    p.north = std::sin(p.slope) * std::cos(downhillDeg * kDeg);
+    p.east = std::sin(p.slope) * std::sin(downhillDeg * kDeg);
+    p.up = std::cos(p.slope);
+    p.spacing = 1.0;
+    return p;
+}
+
 const DisplayCase kDisplayCases[] = {
     {"InFlight", QXT_OK, QXT_OK, false, true,
-     {"Probe", "Clearance 57.6 m", "Terrain 46.9 47.0 47.1 m", "Slope 3.2 deg", "Contact 0 of 3 points", "In flight"}},
+     {"Probe", "Clearance 57.6 m", "Vertical speed 1.5 m/s", "Terrain under points 46.5 47.0 47.4 m",
+      "Slope 3.2 deg, downhill NE (45.0 deg)", "Contact 0 of 3 points", "In flight"}},
     {"Landed", QXT_OK, QXT_OK, true, true,
-     {"Probe", "Clearance 0.0 m", "Terrain 12.3 12.5 12.4 m", "Slope 3.2 deg", "Contact 3 of 3 points", "Landed"}},
+     {"Probe", "Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 12.1 12.5 12.4 m",
+      "Slope 3.2 deg, downhill NE (45.0 deg)", "Contact 3 of 3 points", "Landed"}},
     {"NoTerrainData", QXT_OK, QXT_NO_TERRAIN_DATA, false, true,
-     {"Probe", "Clearance 57.6 m", "No terrain data", "Contact 0 of 3 points", "In flight"}},
+     {"Probe", "Clearance 57.6 m", "Vertical speed 1.5 m/s", "No terrain data", "Contact 0 of 3 points",
+      "In flight"}},
     {"NoSlopeAround", QXT_OK, QXT_PARTIAL_DATA, false, true,
-     {"Probe", "Clearance 57.6 m", "Terrain 46.9 47.0 47.1 m", "Slope n/a", "Contact 0 of 3 points", "In flight"}},
-    {"ContactOff", QXT_CONTACT_OFF, QXT_OK, true, true, {"Probe", "Terrain contact off", "Landed"}},
-    {"NotCurrent", QXT_NOT_CURRENT, QXT_OK, false, true, {"Probe", "Terrain values not current", "In flight"}},
+     {"Probe", "Clearance 57.6 m", "Vertical speed 1.5 m/s", "Terrain under points 46.5 47.0 47.4 m", "Slope n/a",
+      "Contact 0 of 3 points", "In flight"}},
+    {"ContactOff", QXT_CONTACT_OFF, QXT_OK, true, true,
+     {"Probe", "Terrain contact off", "Vertical speed 0.0 m/s", "Landed"}},
+    {"NotCurrent", QXT_NOT_CURRENT, QXT_OK, false, true,
+     {"Probe", "Terrain values not current", "Vertical speed 1.5 m/s", "In flight"}},
     {"NotYetKnown", QXT_UNKNOWN_VESSEL, QXT_OK, false, true, {"Probe", "No terrain values yet"}},
     {"NotStarted", QXT_NOT_STARTED, QXT_OK, false, true, {"Probe", "Terrain contact not started"}},
-    {"NoFocusVessel", QXT_OK, QXT_OK, false, false, {"No focus vessel"}},
+    {"NoVessel", QXT_OK, QXT_OK, false, false, {"No vessel"}},
 };
 
 class SurfaceDisplay : public SurfaceMode, public ::testing::WithParamInterface<DisplayCase> {
@@ -236,31 +264,26 @@ protected:
     }
 };
 
-TEST_P(SurfaceDisplay, ShowsTheFocusVesselsTerrainBelowTheTitle) {
+TEST_P(SurfaceDisplay, ShowsItsVesselsTerrainBelowTheTitle) {
     const DisplayCase& c = GetParam();
     setLanded(c.landed);
-    if (!c.focus) {
-        // An empty world: no focus vessel.
-        qxhost::reset();
-    } else {
-        qxhost::setFocus(vessel);
+    if (!c.hasVessel) {
+        qxhost::closeMfd(display);
+        display = qxhost::openMfd(mode, 512, 256, nullptr);
+        ASSERT_NE(nullptr, display);
     }
     g_answers.contactResult = c.contactResult;
     g_answers.contact = c.landed ? resting() : flying();
     g_answers.probeResult = c.probeResult;
-    g_answers.probe.size = sizeof g_answers.probe;
+    g_answers.probe = slopeProbe(c.landed ? 12.3 : 47.0, c.probeResult == QXT_OK ? 3.2 : 0.0, 45.0);
     g_answers.probe.hasdata = c.probeResult != QXT_NO_TERRAIN_DATA;
     g_answers.probe.hasslope = c.probeResult == QXT_OK;
-    g_answers.probe.slope = c.probeResult == QXT_OK ? 3.2 * 3.14159265358979323846 / 180.0 : 0.0;
-    g_answers.probe.up = 1.0;
 
     qxhost::updateMfd(display);
     EXPECT_STREQ("3D Surface: N/I", qxhost::mfdTitle(display));
     EXPECT_EQ(c.lines, drawnLines(display));
-    if (!c.focus) {
-        // The reset forgot the display; it is this test's to delete.
-        delete display;
-        display = nullptr;
+    if (!c.hasVessel) {
+        EXPECT_EQ(0, g_answers.contactCalls + g_answers.probeCalls);
         return;
     }
     EXPECT_EQ(vessel, g_answers.askedVessel);
@@ -284,6 +307,188 @@ TEST_P(SurfaceDisplay, ShowsTheFocusVesselsTerrainBelowTheTitle) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfaceDisplay, ::testing::ValuesIn(kDisplayCases),
                          [](const ::testing::TestParamInfo<DisplayCase>& i) { return std::string(i.param.name); });
+
+// A display belongs to the vessel it was opened for, which need not be the
+// focus vessel: with the focus on another vessel elsewhere it still shows
+// its own vessel, and asks about it.
+TEST_F(SurfaceDisplay, ShowsItsOwnVesselNotTheFocusVessel) {
+    setLanded(true);
+    qxhost::VesselDesc d = qxhost::makeVesselDesc("Flyer", body);
+    d.rpos = {0.0, 0.0, 1737400.0 + 5000.0};
+    const OBJHANDLE flyer = qxhost::addVessel(d);
+    ASSERT_NE(nullptr, flyer);
+    qxhost::setFocus(flyer);
+    g_answers.contactResult = QXT_OK;
+    g_answers.contact = resting();
+    g_answers.probeResult = QXT_OK;
+    g_answers.probe = slopeProbe(12.3, 3.2, 45.0);
+    qxhost::updateMfd(display);
+    const std::vector<std::string> lines = drawnLines(display);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("Probe", lines.front());
+    EXPECT_EQ("Landed", lines.back());
+    EXPECT_EQ(vessel, g_answers.askedVessel);
+    double lng = 0.0, lat = 0.0, rad = 0.0;
+    oapiGetEquPos(vessel, &lng, &lat, &rad);
+    EXPECT_EQ(lat, g_answers.askedLat);
+    EXPECT_EQ(lng, g_answers.askedLng);
+}
+
+// The line of the slope, found by its start ("" when none is drawn).
+std::string slopeLine(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) {
+        if (l.compare(0, 6, "Slope ") == 0) return l;
+    }
+    return "";
+}
+
+struct DownhillCase {
+    const char* why;
+    double slopeDeg, downhillDeg;
+    const char* line;
+};
+
+const DownhillCase kDownhill[] = {
+    {"falling north", 3.2, 0.0, "Slope 3.2 deg, downhill N (0.0 deg)"},
+    {"falling east", 3.2, 90.0, "Slope 3.2 deg, downhill E (90.0 deg)"},
+    {"falling south by south west", 3.2, 200.0, "Slope 3.2 deg, downhill S (200.0 deg)"},
+    {"falling south west", 12.5, 225.0, "Slope 12.5 deg, downhill SW (225.0 deg)"},
+    {"falling north west", 3.2, 315.0, "Slope 3.2 deg, downhill NW (315.0 deg)"},
+    {"just west of north", 3.2, 359.7, "Slope 3.2 deg, downhill N (359.7 deg)"},
+    {"level to the last digit", 0.04, 120.0, "Slope 0.0 deg"},
+};
+
+class Downhill : public SurfaceDisplay {};
+
+// The direction downhill is the level part of the probe's normal, given as
+// a compass point and degrees from north toward east.
+TEST_F(Downhill, EachDirectionNamedFromTheNormal) {
+    setLanded(true);
+    g_answers.contactResult = QXT_OK;
+    for (const DownhillCase& c : kDownhill) {
+        g_answers.contact = resting();
+        // Heights that differ as much as the steepest of these slopes makes them.
+        g_answers.contact.points[0].terrain = 11.0;
+        g_answers.probeResult = QXT_OK;
+        g_answers.probe = slopeProbe(12.3, c.slopeDeg, c.downhillDeg);
+        qxhost::updateMfd(display);
+        EXPECT_EQ(c.line, slopeLine(drawnLines(display))) << c.why;
+    }
+}
+
+// Figures that cannot all be right carry a "?" and a line that says why;
+// figures that can be right are drawn as they come. The vessel is landed,
+// upright on the sphere: its footprint, seen from above, has a longest side
+// of 8.5 m and a smallest width of 5.6 m.
+struct DoubtCase {
+    const char* why;
+    double heights[3];
+    double clearance;
+    double centre;  // under the vessel's centre; not a number: no data there
+    double slopeDeg;
+    std::vector<std::string> lines;  // from the clearance on
+};
+
+const double kNoData = std::nan("");
+const double kAlien = -3189499.0;  // a height from a provider made for another body
+
+const DoubtCase kDoubts[] = {
+    {"a provider made for another body",
+     {kAlien, kAlien, kAlien}, 3189501.0, kAlien, 1.6,
+     {"Clearance 3189501.0? m", "Vertical speed 0.0 m/s", "Terrain under points -3189499.0? -3189499.0? -3189499.0? m",
+      "Slope 1.6? deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+      "? Height -3189499.0 m impossible on Moon"}},
+    {"one point's height not a number",
+     {kNoData, 12.5, 12.4}, kNoData, 12.3, 3.2,
+     {"Clearance ? m", "Vertical speed 0.0 m/s", "Terrain under points ? 12.5 12.4 m",
+      "Slope 3.2 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+      "? Height not a number"}},
+    {"only the height under the centre beyond a tenth of the radius",
+     {12.1, 12.5, 12.4}, 0.0, 174000.0, 3.2,
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 12.1 12.5 12.4 m",
+      "Slope 3.2? deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+      "? Height 174000.0 m impossible on Moon"}},
+    {"heights just within a tenth of the radius",
+     {173700.0, 173700.0, 173700.0}, 0.0, 173700.0, 0.0,
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 173700.0 173700.0 173700.0 m",
+      "Slope 0.0 deg", "Contact 3 of 3 points", "Landed"}},
+    {"points level beside a 1.6 deg slope",
+     {0.0, 0.0, 0.0}, 0.0, 0.0, 1.6,
+     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Terrain under points 0.0? 0.0? 0.0? m",
+      "Slope 1.6? deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+      "? Points too level for the slope"}},
+    {"points level beside a slope the rounding can hide",
+     {0.0, 0.0, 0.0}, 0.0, 0.0, 0.5,
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 0.0 0.0 0.0 m",
+      "Slope 0.5 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed"}},
+    {"points as far apart as the slope makes them",
+     {0.0, 0.1, 0.2}, 0.0, 0.1, 1.6,
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 0.0 0.1 0.2 m",
+      "Slope 1.6 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed"}},
+    {"points at the sphere over terrain 39 m high",
+     {0.0, 0.0, 0.0}, 0.0, 39.0, 0.0,
+     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Terrain under points 0.0? 0.0? 0.0? m", "Slope 0.0 deg",
+      "Contact 3 of 3 points", "Landed", "? Points far from the 39.0 m under the centre"}},
+    {"the centre within two metres of the points",
+     {47.0, 47.0, 47.0}, 0.0, 48.9, 0.0,
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 47.0 47.0 47.0 m", "Slope 0.0 deg",
+      "Contact 3 of 3 points", "Landed"}},
+    {"the centre's 12 deg slope covering its distance from the points",
+     {40.0, 40.5, 41.2}, 0.0, 44.0, 12.0,
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 40.0 40.5 41.2 m",
+      "Slope 12.0 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed"}},
+    {"no data under the centre: nothing to hold the points against",
+     {0.0, 0.0, 0.0}, 0.0, kNoData, 0.0,
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "No terrain data", "Contact 3 of 3 points", "Landed"}},
+};
+
+class Doubts : public SurfaceDisplay {};
+
+TEST_F(Doubts, FiguresThatCannotBeRightAreMarked) {
+    setLanded(true);
+    g_answers.contactResult = QXT_OK;
+    for (const DoubtCase& c : kDoubts) {
+        g_answers.contact = resting();
+        for (int k = 0; k < 3; ++k) g_answers.contact.points[k].terrain = c.heights[k];
+        g_answers.contact.clearance = c.clearance;
+        g_answers.probe = slopeProbe(c.centre, c.slopeDeg, 90.0);
+        g_answers.probeResult = QXT_OK;
+        if (std::isnan(c.centre)) {
+            g_answers.probeResult = QXT_NO_TERRAIN_DATA;
+            g_answers.probe.hasdata = g_answers.probe.hasslope = 0;
+        }
+        qxhost::updateMfd(display);
+        std::vector<std::string> lines = drawnLines(display);
+        ASSERT_FALSE(lines.empty()) << c.why;
+        EXPECT_EQ("Probe", lines.front()) << c.why;
+        lines.erase(lines.begin());
+        EXPECT_EQ(c.lines, lines) << c.why;
+    }
+}
+
+// Seen from above: a vessel turned on its side in flight shows the ground a
+// footprint of no width, so level points say nothing against the slope;
+// upside down its footprint is whole again.
+TEST_F(Doubts, TheFootprintIsSeenFromAbove) {
+    g_answers.contactResult = QXT_OK;
+    g_answers.contact = flying();
+    for (qxtContactPoint& p : g_answers.contact.points) p.terrain = 0.0;
+    g_answers.probeResult = QXT_OK;
+    g_answers.probe = slopeProbe(0.0, 1.6, 90.0);
+    const std::string doubt = "? Points too level for the slope";
+    for (const double roll : {0.0, kPi / 2}) {
+        qxhost::VesselDesc d;
+        ASSERT_TRUE(qxhost::getVessel(vessel, &d));
+        // Above the body's global +x side; unturned, the vessel's own up
+        // lies level, turned a quarter about its z axis it points down.
+        d.arot = {0.0, 0.0, roll};
+        ASSERT_TRUE(qxhost::setVessel(vessel, d));
+        qxhost::updateMfd(display);
+        const std::vector<std::string> lines = drawnLines(display);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(roll != 0.0, lines.back() == doubt) << "roll " << roll << ": " << lines.back();
+    }
+}
 
 TEST_F(SurfaceMode, TextDrawnOutsideAnUpdateIsNotKept) {
     char dc;
