@@ -296,6 +296,227 @@ TEST(ResultSvg, LegendFitsFortyVesselsWithDistinctLines) {
     EXPECT_EQ(count(svg.substr(time), "stroke-dasharray=\"5 7\""), 2 * n) << "one resting height per vessel";
 }
 
+// The text of the element starting at `at`.
+std::string elementText(const std::string& svg, size_t at) {
+    const size_t from = svg.find('>', at) + 1;
+    return svg.substr(from, svg.find("</text>", from) - from);
+}
+
+// The part of the picture that vessel panel `index` (from 0) draws.
+std::string panelOf(const std::string& svg, size_t index) {
+    const size_t from = svg.find(">" + std::to_string(index + 1) + ". ");
+    size_t to = svg.find(">" + std::to_string(index + 2) + ". ", from);
+    const size_t time = svg.find(">Altitude of the centre of gravity");
+    if (to == std::string::npos || to > time) to = time;
+    if (from == std::string::npos || from > to) return "";
+    return svg.substr(svg.rfind("<text ", from), to - svg.rfind("<text ", from));
+}
+
+// Tick labels of one axis of a panel: value and the pixel they mark.
+struct Tick {
+    double value, pixel;
+};
+
+std::vector<Tick> ticks(const std::string& panel, bool yAxis) {
+    std::vector<Tick> out;
+    for (size_t p = panel.find("<text "); p != std::string::npos; p = panel.find("<text ", p + 1)) {
+        if (attributeText(panel, p, "class") != "tick") continue;
+        const std::string anchor = attributeText(panel, p, "text-anchor");
+        if (anchor != (yAxis ? "end" : "middle") || !attributeText(panel, p, "transform").empty()) continue;
+        const std::string text = elementText(panel, p);
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size()) continue;
+        // y labels sit 4 px below their grid line; x labels are centred on theirs.
+        out.push_back({v, yAxis ? attribute(panel, p, "y") - 4.0 : attribute(panel, p, "x")});
+    }
+    return out;
+}
+
+// The stated exaggeration of a panel, and the one its axes draw.
+double statedExaggeration(const std::string& panel) {
+    const size_t at = panel.find("vertical exaggeration ");
+    return at == std::string::npos ? std::nan("") : std::strtod(panel.c_str() + at + 22, nullptr);
+}
+
+double drawnExaggeration(const std::string& panel, double metresPerXUnit) {
+    const std::vector<Tick> y = ticks(panel, true), x = ticks(panel, false);
+    if (y.size() < 2 || x.size() < 2) return std::nan("");
+    const double up = std::fabs((y.back().pixel - y.front().pixel) / (y.back().value - y.front().value));
+    const double along =
+        std::fabs((x.back().pixel - x.front().pixel) / ((x.back().value - x.front().value) * metresPerXUnit));
+    return up / along;
+}
+
+// A vessel resting on a mountain 2.8 to 3 km high, put down on the sphere
+// at first: its panel's heights cover the mountain and its path, not the
+// sphere far below, and the exaggeration it states is the one drawn.
+RunResult mountainRun() {
+    RunResult r = sampleRun();
+    r.radius = 200000.0;
+    r.vessels.resize(1);
+    VesselResult& v = r.vessels[0];
+    v.alt = 3002.0;
+    v.pointHeight[0] = v.pointHeight[1] = v.pointHeight[2] = 3000.0;
+    v.track.clear();
+    v.trackAlong.clear();
+    for (int i = 0; i < 5; ++i) {
+        TrackSample s;
+        s.t = 0.1 + 0.2 * i;
+        s.landed = true;
+        s.alt = i == 0 ? 2.0 : 3002.0;
+        v.track.push_back(s);
+        v.trackAlong.push_back(0.0);
+    }
+    v.profile.clear();
+    for (int i = -10; i <= 10; ++i) v.profile.push_back({150.0 * i, 3000.0 - 2.0 * i * i});
+    return r;
+}
+
+TEST(ResultSvg, HeightsCoverTheDataAndTheStatedExaggerationIsTheDrawnOne) {
+    const std::string svg = resultSvg(mountainRun());
+    const std::string panel = panelOf(svg, 0);
+    ASSERT_FALSE(panel.empty());
+    const std::vector<Tick> y = ticks(panel, true);
+    ASSERT_GE(y.size(), 2u);
+    EXPECT_GE(y.front().value, 2700.0) << "the axis is not pinned at the mean radius";
+    EXPECT_LE(y.back().value, 3100.0);
+    const double stated = statedExaggeration(panel), drawn = drawnExaggeration(panel, 1000.0);
+    EXPECT_GT(stated, 1.0) << "the mountain is drawn taller than it is, as the picture's subtitle says";
+    EXPECT_NEAR(stated, drawn, 0.05 * drawn);
+    EXPECT_NE(panel.find("path from t = 0.3 s, on the sphere at 0.1 s"), std::string::npos)
+        << "the first sample, on the sphere, is left out and said so";
+    EXPECT_EQ(panel.find("stroke-dasharray=\"6 4\""), std::string::npos) << "the mean radius lies outside the plot";
+    // The same holds for the panels of the sample run and of flatter ground.
+    for (const RunResult& run : {sampleRun(), manyVessels(3)}) {
+        const std::string s = resultSvg(run);
+        for (size_t i = 0; i < run.vessels.size(); ++i) {
+            const std::string p = panelOf(s, i);
+            EXPECT_NEAR(statedExaggeration(p), drawnExaggeration(p, 1.0), 0.05 * drawnExaggeration(p, 1.0)) << i;
+        }
+    }
+    EXPECT_EQ(svg.find("Heights are drawn larger"), std::string::npos);
+}
+
+TEST(ResultSvg, AFactorBelowOneSaysTheHeightsAreDrawnFlatter) {
+    RunResult r = mountainRun();
+    // Falling from 10 km: the path's heights need the room.
+    r.vessels[0].track.front().alt = 10000.0;
+    r.vessels[0].track.front().landed = false;
+    const std::string panel = panelOf(resultSvg(r), 0);
+    const double stated = statedExaggeration(panel);
+    EXPECT_LT(stated, 1.0);
+    EXPECT_NE(panel.find("x (drawn flatter)"), std::string::npos);
+    EXPECT_NEAR(stated, drawnExaggeration(panel, 1000.0), 0.05);
+}
+
+struct WayCase {
+    const char* why;
+    VesselResult::ProfileWay way;
+    double azimuth, slope;
+    const char* axis;
+    const char* from;
+    const char* to;
+};
+
+const WayCase kWays[] = {
+    {"a vessel that did not move", VesselResult::kWestToEast, 90.0, 0.0, "along the ground, west to east, m", "W",
+     "E"},
+    {"one that moved north east", VesselResult::kAlongTheWay, 47.0, 0.0, "along its way, toward NE (47\u00b0), m",
+     "SW", "NE"},
+    {"one that moved south west", VesselResult::kAlongTheWay, 250.0, 0.0, "along its way, toward W (250\u00b0), m",
+     "E", "W"},
+    {"one resting on a slope falling south", VesselResult::kSteepest, 180.0, 37.5,
+     "down the steepest way (37.5\u00b0), toward S (180\u00b0), m", "N", "S"},
+};
+
+class ProfileWay : public ::testing::TestWithParam<WayCase> {};
+
+// Each profile says which way it runs, on its axis and at its two ends.
+TEST_P(ProfileWay, TheAxisAndItsEndsNameTheWay) {
+    const WayCase& c = GetParam();
+    RunResult r = sampleRun();
+    r.vessels.resize(1);
+    r.vessels[0].profileWay = c.way;
+    r.vessels[0].profileAzimuth = c.azimuth;
+    r.vessels[0].profileSlope = c.slope;
+    const std::string panel = panelOf(resultSvg(r), 0);
+    EXPECT_NE(panel.find(std::string(">") + c.axis + "</text>"), std::string::npos) << panel;
+    const size_t from = panel.find("text-anchor=\"start\" class=\"tick\">");
+    const size_t to = panel.find("text-anchor=\"end\" class=\"tick\">", panel.find(c.axis));
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(elementText(panel, panel.rfind("<text ", from)), c.from);
+    EXPECT_EQ(elementText(panel, panel.rfind("<text ", to)), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileWay, ::testing::ValuesIn(kWays), casenames::ByWhy());
+
+// Paths that coincide take turns in dashes of their colours, each offset
+// by one turn, and a note under the legend names them; a path of its own
+// keeps its style.
+TEST(ResultSvg, CoincidingPathsAreToldApart) {
+    RunResult r = manyVessels(4);
+    for (TrackSample& s : r.vessels[0].track) s.alt += 50.0;  // a path of its own
+    const std::string svg = resultSvg(r);
+    const size_t time = svg.find(">Altitude of the centre of gravity");
+    std::vector<std::string> dashes, offsets;
+    for (size_t p = svg.find("<polyline", time); p != std::string::npos; p = svg.find("<polyline", p + 1)) {
+        dashes.push_back(attributeText(svg, p, "stroke-dasharray"));
+        offsets.push_back(attributeText(svg, p, "stroke-dashoffset"));
+    }
+    ASSERT_EQ(dashes.size(), 4u);
+    EXPECT_EQ(dashes[0], "");
+    EXPECT_EQ(offsets[0], "");
+    for (size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(dashes[i], "12 24") << i;
+        EXPECT_EQ(offsets[i], std::to_string(12 * (i - 1))) << i;
+    }
+    EXPECT_NE(svg.find(">Paths that coincide, drawn in turns of their colours: 2, 3, 4.</text>"), std::string::npos);
+    // Forty identical paths: every one of them named in notes that fit across.
+    const std::string forty = resultSvg(manyVessels(40));
+    const double height = attribute(forty, forty.find("<svg "), "height");
+    size_t named = 0;
+    for (size_t p = forty.find("class=\"note\""); p != std::string::npos; p = forty.find("class=\"note\"", p + 1)) {
+        const size_t text = forty.rfind("<text ", p);
+        const std::string note = elementText(forty, text);
+        EXPECT_LE(note.size(), 150u);
+        EXPECT_LT(attribute(forty, text, "y"), height);
+        for (size_t k = 0; k < note.size(); ++k) {
+            named += std::isdigit(static_cast<unsigned char>(note[k])) &&
+                     (k == 0 || !std::isdigit(static_cast<unsigned char>(note[k - 1])));
+        }
+    }
+    EXPECT_EQ(named, 40u);
+}
+
+// Without terrain the profile panels show the smooth sphere as a line, not
+// filled as terrain would be, and say so.
+TEST(ResultSvg, TheSmoothSphereIsALineNotTerrain) {
+    RunResult r = sampleRun();
+    r.terrain = false;
+    for (VesselResult& v : r.vessels) {
+        for (ProfilePoint& p : v.profile) p.height = 0.0;
+    }
+    const std::string svg = resultSvg(r);
+    EXPECT_EQ(count(svg, "<polygon"), 0u);
+    EXPECT_NE(svg.find("smooth sphere of radius 1000 m (solid grey line)"), std::string::npos);
+    EXPECT_EQ(count(svg, "stroke=\"#555\" stroke-width=\"2\""), 2u) << "the sphere's line in each panel";
+    EXPECT_NE(svg.find("rests at the sphere, 0 + cogelev 2.0 = 2.0 m"), std::string::npos);
+    EXPECT_EQ(count(resultSvg(sampleRun()), "<polygon"), 2u) << "with terrain, terrain is filled";
+}
+
+// The short caption of large figures still names what it adds.
+TEST(ResultSvg, TheShortCaptionNamesCogelev) {
+    RunResult r = manyVessels(1);
+    r.vessels[0].alt = -123456.7;
+    r.vessels[0].cogelev = 9876.5;
+    r.vessels[0].pointHeight[0] = r.vessels[0].pointHeight[1] = r.vessels[0].pointHeight[2] = -99999.9;
+    const std::string svg = resultSvg(r);
+    EXPECT_NE(svg.find(">at -123456.7 m; rests at terrain -99999.9 + cogelev 9876.5 = -90123.4 m</text>"),
+              std::string::npos);
+}
+
 TEST(NumberText, DropsTheSignOfValuesThatRoundToZero) {
     EXPECT_EQ(numberText("%.3f", -0.0004), "0.000");
     EXPECT_EQ(numberText("%.1f", -0.0), "0.0");

@@ -437,3 +437,45 @@ TEST_P(ContactState, AgreesWithTheHostOverTheWholeRun) {
 INSTANTIATE_TEST_SUITE_P(Runs, ContactState, ::testing::ValuesIn(kContactRuns), casenames::ByWhy());
 
 }  // namespace
+
+namespace {
+
+// Each vessel's profile runs along its way; for a vessel that did not move,
+// west to east, or down the steepest way where its ground falls mostly
+// north or south: a hill north of Sider makes its ground fall south, Plain
+// stands on level ground, Walker moves north.
+TEST(RunPicture, EachProfileRunsTheWayThatShowsTheGround) {
+    const fs::path dir = testFolder("profile-ways");
+    const std::string text =
+        "steps 20\n"
+        "terrain sample\n"
+        "provider waves 0\n"
+        "provider features none\n"
+        "provider hill 0.08 1 300 250\n"
+        "body Selene\n"
+        "  radius 200000\n"
+        "  gravity 1.62\n"
+        "vessel Sider\n  position 0 1\n  landed\n" + touchdownAt(-2.0) +
+        "vessel Plain\n  position 0 3\n  landed\n" + touchdownAt(-2.0) +
+        "vessel Walker\n  position 0 5\n  altitude 100\n  velocity 0 20 0\n" + touchdownAt(-2.0);
+    const Outcome o = runRunner(dir, writeScenario(dir, "ways", text).string() + " --quiet --out " + dir.string());
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::string svg = readText(dir / "ways.svg");
+    // The x axis's name in the vessel's panel, without its unit.
+    const auto axisOf = [&](const std::string& vessel) {
+        const size_t panel = svg.find(". " + vessel + ":");
+        if (panel == std::string::npos) return std::string();
+        const size_t from = std::min(svg.find(">along ", panel), svg.find(">down the steepest way", panel));
+        if (from == std::string::npos) return std::string();
+        const size_t end = svg.find("</text>", from);
+        const size_t unit = svg.rfind(", ", end);
+        return svg.substr(from + 1, unit - from - 1);
+    };
+    const std::string sider = axisOf("Sider");
+    EXPECT_EQ(sider.compare(0, 23, "down the steepest way ("), 0) << sider;
+    EXPECT_NE(sider.find("toward S (180\u00b0)"), std::string::npos) << sider;
+    EXPECT_EQ(axisOf("Plain"), "along the ground, west to east");
+    EXPECT_EQ(axisOf("Walker"), "along its way, toward N (0\u00b0)");
+}
+
+}  // namespace

@@ -44,7 +44,15 @@ struct VesselResult {
     VECTOR3 applied[3] = {};      // touchdown points the host has now
     int updates = 0, pushes = 0;
 
-    // Profile line and where the track lies along it.
+    // Profile line and where the track lies along it. It runs along the
+    // vessel's way over the ground; for a vessel that did not move, west to
+    // east, or down the steepest way where the ground under it falls mostly
+    // north or south. profileAzimuth is the way its distances grow, degrees
+    // from north toward east at the vessel's final place.
+    enum ProfileWay { kWestToEast, kAlongTheWay, kSteepest };
+    ProfileWay profileWay = kWestToEast;
+    double profileAzimuth = 90.0;
+    double profileSlope = 0.0;  // degrees; the steepest way's, where that is the profile's
     std::vector<ProfilePoint> profile;
     std::vector<double> trackAlong;  // one per track sample
 };

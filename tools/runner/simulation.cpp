@@ -198,8 +198,33 @@ TrackSample sample(const VesselRun& run, const qxtTerrainApi& api, const qxtTerr
     return s;
 }
 
+// The ground's fall at a place: the gradient over chords kGradientChord
+// metres long east-west and north-south (from the terrain API's heights,
+// which every module has).
+constexpr double kGradientChord = 50.0;
+
+void gradientAt(OBJHANDLE body, double radius, const VECTOR3& p, const VECTOR3& east, const VECTOR3& north,
+                const qxtTerrainApi& api, const std::string& bodyName, double* ge, double* gn) {
+    const auto height = [&](const VECTOR3& along, double metres) {
+        const double a = metres / radius;
+        const VECTOR3 r = vadd(vscale(p, std::cos(a)), vscale(along, std::sin(a)));
+        double lat = 0.0, lng = 0.0;
+        qxhost::relativeToEqu(body, r, &lat, &lng, nullptr);
+        return terrainAt(api, bodyName, lat, lng);
+    };
+    const double h = 0.5 * kGradientChord;
+    *ge = (height(east, h) - height(east, -h)) / kGradientChord;
+    *gn = (height(north, h) - height(north, -h)) / kGradientChord;
+}
+
+// A vessel that did not move gets the steepest way where it is at least this
+// steep and the west-east line would show less than this part of its gradient.
+constexpr double kSteepestFrom = 1.0;     // degrees
+constexpr double kWestEastShare = 0.7;
+
 // The profile line: through the vessel's final place, along its way over the
-// ground (east when it did not move), long enough to show the track.
+// ground, long enough to show the track; for a vessel that did not move, west
+// to east or the steepest way (see run_result.h).
 void profile(VesselResult* v, OBJHANDLE body, double radius, const qxtTerrainApi& api, const std::string& bodyName) {
     if (v->track.empty()) return;
     const TrackSample& a = v->track.front();
@@ -209,8 +234,25 @@ void profile(VesselResult* v, OBJHANDLE body, double radius, const qxtTerrainApi
     VECTOR3 east, north, up;
     localFrame(body, b.lat * kDeg, b.lng * kDeg, &east, &north, &up);
     VECTOR3 t = vsub(q, vscale(p, vdot(q, p)));
-    // Along the way it came, pointing forward: the start lies at negative distances.
-    t = std::sqrt(vdot(t, t)) * radius > 1.0 ? vscale(vunit(t), -1.0) : east;
+    if (std::sqrt(vdot(t, t)) * radius > 1.0) {
+        // Along the way it came, pointing forward: the start lies at negative distances.
+        t = vscale(vunit(t), -1.0);
+        v->profileWay = VesselResult::kAlongTheWay;
+    } else {
+        t = east;
+        v->profileWay = VesselResult::kWestToEast;
+        double ge = 0.0, gn = 0.0;
+        gradientAt(body, radius, p, east, north, api, bodyName, &ge, &gn);
+        const double g = std::sqrt(ge * ge + gn * gn);
+        if (std::isfinite(g) && std::atan(g) >= kSteepestFrom * kDeg && std::fabs(ge) < kWestEastShare * g) {
+            t = vunit(vadd(vscale(east, -ge / g), vscale(north, -gn / g)));
+            v->profileWay = VesselResult::kSteepest;
+            v->profileSlope = std::atan(g) / kDeg;
+        }
+    }
+    double azimuth = std::atan2(vdot(t, east), vdot(t, north)) / kDeg;
+    if (azimuth < 0.0) azimuth += 360.0;
+    v->profileAzimuth = azimuth >= 360.0 ? 0.0 : azimuth;
     double extent = 0.0;
     for (const TrackSample& s : v->track) {
         const VECTOR3 r = vunit(qxhost::equToRelative(body, s.lat * kDeg, s.lng * kDeg, 1.0));
