@@ -164,7 +164,7 @@ void judge(SurfaceFigures& f, const Footprint& foot) {
     const double hi = std::max(f.heights[0], std::max(f.heights[1], f.heights[2]));
     const double slope = f.slopeData ? f.slope : 0.0;
     // Rule 2: the ground under the centre lies among the points' heights,
-    // give or take what the slope makes over the footprint and a metre.
+    // give or take what the slope makes over the footprint, and a margin.
     const double margin = kCentreMargin + foot.longest * std::tan(std::min(slope, 80.0 * kDeg));
     f.farFromCentre = f.centre < lo - margin || f.centre > hi + margin;
     // Rule 3: on ground of this slope the points' heights differ by at least
