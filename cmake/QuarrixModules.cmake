@@ -68,17 +68,35 @@ function(qx_wine_test)
     endif()
 endfunction()
 
+# The exit code of a whole GoogleTest program run whose tests were skipped
+# (tests/support/gtest_skip_main.h).
+set(QX_SKIPPED_EXIT 77)
+
+# qx_gtest_whole(<target>) / qx_skip_exit(<test>...)
+# A GoogleTest program that CTest runs whole links the main that ends a run
+# with skipped tests with QX_SKIPPED_EXIT; its CTest tests count that exit
+# as skipped, on every target alike.
+function(qx_gtest_whole target)
+    target_link_libraries(${target} PRIVATE GTest::gtest quarrix_gtest_skip_main)
+endfunction()
+function(qx_skip_exit)
+    set_tests_properties(${ARGN} PROPERTIES SKIP_RETURN_CODE ${QX_SKIPPED_EXIT})
+endfunction()
+
 # qx_add_gtest(<target>)
 # Registers a GoogleTest program with CTest, run from the staged tree. Natively
-# each test case is its own CTest test; under Wine one run per program keeps
-# start-up costs down.
+# each test case is its own CTest test (GoogleTest's own skip mark makes it
+# skipped); under Wine one run per program keeps start-up costs down, and a
+# run with skipped tests is skipped.
 include(GoogleTest)
 function(qx_add_gtest target)
-    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
     if(CMAKE_CROSSCOMPILING)
+        qx_gtest_whole(${target})
         add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${QX_STAGE_DIR})
+        qx_skip_exit(${target})
         qx_wine_test(${target})
     else()
+        target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
         gtest_discover_tests(${target} WORKING_DIRECTORY ${QX_STAGE_DIR}
             DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     endif()
