@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "quarrix/math_constants.h"
 #include "surface_terrain.h"
 #include "vessel_status.h"
 
@@ -36,8 +37,6 @@ SurfaceMFD::SurfaceMFD(DWORD w, DWORD h, VESSEL* vessel) : MFD(w, h, vessel) {}
 SurfaceMFD::~SurfaceMFD() {}
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Metres to 0.1 m; what rounds to zero shows without a sign.
 void metres(char (&out)[24], double v) {
