@@ -6,7 +6,7 @@
 #include "registry.h"
 #include "solver.h"
 
-#include "quarrix/platform.h"
+#include "quarrix/win32_calls.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "qxvar.h"
 #include "registry.h"
 
-#include "quarrix/platform.h"
+#include "quarrix/win32_calls.h"
 
 namespace {
 

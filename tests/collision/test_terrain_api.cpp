@@ -17,7 +17,7 @@
 #include "qxvar.h"
 #include "registry.h"
 
-#include "quarrix/platform.h"
+#include "quarrix/win32_calls.h"
 
 using qxfake::FakeBridge;
 using qxfake::FakeCall;
