@@ -80,24 +80,27 @@ void heappeakreset() { heappeak = heapbytes; }
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Never inlined: a tool that puts its own allocator in their place (Valgrind)
+// then has every new and every delete, and none of them reaches the count.
+#define QX_SOAK_HEAP __attribute__((noinline))
+QX_SOAK_HEAP void* operator new(std::size_t size) {
     void* p = heapallocate(size);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
-void* operator new[](std::size_t size) {
+QX_SOAK_HEAP void* operator new[](std::size_t size) {
     void* p = heapallocate(size);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return heapallocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return heapallocate(size); }
-void operator delete(void* p) noexcept { heapfree(p); }
-void operator delete[](void* p) noexcept { heapfree(p); }
-void operator delete(void* p, std::size_t) noexcept { heapfree(p); }
-void operator delete[](void* p, std::size_t) noexcept { heapfree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { heapfree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { heapfree(p); }
+QX_SOAK_HEAP void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return heapallocate(size); }
+QX_SOAK_HEAP void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return heapallocate(size); }
+QX_SOAK_HEAP void operator delete(void* p) noexcept { heapfree(p); }
+QX_SOAK_HEAP void operator delete[](void* p) noexcept { heapfree(p); }
+QX_SOAK_HEAP void operator delete(void* p, std::size_t) noexcept { heapfree(p); }
+QX_SOAK_HEAP void operator delete[](void* p, std::size_t) noexcept { heapfree(p); }
+QX_SOAK_HEAP void operator delete(void* p, const std::nothrow_t&) noexcept { heapfree(p); }
+QX_SOAK_HEAP void operator delete[](void* p, const std::nothrow_t&) noexcept { heapfree(p); }
 
 namespace {
 
@@ -440,7 +443,12 @@ int main(int argc, char** argv) {
                     rssend);
     }
     if (s.updates == 0) fail("no host update in the whole run: the world never reached the terrain");
-    if (secondhalfpeak > firsthalfpeak + kHeapSlack)
+    if (firsthalfpeak == 0) {
+        // The registries and the fake host hold heap from the first step on:
+        // nothing counted means a tool's allocator took the place of ours,
+        // and that tool checks the heap instead.
+        std::printf("soak: heap not counted: operator new is another allocator's here\n");
+    } else if (secondhalfpeak > firsthalfpeak + kHeapSlack)
         fail("heap grew over the run: peak bytes of the second half past the first half's and the slack",
              static_cast<double>(secondhalfpeak - firsthalfpeak));
     std::printf("soak: passed\n");
