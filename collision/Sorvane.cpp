@@ -1,4 +1,4 @@
-// The library's entries from the core: initint and maincall.
+// The library's entries from the core: initint, maincall and exitint.
 #include "exports.h"
 #include "fpu_scope.h"
 #include "oapi.h"
@@ -6,7 +6,7 @@
 #include "registry.h"
 #include "solver.h"
 
-#include "quarrix/platform.h"
+#include "quarrix/win32_calls.h"
 
 namespace {
 
@@ -54,6 +54,14 @@ void QX_STDCALL initint(const BridgeTable* table) {
     readymark = kReadyMark;
     cogclamp = false;
     tiltenable = true;
+}
+
+void QX_STDCALL exitint() {
+    // The core's adapters in the table go with the core, but a terrain add-on
+    // may hold this module loaded past it: back to the state before initint,
+    // with no host function left to call.
+    releasestate();
+    oapi = BridgeTable{};
 }
 
 void QX_STDCALL maincall(double simt, double, double) {

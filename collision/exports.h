@@ -16,6 +16,11 @@ extern "C" {
 QX_DEF_EXPORT void QX_STDCALL initint(const BridgeTable* table);
 // One simulation step: rests every vessel on the focus body on the terrain.
 QX_DEF_EXPORT void QX_STDCALL maincall(double simt, double simdt, double mjd);
+// The core's end, before it releases the module: the module is not ready,
+// its registries are freed and its copy of the table is emptied, so an
+// add-on still holding the module gets every export's refusal and nothing
+// calls into the core that is gone. initint starts it again.
+QX_DEF_EXPORT void QX_STDCALL exitint();
 
 QX_DEF_EXPORT void QX_STDCALL VSSetTouchdownPoints(OBJHANDLE vessel, VECTOR3 pt1, VECTOR3 pt2, VECTOR3 pt3);
 QX_DEF_EXPORT double QX_STDCALL VSGetATL(OBJHANDLE vessel);

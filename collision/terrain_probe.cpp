@@ -18,9 +18,10 @@
 #include "record_out.h"
 #include "registry.h"
 
+#include "quarrix/math_constants.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Distance from the probed point to each of the four points around it, along
 // the mean sphere: short against the features a lander meets, long against
 // the provider's rounding.

@@ -14,6 +14,7 @@ namespace {
 
 typedef void(QX_STDCALL* InitintFn)(const BridgeTable* table);
 typedef void(QX_STDCALL* MaincallFn)(double simt, double simdt, double mjd);
+typedef void(QX_STDCALL* ExitintFn)();
 
 const char kCollisionPath[] = "modules\\collision.dll";
 const char kErrorTitle[] = "Error!";
@@ -82,6 +83,11 @@ QX_DLLEXPORT void QX_CDECL ExitModule(HINSTANCE) {
     g_maincall = nullptr;
     clearSurfaceTerrain();
     if (g_collision != nullptr) {
+        // A terrain add-on may hold the collision module past this release,
+        // with this module's adapters in its copy of the table: it is told
+        // first. A module without exitint is released all the same.
+        const ExitintFn exitint = qxGetProc<ExitintFn>(g_collision, "exitint");
+        if (exitint != nullptr) exitint();
         FreeLibrary(g_collision);
         g_collision = nullptr;
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "quarrix/math_constants.h"
 #include "surface_terrain.h"
 #include "vessel_out_params.h"
 #include "vessel_status.h"
@@ -39,7 +40,6 @@ SurfaceMFD::~SurfaceMFD() {}
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 
 // Metres to 0.1 m; what rounds to zero shows without a sign. A doubtful

@@ -1,2 +1,2 @@
 // On Windows the loader calls are Win32 itself; nothing to add.
-#include "quarrix/platform.h"
+#include "quarrix/win32_calls.h"

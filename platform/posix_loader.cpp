@@ -1,4 +1,4 @@
-#include "quarrix/platform.h"
+#include "quarrix/win32_calls.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

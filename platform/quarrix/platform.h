@@ -1,28 +1,9 @@
-// The few Win32 calls the modules make: LoadLibraryA, GetProcAddress,
-// FreeLibrary and MessageBoxA. On Windows they are Win32 itself; elsewhere
-// a thin stand-in over the system's dynamic loader.
+// The Win32 calls of quarrix/win32_calls.h, and the message box as the core
+// and the tools show it: the host stand-in's in the stand-in world, Win32's
+// with a real host SDK.
 #pragma once
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-
-typedef void* HMODULE;
-typedef void* HWND;
-typedef int BOOL;
-typedef void (*FARPROC)();
-
-// Loads a library; '\' in the path is read as '/', so the modules' fixed
-// relative paths ("modules\collision.dll") work unchanged.
-HMODULE LoadLibraryA(const char* path);
-FARPROC GetProcAddress(HMODULE module, const char* name);
-BOOL FreeLibrary(HMODULE module);
-int MessageBoxA(HWND owner, const char* text, const char* caption, unsigned type);
-
-#define MB_OK 0x00000000u
-#define IDOK 1
-
-#endif
+#include "quarrix/win32_calls.h"
 
 #if !defined(QUARRIX_REAL_SDK)
 // In the stand-in world the host stand-in shows message boxes: it records
@@ -33,9 +14,3 @@ QX_HOST_API int qxhostMessageBox(HWND owner, const char* text, const char* capti
 #else
 #define QX_MESSAGE_BOX MessageBoxA
 #endif
-
-// Resolves an export by name and casts it to the caller's function type.
-template <typename Fn>
-inline Fn qxGetProc(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "quarrix/math_constants.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 
 // splitmix64: a small generator whose sequence is fixed by its definition,

@@ -9,7 +9,38 @@
 
 #include "probe_config.h"
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
+
+// A scratch folder of this process's own under the temporary folder, so
+// that two runs of the tests at once never share a file; removed at the end.
+std::filesystem::path scratchFolder() {
+#if defined(_WIN32)
+    const long pid = static_cast<long>(_getpid());
+#else
+    const long pid = static_cast<long>(getpid());
+#endif
+    static const std::filesystem::path dir = [pid] {
+        std::filesystem::path d = std::filesystem::temp_directory_path() / ("qx_probe_cfg_" + std::to_string(pid));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+class ScratchFolderCleanup : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(scratchFolder(), ec);
+    }
+};
+::testing::Environment* const kScratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchFolderCleanup);
 
 std::vector<std::string> namesOf(const ProbeConfig& config) {
     std::vector<std::string> names;
@@ -24,7 +55,7 @@ std::filesystem::path writeConfig(const std::string& content) {
     for (char& c : name) {
         if (c == '/') c = '_';
     }
-    std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    std::filesystem::path path = scratchFolder() / name;
     std::FILE* f = std::fopen(path.string().c_str(), "wb");
     EXPECT_NE(f, nullptr);
     if (f != nullptr) {
@@ -85,7 +116,7 @@ TEST(ProbeConfig, ReadsDisableLinesAndIgnoresTheRest) {
 TEST(ProbeConfig, MissingFileLeavesNothingToDisable) {
     ProbeConfig config;
     config.disableCount = 3;  // stale content must not survive
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "qx_probe_cfg_does_not_exist.cfg";
+    std::filesystem::path path = scratchFolder() / "does_not_exist.cfg";
     std::filesystem::remove(path);
     EXPECT_FALSE(readProbeConfig(path.string().c_str(), &config));
     EXPECT_EQ(config.disableCount, 0);

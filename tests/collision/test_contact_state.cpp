@@ -4,12 +4,15 @@
 // once per landing, and the counters of what was handed to the host.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include "contact_state.h"
 #include "exports.h"
 #include "fake_bridge.h"
+#include "maths.h"
 #include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
@@ -184,5 +187,44 @@ TEST_F(ContactState, ASimulationTimeThatIsNotFiniteIsNone) {
         EXPECT_EQ(s.touchdowns, 1u);
     }
 }
+
+// The contact threshold at its edge, where the solver's way through the
+// host's frames would blur it: one point's height above terrain at 0 (so
+// that the clearance is the height exactly), the other two well clear.
+struct ThresholdCase {
+    const char* name;
+    double above;  // the point's height over the threshold (tdgrid + epsilon), in steps of one ulp
+    int ulps;
+    bool contact;
+};
+
+const ThresholdCase kThresholds[] = {
+    {"ExactlyAtTheThreshold", 0.0, 0, true},
+    {"OneUlpAboveIt", 0.0, 1, false},
+    {"OneUlpBelowIt", 0.0, -1, true},
+    {"ACentimetreAbove", 0.01, 0, false},
+    {"OnTheTerrain", -0.10001, 0, true},
+};
+
+class ContactThreshold : public ContactState, public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(ContactThreshold, APointTouchesWithinOneGridStepAndEpsilon) {
+    const ThresholdCase& c = GetParam();
+    const double threshold = tdgrid + epsilon;
+    double h = threshold + c.above;
+    for (int i = 0; i < c.ulps; ++i) h = std::nextafter(h, 1.0);
+    for (int i = 0; i > c.ulps; --i) h = std::nextafter(h, 0.0);
+    vstyp e{};
+    const double pointalt[3] = {h, 10.0, 10.0};
+    const double rawh[3] = {0.0, 0.0, 0.0};
+    notecontact(e, pointalt, rawh, 12.0);
+    EXPECT_EQ(e.ptclear[0], h);
+    EXPECT_EQ(e.ptcontact, c.contact ? 1u : 0u);
+    EXPECT_EQ(e.onground, c.contact);
+    EXPECT_EQ(e.touchdowns, c.contact ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContactThreshold, ::testing::ValuesIn(kThresholds),
+                         [](const ::testing::TestParamInfo<ThresholdCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "qxvar.h"
 #include "registry.h"
 
-#include "quarrix/platform.h"
+#include "quarrix/win32_calls.h"
 
 namespace {
 
@@ -458,6 +458,50 @@ TEST_F(Start, ReadyFromInitintUntilUnloading) {
     EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
 }
 
+// The core's end while an add-on holds the module: as before initint, with
+// no host function left in its copy of the table, until initint again.
+TEST_F(Start, ExitintLeavesTheModuleAsBeforeInitintUntilTheNext) {
+    fb.place(lander, 0.1, 0.2, 50.0);
+    fb.runinitint();
+    maincall(0.0, 0.1, 51544.5);
+    ASSERT_EQ(VesselCount, 1);
+
+    exitint();
+    EXPECT_FALSE(isready());
+    EXPECT_EQ(VesselCount, 0);
+    EXPECT_EQ(BodyCount, 0);
+    EXPECT_EQ(VesselRegistry.capacity(), 0u);
+    EXPECT_EQ(BodyRegistry.capacity(), 0u);
+    const BridgeTable empty{};
+    EXPECT_EQ(std::memcmp(&oapi, &empty, sizeof empty), 0) << "no slot of the table kept";
+
+    fb.clearcalls();
+    const OBJHANDLE h = fb.handle(lander);
+    EXPECT_EQ(VSGetATL(h), 0.0);
+    EXPECT_EQ(VSGetElvLoc(h, 0.1, 0.2, 50.0), 0.0);
+    EXPECT_EQ(VSGetAbsElvLoc("Moon", 0.1, 0.2, 50.0), 0.0);
+    EXPECT_EQ(VSGetAbsMaxElvLoc("Moon", 0.1, 0.2), 0.0);
+    VSSetTouchdownPoints(h, {0, -2, 5}, {-1.5, -2, -3}, {1.5, -2, -3});
+    VSDisableCollisions(h);
+    VSEnableCollisions(h);
+    maincall(1.0, 0.1, 51544.5);
+    VSContactState state{};
+    state.size = sizeof state;
+    EXPECT_EQ(VSGetContactState(h, &state), VS_NOT_STARTED);
+    VSTerrainProbe probe{};
+    probe.size = sizeof probe;
+    EXPECT_EQ(VSProbeTerrain("Moon", 0.1, 0.2, &probe), VS_NOT_STARTED);
+    EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
+    EXPECT_EQ(VesselCount, 0);
+    exitint();  // a second time changes nothing
+    EXPECT_FALSE(isready());
+
+    fb.runinitint();
+    EXPECT_TRUE(isready());
+    maincall(2.0, 0.1, 51544.5);
+    EXPECT_EQ(VesselCount, 1) << "started again";
+}
+
 typedef void(QX_STDCALL* InitintFn)(const BridgeTable*);
 typedef void(QX_STDCALL* MaincallFn)(double, double, double);
 
@@ -537,7 +581,7 @@ TEST_F(Start, TheStagedModuleAsksABodyAwareProviderByBodyName) {
 TEST(Exports, EveryExportIsFoundByItsPlainName) {
     LoadedModule m;
     ASSERT_NE(m.module, nullptr);
-    const char* names[] = {"initint", "maincall", "VSSetTouchdownPoints", "VSGetATL", "VSGetElvLoc",
+    const char* names[] = {"initint", "maincall", "exitint", "VSSetTouchdownPoints", "VSGetATL", "VSGetElvLoc",
                            "VSGetAbsElvLoc", "VSGetAbsMaxElvLoc", "VSDisableCollisions", "VSEnableCollisions"};
     for (const char* name : names) EXPECT_NE(GetProcAddress(m.module, name), nullptr) << name;
     const char* decorated[] = {"_initint@4", "initint@4", "_maincall@24", "maincall@24"};

@@ -184,6 +184,8 @@ const HeightCase kHeightCases[] = {
     // Only the lowest point is more than 5 m above its terrain (12.3 + 2 + 5 <
     // 19.35): the vessel is not clear of the ground, and every point moves.
     {"OnePointClear", {12.3, 12.5, 12.4}, 19.35, true, true, false, {12.3, 12.5, 12.4}, 12.5, false, true},
+    // Exactly 5 m above the highest point (12.5 + 2 + 5): not yet clear.
+    {"AtTheLiftOffEdge", {12.3, 12.5, 12.4}, 19.5, true, true, false, {12.3, 12.5, 12.4}, 12.5, false, true},
     {"ClearOfTheHighestPoint", {12.3, 12.5, 12.4}, 19.55, true, true, false, {0.0, 0.0, 0.0}, 0.0, false, false},
     {"HighAboveTerrain", {12.3, 12.5, 12.4}, 100.0, true, true, false, {0.0, 0.0, 0.0}, 0.0, false, false},
     {"NegativeBelowTerrain", {-3.2, -3.0, -3.1}, -10.0, true, true, false, {-3.2, -3.0, -3.1}, -3.0, false, true},

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -16,7 +17,7 @@
 #include "qxvar.h"
 #include "registry.h"
 
-#include "quarrix/platform.h"
+#include "quarrix/win32_calls.h"
 
 using qxfake::FakeBridge;
 using qxfake::FakeCall;
@@ -293,6 +294,42 @@ TEST_P(TerrainApiBody, ElevationByBodyName) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerrainApiBody, ::testing::ValuesIn(kBodyCases),
                          [](const ::testing::TestParamInfo<BodyCase>& i) { return std::string(i.param.name); });
+
+// A host that writes all 256 characters of the name buffer, no zero: the
+// Moon is registered with the longest name there is.
+void QX_CDECL fullbuffername(OBJHANDLE, char* buffer, int) { std::memset(buffer, 'x', 256); }
+
+struct NameLengthCase {
+    const char* name;
+    size_t length;  // characters of the name asked with, 'x' all of them
+    bool found;
+};
+
+const NameLengthCase kNameLengths[] = {
+    {"OneShort", 255, false},
+    {"TheWholeBuffer", 256, true},
+    {"OneLonger", 257, false},
+};
+
+class TerrainApiNameLength : public TerrainApi, public ::testing::WithParamInterface<NameLengthCase> {};
+
+TEST_P(TerrainApiNameLength, ABodyNameMatchesOnlyInFull) {
+    const NameLengthCase& c = GetParam();
+    fb.table.oapiGetObjectName = fullbuffername;
+    reinit();
+    fb.setprovider(northterrain, nullptr);
+    step();
+    ASSERT_EQ(BodyCount, 1);
+    ASSERT_EQ(BodyRegistry[0].name, std::string(256, 'x'));
+    const std::string asked(c.length, 'x');
+    EXPECT_NEAR(VSGetAbsElvLoc(asked.c_str(), 0.5, 0.1, kAlt), c.found ? 47.9 : 0.0, 1e-9);
+    VSTerrainProbe p{};
+    p.size = sizeof p;
+    EXPECT_EQ(VSProbeTerrain(asked.c_str(), 0.5, 0.1, &p), c.found ? VS_OK : VS_UNKNOWN_BODY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerrainApiNameLength, ::testing::ValuesIn(kNameLengths),
+                         [](const ::testing::TestParamInfo<NameLengthCase>& i) { return std::string(i.param.name); });
 
 TEST_F(TerrainApi, BeforeInitintEveryExportAnswersWithoutTheHost) {
     releasestate();

@@ -447,6 +447,56 @@ TEST_F(TerrainProbe, LandingSiteFitsNearestTheCentreOnAHillBeside) {
     EXPECT_EQ(s.fits, 0);
 }
 
+// A footprint that fits only where it would reach past the area's rim: a
+// broad hill (radius 1000 m, so asin(x / 1000) at x from its top) whose top
+// lies topeast metres east of the centre, samples 6.25 m apart over an area
+// of 50 m. Centred on the top, a footprint finds ground gentle enough; any
+// centre nearer the area's centre has steeper ground under it.
+struct RimCase {
+    const char* name;
+    double topeast;     // metres east of the centre
+    double footprint;   // metres across
+    double maxslope;    // degrees
+    int32_t fits;
+};
+
+const RimCase kRims[] = {
+    // 37.5 + 12.5 = 50: the footprint reaches the rim exactly, and its
+    // points lie within 12.5 m of the top (0.716 degrees).
+    {"FootprintReachingTheRimFits", 37.5, 25.0, 0.75, 1},
+    // At the rim itself, the samples inside the area within 10 m of the top
+    // are gentle enough (0.51 degrees at most), but half the footprint
+    // would lie outside the area, unchecked. Nearer the centre the ground
+    // is 0.72 degrees and more.
+    {"FootprintPastTheRimDoesNot", 50.0, 20.0, 0.65, 0},
+};
+
+class LandingSiteRim : public TerrainProbe, public ::testing::WithParamInterface<RimCase> {};
+
+TEST_P(LandingSiteRim, TheFootprintStaysInsideTheArea) {
+    const RimCase& c = GetParam();
+    const double lat = 0.3, lng = -0.5;
+    const Frame f = frameat(lat, lng);
+    const V topdir = unit(kMoon * f.up + c.topeast * f.east);
+    Cap cap = capat(std::asin(topdir.z), std::atan2(topdir.y, topdir.x), 500.0, 1000.0);
+    fb.setprovider(capdistance, &cap);
+    VSLandingSite s{};
+    s.size = sizeof s;
+    ASSERT_EQ(VSCheckLandingSite("Moon", lat, lng, 50.0, c.footprint, c.maxslope * kDeg, &s), VS_OK);
+    EXPECT_EQ(s.fits, c.fits);
+    if (c.fits) {
+        EXPECT_NEAR(s.spotlat, std::asin(topdir.z), 1e-9) << "centred on the top";
+        EXPECT_NEAR(s.spotlng, std::atan2(topdir.y, topdir.x), 1e-9);
+        EXPECT_LE(s.spotslope, c.maxslope * kDeg);
+    } else {
+        EXPECT_EQ(s.spotlat, lat);
+        EXPECT_EQ(s.spotlng, lng);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LandingSiteRim, ::testing::ValuesIn(kRims),
+                         [](const ::testing::TestParamInfo<RimCase>& i) { return std::string(i.param.name); });
+
 TEST_F(TerrainProbe, LandingSiteWithoutTerrainHasNoHeights) {
     fb.clearprovider();
     VSLandingSite s{};

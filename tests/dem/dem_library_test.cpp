@@ -14,7 +14,7 @@
 #include "pack_files.h"
 #include "quarrix/callconv.h"
 #include "quarrix/host_types.h"
-#include "quarrix/platform.h"
+#include "quarrix/win32_calls.h"
 
 namespace {
 

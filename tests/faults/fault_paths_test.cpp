@@ -537,4 +537,51 @@ INSTANTIATE_TEST_SUITE_P(
                       PointsCase{"all three not finite", qv(kNaN, kNaN, kNaN), qv(kInf, kInf, kInf),
                                  qv(-kInf, -kInf, -kInf)}));
 
+// ---------------------------------------------------------------- the core gone, the collision module held
+
+// The terrain add-on keeps the collision module loaded past the core's end
+// (its binder leaves the reference to it). The core's table handed the
+// collision module adapter functions that lived in the core: once the core
+// is unloaded, every export must answer as before the start and never call
+// through that table.
+TEST_F(FaultPath, AfterTheCoreUnloadsAHeldCollisionModuleOnlyRefuses) {
+    const int id = startOnTerrain(5.0);
+    ASSERT_GE(id, 0);
+    runAndExpectHostRunning(5);
+    HMODULE held = LoadLibraryA("modules\\collision.dll");
+    ASSERT_NE(nullptr, held);
+    const qxtTerrainApi api = bind();
+    qxtTerrainApi2 api2;
+    ASSERT_EQ(1, qxtBindTerrainApi2(&api2));
+    typedef void(QX_STDCALL * MaincallFn)(double, double, double);
+    const MaincallFn maincall = qxGetProc<MaincallFn>(held, "maincall");
+    ASSERT_NE(nullptr, maincall);
+    // Started: the lander has its entry and the terrain is there.
+    ASSERT_EQ(5.0, api.VSGetAbsElvLoc("Moon", 0.2, -0.4, 10.0));
+
+    ASSERT_TRUE(qxhost::unloadPlugin(id));
+    qxhost::clearRecordedCalls();
+
+    EXPECT_EQ(0.0, api.VSGetATL(lander));
+    EXPECT_EQ(0.0, api.VSGetElvLoc(lander, 0.2, -0.4, 10.0));
+    EXPECT_EQ(0.0, api.VSGetAbsElvLoc("Moon", 0.2, -0.4, 10.0));
+    EXPECT_EQ(0.0, api.VSGetAbsMaxElvLoc("Moon", 0.2, -0.4));
+    api.VSSetTouchdownPoints(lander, qv(0.0, -2.0, 5.0), qv(-1.5, -2.0, -3.0), qv(1.5, -2.0, -3.0));
+    api.VSDisableCollisions(lander);
+    api.VSEnableCollisions(lander);
+    maincall(1.0, 0.1, 51544.5);
+    qxtTerrainProbe probe;
+    probe.size = sizeof probe;
+    EXPECT_EQ(QXT_NOT_STARTED, api2.VSProbeTerrain("Moon", 0.2, -0.4, &probe));
+    qxtLandingSite site;
+    site.size = sizeof site;
+    EXPECT_EQ(QXT_NOT_STARTED, api2.VSCheckLandingSite("Moon", 0.2, -0.4, 50.0, 10.0, 0.2, &site));
+    qxtContactState state;
+    state.size = sizeof state;
+    EXPECT_EQ(QXT_NOT_STARTED, api2.VSGetContactState(lander, &state));
+    EXPECT_EQ(0, qxhost::recordedCallCount()) << "nothing reached the host";
+    runAndExpectHostRunning(2);
+    FreeLibrary(held);
+}
+
 }  // namespace

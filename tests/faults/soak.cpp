@@ -6,21 +6,30 @@
 // "ThePlanet" and one whose touchdown points are not finite.
 //
 // Checked on every step: no call that changes the host carries a value that
-// is not finite, the camera distance stays finite, and the registries hold
-// no more entries than distinct vessels and bodies were met since the last
-// initint. Elevations from the terrain API stay on the grid.
+// is not finite, the camera distance stays finite, the registries hold no
+// more entries than distinct vessels and bodies were met since the last
+// initint, and their storage no more than the world could ever fill.
+// Elevations from the terrain API stay on the grid. At the end: the heap
+// the process holds stayed bounded, its peak over the second half of the
+// run no higher than over the first half (where every kind of step has run)
+// by more than kHeapSlack. The program counts its own heap through the
+// global operator new, so the figure is the same on every machine.
 //
 //   qx_soak [steps]      (default 1000000)
 //
-// Prints the steps run, the registry sizes, the host updates and the peak
-// resident memory; exits 1 on the first broken rule.
+// Prints the steps run and the time taken (a figure, not checked), the
+// registry sizes, the host updates, the heap and the peak resident memory;
+// exits 1 on the first broken rule.
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -35,7 +44,72 @@
 using qxfake::FakeBridge;
 using qxfake::FakeCall;
 
+// ---- the heap the process holds ----------------------------------------------
+//
+// Every operator new of the process (the module's registries and their
+// strings, the fake host's records) goes through these: each block carries
+// its size in front of it.
+
 namespace {
+
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t) > sizeof(std::size_t) ? alignof(std::max_align_t)
+                                                                                      : sizeof(std::size_t);
+std::size_t heapbytes = 0;  // held now; one thread
+std::size_t heappeak = 0;   // highest since the last heappeakreset()
+
+void* heapallocate(std::size_t size) noexcept {
+    if (size > static_cast<std::size_t>(-1) - kBlockHeader) return nullptr;
+    unsigned char* p = static_cast<unsigned char*>(std::malloc(kBlockHeader + size));
+    if (p == nullptr) return nullptr;
+    std::memcpy(p, &size, sizeof size);
+    heapbytes += size;
+    if (heapbytes > heappeak) heappeak = heapbytes;
+    return p + kBlockHeader;
+}
+
+void heapfree(void* q) noexcept {
+    if (q == nullptr) return;
+    unsigned char* p = static_cast<unsigned char*>(q) - kBlockHeader;
+    std::size_t size;
+    std::memcpy(&size, p, sizeof size);
+    heapbytes -= size;
+    std::free(p);
+}
+
+void heappeakreset() { heappeak = heapbytes; }
+
+}  // namespace
+
+// Never inlined: a tool that puts its own allocator in their place (Valgrind)
+// then has every new and every delete, and none of them reaches the count.
+#define QX_SOAK_HEAP __attribute__((noinline))
+QX_SOAK_HEAP void* operator new(std::size_t size) {
+    void* p = heapallocate(size);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+QX_SOAK_HEAP void* operator new[](std::size_t size) {
+    void* p = heapallocate(size);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+QX_SOAK_HEAP void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return heapallocate(size); }
+QX_SOAK_HEAP void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return heapallocate(size); }
+QX_SOAK_HEAP void operator delete(void* p) noexcept { heapfree(p); }
+QX_SOAK_HEAP void operator delete[](void* p) noexcept { heapfree(p); }
+QX_SOAK_HEAP void operator delete(void* p, std::size_t) noexcept { heapfree(p); }
+QX_SOAK_HEAP void operator delete[](void* p, std::size_t) noexcept { heapfree(p); }
+QX_SOAK_HEAP void operator delete(void* p, const std::nothrow_t&) noexcept { heapfree(p); }
+QX_SOAK_HEAP void operator delete[](void* p, const std::nothrow_t&) noexcept { heapfree(p); }
+
+namespace {
+
+// How much more heap the second half of a run may hold at its peak than the
+// first: the registries' entries and storage for the vessels that the first
+// half of a short run has not met yet (18 KB over the sanitizer build's
+// 100000 steps, 9 KB over memcheck's 30000; nothing over the default run).
+// A leak of a byte per step shows past it from 64000 steps on.
+constexpr std::size_t kHeapSlack = 32 * 1024;
 
 constexpr int kBodies = 3;
 constexpr int kPool = 96;         // distinct ordinary vessels over the run
@@ -277,6 +351,17 @@ void checkregistries() {
     if (VesselCount < 0 || VesselCount > soak->metcount) fail("vessel registry grew past the vessels met", VesselCount);
     if (BodyCount < 0 || BodyCount > soak->bodymetcount) fail("body registry grew past the bodies met", BodyCount);
     if (VesselRegistry.size() < static_cast<size_t>(VesselCount)) fail("vessel count past the registry's end");
+    // Storage too: entries that are no longer counted, or room for far more
+    // than the world holds, would be memory that nothing gives back.
+    constexpr size_t kVessels = kPool + 2;
+    if (VesselRegistry.size() > kVessels) fail("vessel registry holds more entries than vessels exist",
+                                               static_cast<double>(VesselRegistry.size()));
+    if (BodyRegistry.size() > kBodies) fail("body registry holds more entries than bodies exist",
+                                            static_cast<double>(BodyRegistry.size()));
+    if (VesselRegistry.capacity() > std::max<size_t>(2 * kVessels, 16) ||
+        BodyRegistry.capacity() > std::max<size_t>(2 * kBodies, 16))
+        fail("registry storage past twice what the world can fill",
+             static_cast<double>(VesselRegistry.capacity() + BodyRegistry.capacity()));
     if (vesselindex(soak->fb.handle(soak->theplanet)) != -1) fail("ThePlanet registered");
 }
 
@@ -304,6 +389,8 @@ int main(int argc, char** argv) {
     const long rssstart = peakrsskb();
     long rsswarm = rssstart;
     const auto t0 = std::chrono::steady_clock::now();
+    heappeakreset();
+    std::size_t firsthalfpeak = 0;
 
     for (long step = 0; step < total; ++step) {
         s.steps = step;
@@ -332,7 +419,12 @@ int main(int argc, char** argv) {
         checkcalls();
         checkregistries();
         if (step == total / 10) rsswarm = peakrsskb();
+        if (step + 1 == total - total / 2) {
+            firsthalfpeak = heappeak;
+            heappeakreset();
+        }
     }
+    const std::size_t secondhalfpeak = heappeak;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const long rssend = peakrsskb();
 
@@ -343,11 +435,22 @@ int main(int argc, char** argv) {
     std::printf("soak: host updates %llu, push-outs %llu, camera rescales %llu, terrain API calls %llu\n",
                 static_cast<unsigned long long>(s.updates), static_cast<unsigned long long>(s.pushouts),
                 static_cast<unsigned long long>(s.scales), static_cast<unsigned long long>(s.apicalls));
+    std::printf("soak: heap held at its peak %llu bytes over the first half, %llu over the second, %llu at the end\n",
+                static_cast<unsigned long long>(firsthalfpeak), static_cast<unsigned long long>(secondhalfpeak),
+                static_cast<unsigned long long>(heapbytes));
     if (rssend >= 0) {
         std::printf("soak: peak RSS %ld KiB after setup, %ld KiB at 10%% of the run, %ld KiB at the end\n", rssstart, rsswarm,
                     rssend);
     }
     if (s.updates == 0) fail("no host update in the whole run: the world never reached the terrain");
+    if (firsthalfpeak == 0) {
+        // The registries and the fake host hold heap from the first step on:
+        // nothing counted means a tool's allocator took the place of ours,
+        // and that tool checks the heap instead.
+        std::printf("soak: heap not counted: operator new is another allocator's here\n");
+    } else if (secondhalfpeak > firsthalfpeak + kHeapSlack)
+        fail("heap grew over the run: peak bytes of the second half past the first half's and the slack",
+             static_cast<double>(secondhalfpeak - firsthalfpeak));
     std::printf("soak: passed\n");
     return 0;
 }

@@ -28,6 +28,22 @@ double lastDigit(const std::string& s) {
     return dot == std::string::npos ? 1.0 : std::pow(10.0, -static_cast<double>(s.size() - dot - 1));
 }
 
+// The columns measured through sines and square roots, whose last printed
+// digit may differ by one where C libraries round them differently. Every
+// other column is compared as printed: the words, the time, the counts,
+// and what lies on the 0.1 m grid (terrain under the points, the points
+// applied, the resting altitude and the size made from them).
+bool isMeasured(const std::string& column) {
+    static const char* const kMeasured[] = {
+        "host_alt_m",     "atl_m",          "point1_lat_deg", "point1_lng_deg", "point2_lat_deg",
+        "point2_lng_deg", "point3_lat_deg", "point3_lng_deg", "clearance_m",    "slope_deg",
+    };
+    for (const char* m : kMeasured) {
+        if (column == m) return true;
+    }
+    return false;
+}
+
 struct GoldenCase {
     const char* args;
     const char* file;
@@ -47,7 +63,12 @@ TEST_P(DefaultScenario, FiguresMatchTheGoldenTable) {
     ASSERT_EQ(o.exitCode, 0) << o.err;
     const fs::path actualPath = dir / c.file;
     const fs::path goldenPath = fs::path(QX_GOLDEN_DIR) / c.file;
-    if (std::getenv("QX_UPDATE_GOLDEN") != nullptr) fs::copy_file(actualPath, goldenPath, fs::copy_options::overwrite_existing);
+    if (std::getenv("QX_UPDATE_GOLDEN") != nullptr) {
+        // A run that rewrote a table has checked nothing: it never passes.
+        fs::copy_file(actualPath, goldenPath, fs::copy_options::overwrite_existing);
+        FAIL() << "QX_UPDATE_GOLDEN: " << goldenPath.string()
+               << " rewritten from this run; look at its difference, then run again without QX_UPDATE_GOLDEN";
+    }
     const auto actual = readCsv(actualPath);
     const auto golden = readCsv(goldenPath);
     ASSERT_FALSE(golden.empty()) << "no golden table at " << goldenPath;
@@ -57,9 +78,7 @@ TEST_P(DefaultScenario, FiguresMatchTheGoldenTable) {
         for (const auto& [column, want] : golden[i]) {
             const std::string& got = actual[i].at(column);
             double w = 0.0, g = 0.0;
-            // The last printed digit may differ by one where C libraries
-            // round sines differently.
-            if (isNumber(want, &w) && isNumber(got, &g)) {
+            if (isMeasured(column) && isNumber(want, &w) && isNumber(got, &g)) {
                 EXPECT_NEAR(g, w, 1.01 * lastDigit(want)) << golden[i].at("vessel") << " " << column;
             } else {
                 EXPECT_EQ(got, want) << golden[i].at("vessel") << " " << column;

@@ -14,9 +14,25 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace packtest {
 
 namespace fs = std::filesystem;
+
+// This process's id: two runs of the tests at once each work in folders of
+// their own.
+inline long processId() {
+#if defined(_WIN32)
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
 
 class PackFiles : public ::testing::Test {
 protected:
@@ -25,7 +41,7 @@ protected:
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        dir_ = fs::temp_directory_path() / ("qxpack_" + name);
+        dir_ = fs::temp_directory_path() / ("qxpack_" + std::to_string(processId()) + "_" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "quarrix/math_constants.h"
 #include "quarrix/platform.h"
 #include "quarrix_host/plugins.h"
 #include "quarrix_host/world.h"
@@ -24,7 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 constexpr int kMaxSamples = 50000;
 

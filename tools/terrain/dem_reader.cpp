@@ -15,10 +15,11 @@
 #include <gdal_utils.h>
 #include <ogr_srs_api.h>
 
+#include "quarrix/math_constants.h"
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kPi = 3.14159265358979323846;
 
 // GDAL reports through an error handler; the last message of a failed call
 // goes into the tool's own message instead of onto stderr.

@@ -1,0 +1,3 @@
+double qxlinkchecknowhere(double v);
+
+double qxlinkcheckreaching(double v) { return qxlinkchecknowhere(v) + 1.0; }
