@@ -42,6 +42,9 @@ struct Source {
     double inv[6] = {0, 1, 0, 0, 0, 1};
     std::vector<double> values;  // NaN: no data
     OGRCoordinateTransformationH toSource = nullptr;
+    // The geographic coordinate system's angles: the pack's are degrees from
+    // Greenwich.
+    double degPerUnit = 1.0, primeMeridian = 0.0;
 };
 
 bool openSource(const char* path, Source* s) {
@@ -76,6 +79,8 @@ bool openSource(const char* path, Source* s) {
     OGRSpatialReferenceH geog = OSRCloneGeogCS(srs);
     OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
     OSRSetAxisMappingStrategy(geog, OAMS_TRADITIONAL_GIS_ORDER);
+    s->degPerUnit = OSRGetAngularUnits(geog, nullptr) * 180.0 / 3.14159265358979323846;
+    s->primeMeridian = OSRGetPrimeMeridian(geog, nullptr);
     s->toSource = OCTNewCoordinateTransformation(geog, srs);
     OSRRelease(geog);
     OSRRelease(srs);
@@ -85,7 +90,7 @@ bool openSource(const char* path, Source* s) {
 
 // S(place); *partial set when some but not all pixels around have data.
 double sourceAt(const Source& s, double lat, double lng, bool* partial) {
-    double x = lng, y = lat, z = 0.0;
+    double x = (lng - s.primeMeridian) / s.degPerUnit, y = lat / s.degPerUnit, z = 0.0;
     *partial = false;
     if (!OCTTransform(s.toSource, 1, &x, &y, &z)) return NAN;
     double px = s.inv[0] + x * s.inv[1] + y * s.inv[2] - 0.5;
