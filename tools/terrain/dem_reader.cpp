@@ -259,9 +259,8 @@ bool chooseGrid(Input& in, OGRCoordinateTransformationH toGeog, OGRCoordinateTra
         count(&rows, &cols);
         in.info.note = who + "at its pixels' finest spacing (" + figure(fineMetres) +
                        " m) the latitude/longitude grid would have " + figure(wanted) + " posts, " +
-                       figure(wanted / pixels) + " times its pixels; it is capped at " +
-                       figure(kResampledPostsPerPixel) + " times, posts every " + figure(fineMetres * f) +
-                       " m of latitude";
+                       figure(wanted / pixels) + " times its pixels; it is capped at " + figure(cap) +
+                       " posts, every " + figure(fineMetres * f) + " m of latitude";
     }
     if (rows > 2147483647.0 || cols > 2147483647.0) {
         *error = who + "its latitude/longitude grid would have " + figure(rows) + " x " + figure(cols) +
