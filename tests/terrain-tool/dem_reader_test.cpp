@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <gdal.h>
+
 #include "dem_reader.h"
 #include "synthetic_dem.h"
 
@@ -258,11 +260,21 @@ struct SourceCase {
     int cols, rows;
     double x0, y0, pixel;
     enum Holes { None, NoDataValue, Alpha } holes;
+    double turn = 0.0;  // degrees the grid is turned by (its geotransform's rotation terms)
 };
+
+// The source's geotransform: pixel (col, row) edge to the coordinate system.
+void geotransformOf(const SourceCase& tc, double gt[6]) {
+    const double a = tc.turn * kPi / 180.0, p = tc.pixel;
+    const double g[6] = {tc.x0, p * std::cos(a), p * std::sin(a), tc.y0, p * std::sin(a), -p * std::cos(a)};
+    for (int i = 0; i < 6; ++i) gt[i] = g[i];
+}
 
 void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
 
-double tilted(double x, double y) { return 1000.0 + 0.01 * x - 0.02 * y; }
+// Hills over the pixels: a post a pixel off its place shows, whatever the
+// pixel's size.
+double hills(int c, int r) { return 1000.0 + 30.0 * std::sin(0.37 * c) * std::cos(0.23 * r) + 2.0 * c - 3.0 * r; }
 
 // Pixels 10..19 in both directions have no data (a hole, when there is one).
 bool inTheHole(int c, int r) { return c >= 10 && c < 20 && r >= 10 && r < 20; }
@@ -272,10 +284,8 @@ SyntheticDem sourceDem(const SourceCase& tc) {
     d.crs = tc.crs;
     d.cols = tc.cols;
     d.rows = tc.rows;
-    const double gt[6] = {tc.x0, tc.pixel, 0.0, tc.y0, 0.0, -tc.pixel};
-    for (int i = 0; i < 6; ++i) d.geotransform[i] = gt[i];
+    geotransformOf(tc, d.geotransform);
     d.type = "Float64";
-    const double x0 = tc.x0, y0 = tc.y0, px = tc.pixel;
     const SourceCase::Holes holes = tc.holes;
     if (holes == SourceCase::NoDataValue) {
         d.hasNoData = true;
@@ -291,7 +301,7 @@ SyntheticDem sourceDem(const SourceCase& tc) {
         // Under an alpha band the hole's stored value is 0: dropping the
         // alpha would show as 0 m.
         if (hole) return holes == SourceCase::Alpha ? 0.0 : -9999.0;
-        return tilted(x0 + (c + 0.5) * px, y0 - (r + 0.5) * px);
+        return hills(c, r);
     };
     return d;
 }
@@ -303,6 +313,9 @@ struct Tally {
 // Checks every post of g against the source; the tally of what was seen.
 Tally checkEveryPost(const SourceCase& tc, const HeightGrid& g) {
     const terraintest::LatLngProjector projector(tc.crs);
+    double gt[6], inv[6];
+    geotransformOf(tc, gt);
+    EXPECT_TRUE(GDALInvGeoTransform(gt, inv));
     Tally t;
     for (int r = 0; r < g.rows; ++r) {
         for (int c = 0; c < g.cols; ++c) {
@@ -310,7 +323,7 @@ Tally checkEveryPost(const SourceCase& tc, const HeightGrid& g) {
             double x, y;
             double expected = std::numeric_limits<double>::quiet_NaN();
             if (projector.project(g.latOf(r), g.lngOf(c), &x, &y)) {
-                double px = (x - tc.x0) / tc.pixel - 0.5, py = (tc.y0 - y) / tc.pixel - 0.5;
+                double px = inv[0] + x * inv[1] + y * inv[2] - 0.5, py = inv[3] + x * inv[4] + y * inv[5] - 0.5;
                 // Within rounding of a line of pixel centres, a post may fall
                 // on either side of it.
                 const double fx = std::fabs(px - std::round(px)), fy = std::fabs(py - std::round(py));
@@ -334,7 +347,7 @@ Tally checkEveryPost(const SourceCase& tc, const HeightGrid& g) {
                             have = false;
                             continue;
                         }
-                        sum += w * tilted(tc.x0 + (pc + 0.5) * tc.pixel, tc.y0 - (pr + 0.5) * tc.pixel);
+                        sum += w * hills(pc, pr);
                     }
                 }
                 if (have) expected = sum;
@@ -381,6 +394,9 @@ const SourceCase kSources[] = {
     {"utm60s_antimeridian", "EPSG:32760", 100, 100, 700000.0, 5600000.0, 1000.0, SourceCase::None},
     // NTF (Paris) / Lambert zone II: angles in grads from the Paris meridian.
     {"ntf_paris_lambert", "EPSG:27572", 30, 30, 600000.0, 2430000.0, 100.0, SourceCase::NoDataValue},
+    // A latitude/longitude grid turned by 20 degrees, and a UTM one by 30.
+    {"turned_geographic", "EPSG:4326", 40, 40, 10.0, 50.0, 0.01, SourceCase::NoDataValue, 20.0},
+    {"turned_utm", "EPSG:32632", 30, 30, 500000.0, 5500000.0, 100.0, SourceCase::NoDataValue, -30.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reader, EveryPost, ::testing::ValuesIn(kSources),
@@ -407,9 +423,10 @@ TEST(PolarSource, TheGridReachesThePoleAtTheSourcesSpacing) {
     EXPECT_LE(g.stepLat * metresPerDegree, kMoonPixel * (1 + 1e-9));
     EXPECT_GT(g.stepLat * metresPerDegree, kMoonPixel * 0.99);
     EXPECT_LE(g.stepLng * metresPerDegree * std::cos(g.north * kPi / 180.0), kMoonPixel * (1 + 1e-9));
-    // The pole's height is the source's there (between four pixel centres
-    // on the tilted plane) at every longitude.
-    for (int c = 0; c < g.cols; c += g.cols / 7) EXPECT_NEAR(tilted(0.0, 0.0), g.at(g.rows - 1, c), 1e-6) << c;
+    // The pole's height is the source's there (the corner of four pixels:
+    // their mean) at every longitude.
+    const double pole = (hills(149, 149) + hills(150, 149) + hills(149, 150) + hills(150, 150)) / 4.0;
+    for (int c = 0; c < g.cols; c += g.cols / 7) EXPECT_NEAR(pole, g.at(g.rows - 1, c), 1e-6) << c;
     // Not many more posts than pixels: a latitude/longitude grid holds a
     // polar cap well.
     EXPECT_LT(static_cast<double>(g.rows) * g.cols, 4.0 * tc.cols * tc.rows);
