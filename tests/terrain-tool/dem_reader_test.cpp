@@ -446,6 +446,23 @@ TEST(PolarSource, AStripBesideThePoleIsCappedWithANote) {
     EXPECT_GT(checkEveryPost(strip, g).compared, 100);
 }
 
+TEST(PolarSource, AGlobalEquirectangularGridKeepsItsSpacing) {
+    // The Moon's whole globe in metres, a degree a pixel: its pixels shrink
+    // to nothing across near the poles, but their length does not.
+    const double degree = kPi * kMoonRadius / 180.0;
+    const SourceCase globe{"globe", "IAU_2015:30110", 360, 180, -180.0 * degree, 90.0 * degree, degree,
+                           SourceCase::None};
+    DemInfo info;
+    const HeightGrid g = readSource(globe, &info);
+    EXPECT_EQ("", info.note);
+    EXPECT_NEAR(1.0, g.stepLat, 1e-6);
+    EXPECT_NEAR(1.0, g.stepLng, 1e-6);
+    EXPECT_EQ(180, g.rows);
+    EXPECT_EQ(360, g.cols);
+    EXPECT_NEAR(89.5, g.north, 1e-6);
+    EXPECT_GT(checkEveryPost(globe, g).compared, 180 * 359);
+}
+
 TEST(AntimeridianSource, OneGridAcrossTheMeridianNotRoundTheBody) {
     const SourceCase& tc = kSources[4];
     DemInfo info;
@@ -456,7 +473,11 @@ TEST(AntimeridianSource, OneGridAcrossTheMeridianNotRoundTheBody) {
     const double west = std::remainder(g.west, 360.0), east = west + (g.cols - 1) * g.stepLng;
     EXPECT_LT(west, 180.0);
     EXPECT_GT(east, 180.0);
-    EXPECT_LE(g.stepLat * kPi * 6378137.0 / 180.0, tc.pixel);
+    // The source's pixels, measured in the angles of latitude and longitude
+    // (on the ellipsoid a degree of latitude is a little shorter than on the
+    // sphere of its semi-major axis).
+    EXPECT_LE(g.stepLat * kPi * 6378137.0 / 180.0, tc.pixel * 1.005);
+    EXPECT_GE(g.stepLat * kPi * 6378137.0 / 180.0, tc.pixel * 0.99);
     EXPECT_GT(g.rows, 90);
     EXPECT_GT(g.cols, 90);
 }

@@ -207,7 +207,7 @@ bool chooseGrid(Input& in, OGRCoordinateTransformationH toGeog, OGRCoordinateTra
     }
     in.centre = (midLng - in.primeMeridian) / in.degPerUnit;
     double north = -90.0, south = 90.0, west = 1e300, east = -1e300;
-    double finest = 1e300;  // radians between neighbouring pixels
+    double finest = 1e300;  // radians: the smallest pixel's size
     int placed = 0;
     for (const Place& p : places) {
         double lat, lng;
@@ -220,15 +220,17 @@ bool chooseGrid(Input& in, OGRCoordinateTransformationH toGeog, OGRCoordinateTra
         east = std::max(east, lng);
         const double nx = p.px + 1.0 <= x1 ? p.px + 1.0 : p.px - 1.0;
         const double ny = p.py + 1.0 <= y1 ? p.py + 1.0 : p.py - 1.0;
-        double lat2, lng2;
+        // A pixel's size is its longer side: one squeezed to nothing across
+        // (an equirectangular grid near its poles) needs posts no closer
+        // than its length.
+        double lat2, lng2, size = 0.0;
         if (in.cols > 1 && pixelToLatLng(in, toGeog, nx, p.py, &lat2, &lng2)) {
-            const double a = angleBetween(lat, lng, lat2, lng2);
-            if (a > 0.0) finest = std::min(finest, a);
+            size = std::max(size, angleBetween(lat, lng, lat2, lng2));
         }
         if (in.rows > 1 && pixelToLatLng(in, toGeog, p.px, ny, &lat2, &lng2)) {
-            const double a = angleBetween(lat, lng, lat2, lng2);
-            if (a > 0.0) finest = std::min(finest, a);
+            size = std::max(size, angleBetween(lat, lng, lat2, lng2));
         }
+        if (size > 0.0) finest = std::min(finest, size);
     }
     if (placed == 0 || !(finest < 1e300)) {
         *error = who + "GDAL cannot place its pixels on the body" + gdalReason();
