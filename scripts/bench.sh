@@ -39,3 +39,9 @@ if [ -x "$build/stage/qx_bench_dem" ]; then
 fi
 
 python3 bench/summary.py "$results"/*.json
+
+# The terrain tool's build of packs (its own script, which checks its
+# memory target).
+if cmake --build "$build" --target help | grep -q '^quarrix-terrain:'; then
+    scripts/bench-terrain.sh
+fi

@@ -170,7 +170,11 @@ TEST_P(RealTerrain, ProviderSaysNoDataWhereTheDemHasNone) {
 
 INSTANTIATE_TEST_SUITE_P(Dem, RealTerrain,
                          ::testing::Values(Dem{"luxembourg", "r-cran-terra's ex/elev.tif, latitude/longitude"},
-                                           Dem{"olinda", "r-cran-stars' tif/olinda_dem_utm25s.tif, UTM zone 25 S"}),
+                                           Dem{"olinda", "r-cran-stars' tif/olinda_dem_utm25s.tif, UTM zone 25 S"},
+                                           Dem{"moon_south_polar", "synthetic, polar stereographic round a pole"},
+                                           Dem{"utm60s", "synthetic, UTM zone 60 S across the 180th meridian"},
+                                           Dem{"ntf_paris", "synthetic, NTF (Paris) / Lambert zone II"},
+                                           Dem{"utm_alpha", "synthetic, UTM zone 32 N with an alpha band"}),
                          [](const ::testing::TestParamInfo<Dem>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Reading DEMs with GDAL into latitude/longitude grids: posts at pixel
-// centres, scale, offset, no-data and units honoured, projected sources
-// resampled onto their own body's latitude/longitude, and a clear refusal of
-// what cannot be read.
+// centres, scale, offset, no-data, alpha and units honoured, projected
+// sources (polar, across the antimeridian, from another prime meridian)
+// resampled onto their own body's latitude/longitude, several inputs
+// mosaicked, and a clear refusal of what cannot be read.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gdal.h>
 
 #include "dem_reader.h"
 #include "synthetic_dem.h"
@@ -19,6 +22,7 @@ using terraintest::SyntheticDem;
 
 const double kPi = 3.14159265358979323846;
 const double kMoonRadius = 1737400.0;
+const double kNaNHeight = std::numeric_limits<double>::quiet_NaN();
 
 bool readBack(const SyntheticDem& dem, const std::string& name, int band, HeightGrid* grid, DemInfo* info,
               std::string* error) {
@@ -243,6 +247,403 @@ TEST(ProjectedSourceOnTheMoon, LatitudeAndLongitudeAreTheMoonsOwn) {
     EXPECT_NEAR(x0 * degPerMetre, g.west - g.stepLng / 2, g.stepLng);
     EXPECT_NEAR((y0 - 20 * px) * degPerMetre, g.latOf(g.rows - 1) - g.stepLat / 2, g.stepLat);
 }
+
+// --- every projected post as GDAL reads the source ---------------------------
+
+// The source's bilinear value at each post's own place, the place carried
+// into the source's coordinate system by GDAL's transformation: what the
+// grid must hold, or no data where a pixel with a share in the post has
+// none or the place is off the source.
+struct SourceCase {
+    const char* name;
+    std::string crs;
+    int cols, rows;
+    double x0, y0, pixel;
+    enum Holes { None, NoDataValue, Alpha } holes;
+    double turn = 0.0;  // degrees the grid is turned by (its geotransform's rotation terms)
+};
+
+// The source's geotransform: pixel (col, row) edge to the coordinate system.
+void geotransformOf(const SourceCase& tc, double gt[6]) {
+    const double a = tc.turn * kPi / 180.0, p = tc.pixel;
+    const double g[6] = {tc.x0, p * std::cos(a), p * std::sin(a), tc.y0, p * std::sin(a), -p * std::cos(a)};
+    for (int i = 0; i < 6; ++i) gt[i] = g[i];
+}
+
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
+
+// Hills over the pixels: a post a pixel off its place shows, whatever the
+// pixel's size.
+double hills(int c, int r) { return 1000.0 + 30.0 * std::sin(0.37 * c) * std::cos(0.23 * r) + 2.0 * c - 3.0 * r; }
+
+// Pixels 10..19 in both directions have no data (a hole, when there is one).
+bool inTheHole(int c, int r) { return c >= 10 && c < 20 && r >= 10 && r < 20; }
+
+SyntheticDem sourceDem(const SourceCase& tc) {
+    SyntheticDem d;
+    d.crs = tc.crs;
+    d.cols = tc.cols;
+    d.rows = tc.rows;
+    geotransformOf(tc, d.geotransform);
+    d.type = "Float64";
+    const SourceCase::Holes holes = tc.holes;
+    if (holes == SourceCase::NoDataValue) {
+        d.hasNoData = true;
+        d.noData = -9999.0;
+    }
+    if (holes == SourceCase::Alpha) {
+        d.bands = 2;
+        d.alpha = true;
+    }
+    d.value = [=](int c, int r, int band) {
+        const bool hole = holes != SourceCase::None && inTheHole(c, r);
+        if (band == 2) return hole ? 0.0 : 255.0;
+        // Under an alpha band the hole's stored value is 0: dropping the
+        // alpha would show as 0 m.
+        if (hole) return holes == SourceCase::Alpha ? 0.0 : -9999.0;
+        return hills(c, r);
+    };
+    return d;
+}
+
+struct Tally {
+    int compared = 0, nodata = 0, ambiguous = 0;
+};
+
+// Checks every post of g against the source; the tally of what was seen.
+Tally checkEveryPost(const SourceCase& tc, const HeightGrid& g) {
+    const terraintest::LatLngProjector projector(tc.crs);
+    double gt[6], inv[6];
+    geotransformOf(tc, gt);
+    EXPECT_TRUE(GDALInvGeoTransform(gt, inv));
+    Tally t;
+    for (int r = 0; r < g.rows; ++r) {
+        for (int c = 0; c < g.cols; ++c) {
+            const double h = g.at(r, c);
+            double x, y;
+            double expected = std::numeric_limits<double>::quiet_NaN();
+            if (projector.project(g.latOf(r), g.lngOf(c), &x, &y)) {
+                double px = inv[0] + x * inv[1] + y * inv[2] - 0.5, py = inv[3] + x * inv[4] + y * inv[5] - 0.5;
+                // Within rounding of a line of pixel centres, a post may fall
+                // on either side of it.
+                const double fx = std::fabs(px - std::round(px)), fy = std::fabs(py - std::round(py));
+                if (std::fabs(fx - 1e-6) < 1e-9 || std::fabs(fy - 1e-6) < 1e-9) {
+                    ++t.ambiguous;
+                    continue;
+                }
+                if (fx <= 1e-6) px = std::round(px);
+                if (fy <= 1e-6) py = std::round(py);
+                const int c0 = static_cast<int>(std::floor(px)), r0 = static_cast<int>(std::floor(py));
+                const double wx = px - c0, wy = py - r0;
+                double sum = 0.0;
+                bool have = true;
+                for (int dr = 0; dr <= 1; ++dr) {
+                    for (int dc = 0; dc <= 1; ++dc) {
+                        const double w = (dr ? wy : 1.0 - wy) * (dc ? wx : 1.0 - wx);
+                        if (w == 0.0) continue;
+                        const int pc = c0 + dc, pr = r0 + dr;
+                        if (pc < 0 || pr < 0 || pc >= tc.cols || pr >= tc.rows ||
+                            (tc.holes != SourceCase::None && inTheHole(pc, pr))) {
+                            have = false;
+                            continue;
+                        }
+                        sum += w * hills(pc, pr);
+                    }
+                }
+                if (have) expected = sum;
+            }
+            if (std::isnan(expected)) {
+                EXPECT_TRUE(std::isnan(h)) << "post " << r << "," << c << " (" << g.latOf(r) << ", " << g.lngOf(c)
+                                           << ") should have no data, has " << h;
+                ++t.nodata;
+            } else {
+                EXPECT_NEAR(expected, h, 1e-6) << "post " << r << "," << c << " (" << g.latOf(r) << ", "
+                                               << g.lngOf(c) << ")";
+                ++t.compared;
+            }
+            if (::testing::Test::HasFailure() && t.compared + t.nodata > 50000) return t;  // enough said
+        }
+    }
+    return t;
+}
+
+class EveryPost : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(EveryPost, IsTheSourcesBilinearValueOrNoData) {
+    const SourceCase& tc = GetParam();
+    HeightGrid g;
+    DemInfo info;
+    std::string error;
+    ASSERT_TRUE(readBack(sourceDem(tc), std::string("every_") + tc.name, 1, &g, &info, &error)) << error;
+    EXPECT_TRUE(info.resampled);
+    const Tally t = checkEveryPost(tc, g);
+    EXPECT_GT(t.compared, tc.cols * tc.rows / 2) << "posts with data";
+    EXPECT_LT(t.ambiguous, (t.compared + t.nodata) / 100 + 1);
+}
+
+const double kMoonPixel = 20.0;
+const SourceCase kSources[] = {
+    {"utm_nodata", "EPSG:32632", 30, 30, 500000.0, 5500000.0, 100.0, SourceCase::NoDataValue},
+    {"utm_alpha", "EPSG:32632", 30, 30, 500000.0, 5500000.0, 100.0, SourceCase::Alpha},
+    // 300 x 300 pixels of 20 m round the Moon's south pole.
+    {"moon_south_polar", "+proj=stere +lat_0=-90 +lon_0=0 +k=1 +R=1737400 +units=m +no_defs", 300, 300, -3000.0,
+     3000.0, kMoonPixel, SourceCase::NoDataValue},
+    // 200 x 200 km round the Earth's north pole, on the WGS 84 ellipsoid.
+    {"earth_north_polar", "EPSG:3413", 100, 100, -100000.0, 100000.0, 2000.0, SourceCase::None},
+    // 100 x 100 km of UTM 60 S across the 180th meridian.
+    {"utm60s_antimeridian", "EPSG:32760", 100, 100, 700000.0, 5600000.0, 1000.0, SourceCase::None},
+    // NTF (Paris) / Lambert zone II: angles in grads from the Paris meridian.
+    {"ntf_paris_lambert", "EPSG:27572", 30, 30, 600000.0, 2430000.0, 100.0, SourceCase::NoDataValue},
+    // A latitude/longitude grid turned by 20 degrees, and a UTM one by 30.
+    {"turned_geographic", "EPSG:4326", 40, 40, 10.0, 50.0, 0.01, SourceCase::NoDataValue, 20.0},
+    {"turned_utm", "EPSG:32632", 30, 30, 500000.0, 5500000.0, 100.0, SourceCase::NoDataValue, -30.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reader, EveryPost, ::testing::ValuesIn(kSources),
+                         [](const ::testing::TestParamInfo<SourceCase>& i) { return std::string(i.param.name); });
+
+HeightGrid readSource(const SourceCase& tc, DemInfo* info) {
+    HeightGrid g;
+    std::string error;
+    EXPECT_TRUE(readBack(sourceDem(tc), std::string("grid_") + tc.name, 1, &g, info, &error)) << error;
+    return g;
+}
+
+TEST(PolarSource, TheGridReachesThePoleAtTheSourcesSpacing) {
+    const SourceCase& tc = kSources[2];
+    DemInfo info;
+    const HeightGrid g = readSource(tc, &info);
+    ASSERT_GE(g.rows, 2);
+    // The last row of posts stands on the pole, the grid goes round it.
+    EXPECT_DOUBLE_EQ(-90.0, g.latOf(g.rows - 1));
+    EXPECT_NEAR(360.0, g.cols * g.stepLng, 1e-9);
+    // Rows no further apart than the source's pixels on the ground, and
+    // columns no further apart where the grid is widest.
+    const double metresPerDegree = kPi * kMoonRadius / 180.0;
+    EXPECT_LE(g.stepLat * metresPerDegree, kMoonPixel * (1 + 1e-9));
+    EXPECT_GT(g.stepLat * metresPerDegree, kMoonPixel * 0.99);
+    EXPECT_LE(g.stepLng * metresPerDegree * std::cos(g.north * kPi / 180.0), kMoonPixel * (1 + 1e-9));
+    // The pole's height is the source's there (the corner of four pixels:
+    // their mean) at every longitude.
+    const double pole = (hills(149, 149) + hills(150, 149) + hills(149, 150) + hills(150, 150)) / 4.0;
+    for (int c = 0; c < g.cols; c += g.cols / 7) EXPECT_NEAR(pole, g.at(g.rows - 1, c), 1e-6) << c;
+    // Not many more posts than pixels: a latitude/longitude grid holds a
+    // polar cap well.
+    EXPECT_LT(static_cast<double>(g.rows) * g.cols, 4.0 * tc.cols * tc.rows);
+    EXPECT_EQ("", info.note);
+}
+
+TEST(PolarSource, AStripBesideThePoleIsCappedWithANote) {
+    // 3000 x 3 pixels of 20 m passing 1 km from the pole: its
+    // latitude/longitude box at 20 m would need millions of posts.
+    const SourceCase strip{"strip", kSources[2].crs, 3000, 3, -30000.0, 1000.0, kMoonPixel, SourceCase::None};
+    DemInfo info;
+    const HeightGrid g = readSource(strip, &info);
+    EXPECT_NE(std::string::npos, info.note.find("capped")) << info.note;
+    EXPECT_NE(std::string::npos, info.note.find("grid_strip")) << info.note;
+    EXPECT_LE(static_cast<double>(g.rows) * g.cols, 1048576.0 * 1.01);
+    EXPECT_GT(static_cast<double>(g.rows) * g.cols, 1048576.0 * 0.9);
+    EXPECT_GT(checkEveryPost(strip, g).compared, 100);
+}
+
+TEST(PolarSource, AGlobalEquirectangularGridKeepsItsSpacing) {
+    // The Moon's whole globe in metres, a degree a pixel: its pixels shrink
+    // to nothing across near the poles, but their length does not.
+    const double degree = kPi * kMoonRadius / 180.0;
+    const SourceCase globe{"globe", "IAU_2015:30110", 360, 180, -180.0 * degree, 90.0 * degree, degree,
+                           SourceCase::None};
+    DemInfo info;
+    const HeightGrid g = readSource(globe, &info);
+    EXPECT_EQ("", info.note);
+    EXPECT_NEAR(1.0, g.stepLat, 1e-6);
+    EXPECT_NEAR(1.0, g.stepLng, 1e-6);
+    EXPECT_EQ(180, g.rows);
+    EXPECT_EQ(360, g.cols);
+    EXPECT_NEAR(89.5, g.north, 1e-6);
+    EXPECT_GT(checkEveryPost(globe, g).compared, 180 * 359);
+}
+
+TEST(AntimeridianSource, OneGridAcrossTheMeridianNotRoundTheBody) {
+    const SourceCase& tc = kSources[4];
+    DemInfo info;
+    const HeightGrid g = readSource(tc, &info);
+    // About 100 km of longitude at 40 degrees south: some 1.2 degrees.
+    EXPECT_LT(g.cols * g.stepLng, 2.0);
+    EXPECT_GT(g.cols * g.stepLng, 1.0);
+    const double west = std::remainder(g.west, 360.0), east = west + (g.cols - 1) * g.stepLng;
+    EXPECT_LT(west, 180.0);
+    EXPECT_GT(east, 180.0);
+    // The source's pixels, measured in the angles of latitude and longitude
+    // (on the ellipsoid a degree of latitude is a little shorter than on the
+    // sphere of its semi-major axis).
+    EXPECT_LE(g.stepLat * kPi * 6378137.0 / 180.0, tc.pixel * 1.005);
+    EXPECT_GE(g.stepLat * kPi * 6378137.0 / 180.0, tc.pixel * 0.99);
+    EXPECT_GT(g.rows, 90);
+    EXPECT_GT(g.cols, 90);
+}
+
+TEST(PrimeMeridian, ProjectedParisLiesAtItsGreenwichLongitude) {
+    DemInfo info;
+    const HeightGrid g = readSource(kSources[5], &info);
+    // Lambert zone II's origin is on the Paris meridian, 2.337 degrees east
+    // of Greenwich; the grid lies a few km around it.
+    EXPECT_NEAR(2.337, g.west + 0.5 * (g.cols - 1) * g.stepLng, 0.05);
+    EXPECT_NEAR(48.85, g.north, 0.1);
+}
+
+TEST(PrimeMeridian, GeographicGradsFromParisAreDegreesFromGreenwich) {
+    // NTF (Paris) in latitude/longitude: grads, longitudes from the Paris
+    // meridian (2.5969213 grads east of Greenwich).
+    SyntheticDem d;
+    d.crs = "EPSG:4807";
+    d.cols = 5;
+    d.rows = 4;
+    const double gt[6] = {-1.0, 0.2, 0.0, 54.0, 0.0, -0.1};
+    for (int i = 0; i < 6; ++i) d.geotransform[i] = gt[i];
+    HeightGrid g;
+    DemInfo info;
+    std::string error;
+    ASSERT_TRUE(readBack(d, "ntf_grads", 1, &g, &info, &error)) << error;
+    EXPECT_FALSE(info.resampled);
+    const double parisDegrees = 2.5969213 * 0.9;
+    for (int r = 0; r < d.rows; ++r) {
+        for (int c = 0; c < d.cols; ++c) {
+            const double lng = parisDegrees + 0.9 * (gt[0] + (c + 0.5) * gt[1]);
+            const double lat = 0.9 * (gt[3] + (r + 0.5) * gt[5]);
+            EXPECT_NEAR(d.value(c, r, 1), sampleBilinear(g, lat, lng), 1e-6) << c << "," << r;
+        }
+    }
+}
+
+// --- several inputs, mosaicked ----------------------------------------------
+
+// A geographic input whose posts (pixel centres) run from north, west every
+// step: height lat * 1000 + lng, or h throughout.
+SyntheticDem tile(double north, double west, int rows, int cols, double step, double h = kNaNHeight) {
+    SyntheticDem d;
+    d.cols = cols;
+    d.rows = rows;
+    d.type = "Float64";
+    const double gt[6] = {west - step / 2, step, 0.0, north + step / 2, 0.0, -step};
+    for (int i = 0; i < 6; ++i) d.geotransform[i] = gt[i];
+    d.value = [=](int c, int r, int) { return std::isnan(h) ? (north - r * step) * 1000.0 + west + c * step : h; };
+    return d;
+}
+
+struct Probe {
+    const char* name;
+    double lat, lng;
+    double expected;  // NaN: no data
+};
+
+struct MosaicCase {
+    const char* name;
+    std::vector<SyntheticDem> inputs;
+    double north, west, step;
+    int rows, cols;
+    std::vector<Probe> probes;
+};
+
+std::vector<MosaicCase> mosaicCases() {
+    const double none = kNaNHeight;
+    std::vector<MosaicCase> v;
+    v.push_back({"side_by_side",
+                 {tile(10, 20, 3, 3, 1), tile(10, 23, 3, 3, 1)},
+                 10, 20, 1, 3, 6,
+                 {{"west_tile", 9, 21, 9021}, {"east_tile", 8, 25, 8025}, {"between", 8.5, 22.5, 8522.5}}});
+    v.push_back({"later_wins",
+                 {tile(10, 20, 3, 3, 1, 1.0), tile(9, 21, 3, 3, 1, 2.0)},
+                 10, 20, 1, 4, 4,
+                 {{"only_first", 10, 20, 1.0}, {"both", 9, 21, 2.0}, {"only_second", 7, 23, 2.0},
+                  {"neither", 7, 20, none}}});
+    {
+        SyntheticDem holed = tile(10, 20, 3, 3, 1, 2.0);
+        holed.hasNoData = true;
+        holed.noData = -5.0;
+        holed.value = [](int c, int r, int) { return c == 1 && r == 1 ? -5.0 : 2.0; };
+        v.push_back({"hole_shows_through",
+                     {tile(10, 20, 3, 3, 1, 1.0), holed},
+                     10, 20, 1, 3, 3,
+                     {{"filled", 10, 20, 2.0}, {"hole", 9, 21, 1.0}}});
+    }
+    {
+        SyntheticDem masked = tile(10, 20, 3, 3, 1, 2.0);
+        masked.bands = 2;
+        masked.alpha = true;
+        masked.value = [](int c, int r, int b) { return b == 2 ? (c == 1 && r == 1 ? 0.0 : 255.0) : 2.0; };
+        v.push_back({"alpha_shows_through",
+                     {tile(10, 20, 3, 3, 1, 1.0), masked},
+                     10, 20, 1, 3, 3,
+                     {{"filled", 10, 20, 2.0}, {"masked", 9, 21, 1.0}}});
+    }
+    v.push_back({"finest_spacing",
+                 {tile(10, 20, 3, 3, 1), tile(12, 22, 3, 3, 0.5)},
+                 12, 20, 0.5, 9, 7,
+                 {{"coarse_between", 8.5, 20.5, 8520.5}, {"fine", 11.5, 22.5, 11522.5}}});
+    v.push_back({"turned_longitudes",
+                 {tile(10, -3, 3, 3, 1), tile(10, 360, 3, 3, 1)},
+                 10, -3, 1, 3, 6,
+                 {{"west_tile", 9, -2, 9000 - 2}, {"east_tile_as_given", 9, 1, 9360 + 1}}});
+    v.push_back({"across_the_antimeridian",
+                 {tile(10, 178, 3, 3, 1), tile(10, -179, 3, 3, 1)},
+                 10, 178, 1, 3, 6,
+                 {{"west_of_it", 9, 179, 9179}, {"east_of_it", 9, -178, 9000 - 178},
+                  {"on_the_seam", 9, 180.5, (9180 + 9000 - 179) / 2.0}}});
+    // Tiles round the whole body: the last one's eastern column is the
+    // first one's western.
+    v.push_back({"round_the_body",
+                 {tile(0, -180, 2, 180, 1, 5.0), tile(0, 0, 2, 181, 1, 7.0)},
+                 0, -180, 1, 2, 360,
+                 {{"first", 0, -100, 5.0}, {"second", -1, 100, 7.0}, {"second_wraps", 0, -180, 7.0}}});
+    return v;
+}
+
+void PrintTo(const MosaicCase& c, std::ostream* os) { *os << c.name; }
+
+class Mosaic : public ::testing::TestWithParam<MosaicCase> {};
+
+TEST_P(Mosaic, OneGridOverAllInputsTheLaterWinning) {
+    const MosaicCase& tc = GetParam();
+    const auto dir = terraintest::freshFolder(std::string("mosaic_") + tc.name);
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < tc.inputs.size(); ++i) {
+        paths.push_back((dir / ("in" + std::to_string(i) + ".tif")).string());
+        std::string error;
+        ASSERT_TRUE(terraintest::writeSyntheticDem(paths.back(), tc.inputs[i], &error)) << error;
+    }
+    DemSource source;
+    std::string error;
+    ASSERT_TRUE(source.open(paths, 1, &error)) << error;
+    HeightGrid m = source.grid();
+    EXPECT_NEAR(tc.north, m.north, 1e-9);
+    EXPECT_NEAR(tc.west, m.west, 1e-9);
+    EXPECT_DOUBLE_EQ(tc.step, m.stepLat);
+    EXPECT_DOUBLE_EQ(tc.step, m.stepLng);
+    ASSERT_EQ(tc.rows, m.rows);
+    ASSERT_EQ(tc.cols, m.cols);
+    m.heights.resize(static_cast<size_t>(m.rows) * m.cols);
+    // In two windows, as the pack writer reads it.
+    const int half = m.cols / 2;
+    std::vector<double> part(static_cast<size_t>(m.rows) * m.cols);
+    for (int w = 0; w < 2; ++w) {
+        const int c0 = w ? half : 0, n = w ? m.cols - half : half;
+        ASSERT_TRUE(source.readWindow(0, c0, m.rows, n, part.data(), &error)) << error;
+        for (int r = 0; r < m.rows; ++r) {
+            for (int c = 0; c < n; ++c) m.at(r, c0 + c) = part[static_cast<size_t>(r) * n + c];
+        }
+    }
+    for (const Probe& p : tc.probes) {
+        const double h = sampleBilinear(m, p.lat, p.lng);
+        if (std::isnan(p.expected)) {
+            EXPECT_TRUE(std::isnan(h)) << p.name << ": " << h;
+        } else {
+            EXPECT_NEAR(p.expected, h, 1e-9) << p.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, Mosaic, ::testing::ValuesIn(mosaicCases()),
+                         [](const ::testing::TestParamInfo<MosaicCase>& i) { return std::string(i.param.name); });
 
 // --- what cannot be read ----------------------------------------------------
 

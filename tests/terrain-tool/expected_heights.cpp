@@ -17,6 +17,7 @@
 //                      values at its posts; between them the provider
 //                      interpolates).
 //
+// An alpha band of the source masks its heights as its no-data value does.
 // Places whose posts or pixels have data only in part are left out (how far
 // data reaches at an edge is the resampler's business, and which side of a
 // line of posts a place falls on that of the last bit); places where none
@@ -42,6 +43,9 @@ struct Source {
     double inv[6] = {0, 1, 0, 0, 0, 1};
     std::vector<double> values;  // NaN: no data
     OGRCoordinateTransformationH toSource = nullptr;
+    // The geographic coordinate system's angles: the pack's are degrees from
+    // Greenwich.
+    double degPerUnit = 1.0, primeMeridian = 0.0;
 };
 
 bool openSource(const char* path, Source* s) {
@@ -69,13 +73,29 @@ bool openSource(const char* path, Source* s) {
     if (!has) scale = 1.0;
     double offset = GDALGetRasterOffset(band, &has);
     if (!has) offset = 0.0;
+    // An alpha band masks the heights too, also where GDAL's mask of a band
+    // of floating-point heights leaves it out.
+    std::vector<double> alpha;
+    for (int b = 2; b <= GDALGetRasterCount(ds); ++b) {
+        GDALRasterBandH a = GDALGetRasterBand(ds, b);
+        if (GDALGetRasterColorInterpretation(a) != GCI_AlphaBand) continue;
+        alpha.resize(s->values.size());
+        if (GDALRasterIO(a, GF_Read, 0, 0, s->cols, s->rows, alpha.data(), s->cols, s->rows, GDT_Float64, 0, 0) !=
+            CE_None) {
+            GDALClose(ds);
+            return false;
+        }
+    }
     for (size_t i = 0; i < s->values.size(); ++i) {
-        s->values[i] = mask[i] ? s->values[i] * scale + offset : NAN;
+        const bool has = mask[i] && (alpha.empty() || alpha[i] > 0.0);
+        s->values[i] = has ? s->values[i] * scale + offset : NAN;
     }
     OGRSpatialReferenceH srs = OSRClone(GDALGetSpatialRef(ds));
     OGRSpatialReferenceH geog = OSRCloneGeogCS(srs);
     OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
     OSRSetAxisMappingStrategy(geog, OAMS_TRADITIONAL_GIS_ORDER);
+    s->degPerUnit = OSRGetAngularUnits(geog, nullptr) * 180.0 / 3.14159265358979323846;
+    s->primeMeridian = OSRGetPrimeMeridian(geog, nullptr);
     s->toSource = OCTNewCoordinateTransformation(geog, srs);
     OSRRelease(geog);
     OSRRelease(srs);
@@ -85,7 +105,7 @@ bool openSource(const char* path, Source* s) {
 
 // S(place); *partial set when some but not all pixels around have data.
 double sourceAt(const Source& s, double lat, double lng, bool* partial) {
-    double x = lng, y = lat, z = 0.0;
+    double x = (lng - s.primeMeridian) / s.degPerUnit, y = lat / s.degPerUnit, z = 0.0;
     *partial = false;
     if (!OCTTransform(s.toSource, 1, &x, &y, &z)) return NAN;
     double px = s.inv[0] + x * s.inv[1] + y * s.inv[2] - 0.5;
@@ -195,9 +215,10 @@ int main(int argc, char** argv) {
             }
         }
     }
-    // Well outside the grid: no data.
+    // Well outside the grid: no data (east of it only where it does not go
+    // round the body).
     out.put(latOf(-10.0), lngOf(g.cols / 2.0), NAN);
-    out.put(latOf(g.rows / 2.0), lngOf(g.cols + 10.0), NAN);
+    if (!qxpack::wrapsInLongitude(g)) out.put(latOf(g.rows / 2.0), lngOf(g.cols + 10.0), NAN);
     std::fclose(f);
     OCTDestroyCoordinateTransformation(src.toSource);
     std::printf("%s: %d places\n", argv[3], out.rows);

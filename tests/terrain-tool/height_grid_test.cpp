@@ -1,5 +1,5 @@
-// The in-memory latitude/longitude grid: interpolation between posts, the
-// longitude seam, and merging several inputs into one grid.
+// The in-memory latitude/longitude grid: interpolation between posts and the
+// longitude seam.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,77 +96,5 @@ TEST(Grid, AWholeTurnOfLongitudeInterpolatesAcrossTheSeam) {
     EXPECT_NEAR(5.0, sampleBilinear(g, 0.0, -157.5), 1e-9);
     EXPECT_NEAR(35.0, sampleBilinear(g, 0.0, -202.5), 1e-9);  // the seam a turn west
 }
-
-struct MergeCase {
-    const char* name;
-    std::vector<HeightGrid> inputs;
-    // Expected extent of the result.
-    double north, west, step;
-    int rows, cols;
-    // Places and the heights expected there.
-    std::vector<SampleCase> probes;
-};
-
-std::vector<MergeCase> mergeCases() {
-    std::vector<MergeCase> v;
-    // Two tiles side by side on one lattice: copied post for post.
-    v.push_back({"side_by_side",
-                 {planeGrid(10, 20, 3, 3, 1), planeGrid(10, 23, 3, 3, 1)},
-                 10, 20, 1, 3, 6,
-                 {{"west_tile", 9, 21, 9021}, {"east_tile", 8, 25, 8025}, {"between", 8.5, 22.5, 8522.5}}});
-    // Overlapping: the later input wins where both have data.
-    v.push_back({"later_wins",
-                 {filled(10, 20, 3, 3, 1, 1.0), filled(9, 21, 3, 3, 1, 2.0)},
-                 10, 20, 1, 4, 4,
-                 {{"only_first", 10, 20, 1.0}, {"both", 9, 21, 2.0}, {"only_second", 7, 23, 2.0},
-                  {"neither", 7, 20, kNaN}}});
-    // No data in the later input does not hide the earlier one's heights.
-    {
-        HeightGrid holed = filled(10, 20, 3, 3, 1, 2.0);
-        holed.at(1, 1) = kNaN;
-        v.push_back({"hole_shows_through",
-                     {filled(10, 20, 3, 3, 1, 1.0), holed},
-                     10, 20, 1, 3, 3,
-                     {{"filled", 10, 20, 2.0}, {"hole", 9, 21, 1.0}}});
-    }
-    // A coarse and a fine grid: the fine spacing, the coarse one interpolated.
-    v.push_back({"finest_spacing",
-                 {planeGrid(10, 20, 3, 3, 1), planeGrid(12, 22, 3, 3, 0.5)},
-                 12, 20, 0.5, 9, 7,
-                 {{"coarse_between", 8.5, 20.5, 8520.5}, {"fine", 11.5, 22.5, 11522.5}}});
-    // A tile given in 0..360 next to one in -180..180.
-    v.push_back({"turned_longitudes",
-                 {planeGrid(10, -3, 3, 3, 1), planeGrid(10, 360, 3, 3, 1)},
-                 10, -3, 1, 3, 6,
-                 {{"west_tile", 9, -2, 9000 - 2}, {"east_tile_as_given", 9, 1, 9360 + 1}}});
-    return v;
-}
-
-void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
-
-class Merge : public ::testing::TestWithParam<MergeCase> {};
-
-TEST_P(Merge, OneGridOverAllInputs) {
-    const MergeCase& tc = GetParam();
-    const HeightGrid m = mergeGrids(tc.inputs);
-    EXPECT_NEAR(tc.north, m.north, 1e-9);
-    EXPECT_NEAR(tc.west, m.west, 1e-9);
-    EXPECT_DOUBLE_EQ(tc.step, m.stepLat);
-    EXPECT_DOUBLE_EQ(tc.step, m.stepLng);
-    EXPECT_EQ(tc.rows, m.rows);
-    EXPECT_EQ(tc.cols, m.cols);
-    ASSERT_EQ(static_cast<size_t>(m.rows) * m.cols, m.heights.size());
-    for (const SampleCase& p : tc.probes) {
-        const double h = sampleBilinear(m, p.lat, p.lng);
-        if (std::isnan(p.expected)) {
-            EXPECT_TRUE(std::isnan(h)) << p.name << ": " << h;
-        } else {
-            EXPECT_NEAR(p.expected, h, 1e-9) << p.name;
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Grid, Merge, ::testing::ValuesIn(mergeCases()),
-                         [](const ::testing::TestParamInfo<MergeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -10,7 +10,14 @@ bool writeSyntheticDem(const std::filesystem::path& path, const SyntheticDem& de
     GDALAllRegister();
     GDALDriverH drv = GDALGetDriverByName("GTiff");
     const GDALDataType type = GDALGetDataTypeByName(dem.type.c_str());
-    GDALDatasetH ds = GDALCreate(drv, path.string().c_str(), dem.cols, dem.rows, dem.bands, type, nullptr);
+    char** options = nullptr;
+    if (dem.alpha) options = CSLSetNameValue(options, "ALPHA", "YES");
+    if (dem.sparse) {
+        options = CSLSetNameValue(options, "SPARSE_OK", "TRUE");
+        options = CSLSetNameValue(options, "TILED", "YES");
+    }
+    GDALDatasetH ds = GDALCreate(drv, path.string().c_str(), dem.cols, dem.rows, dem.bands, type, options);
+    CSLDestroy(options);
     if (!ds) {
         *error = "GDAL cannot create " + path.string();
         return false;
@@ -39,6 +46,8 @@ bool writeSyntheticDem(const std::filesystem::path& path, const SyntheticDem& de
         }
         if (dem.hasNoData) GDALSetRasterNoDataValue(band, dem.noData);
         if (!dem.unit.empty()) GDALSetRasterUnitType(band, dem.unit.c_str());
+        if (dem.alpha && b == dem.bands) GDALSetRasterColorInterpretation(band, GCI_AlphaBand);
+        if (dem.sparse) continue;
         std::vector<double> row(dem.cols);
         for (int r = 0; r < dem.rows; ++r) {
             for (int c = 0; c < dem.cols; ++c) row[c] = dem.value(c, r, b);
@@ -65,6 +74,8 @@ LatLngProjector::LatLngProjector(const std::string& crs) {
     OGRSpatialReferenceH dst = OSRNewSpatialReference(nullptr);
     if (OSRSetFromUserInput(dst, crs.c_str()) == OGRERR_NONE) {
         OGRSpatialReferenceH src = OSRCloneGeogCS(dst);
+        degPerUnit_ = OSRGetAngularUnits(src, nullptr) * 180.0 / 3.14159265358979323846;
+        primeMeridian_ = OSRGetPrimeMeridian(src, nullptr);
         OSRSetAxisMappingStrategy(src, OAMS_TRADITIONAL_GIS_ORDER);
         OSRSetAxisMappingStrategy(dst, OAMS_TRADITIONAL_GIS_ORDER);
         transform_ = OCTNewCoordinateTransformation(src, dst);
@@ -79,7 +90,7 @@ LatLngProjector::~LatLngProjector() {
 
 bool LatLngProjector::project(double lat, double lng, double* x, double* y) const {
     if (!transform_) return false;
-    double px = lng, py = lat, pz = 0.0;
+    double px = (lng - primeMeridian_) / degPerUnit_, py = lat / degPerUnit_, pz = 0.0;
     if (!OCTTransform(static_cast<OGRCoordinateTransformationH>(transform_), 1, &px, &py, &pz)) return false;
     *x = px;
     *y = py;

@@ -22,6 +22,8 @@ struct SyntheticDem {
     double noData = 0.0;
     std::string unit;
     int bands = 1;
+    bool alpha = false;   // the last band is an alpha band (0: no data)
+    bool sparse = false;  // no pixel written (a large raster in a small file)
     // Stored value of pixel (col, row) of band b (from 1).
     std::function<double(int col, int row, int band)> value = [](int c, int r, int) { return 100.0 * r + c; };
 };
@@ -33,7 +35,9 @@ bool writeSyntheticDem(const std::filesystem::path& path, const SyntheticDem& de
 std::filesystem::path freshFolder(const std::string& name);
 
 // Projected (x, y) of latitudes/longitudes in a coordinate system, by GDAL's
-// own transformation from the geographic coordinate system under it.
+// own transformation from the geographic coordinate system under it;
+// latitudes and longitudes in degrees from Greenwich, whatever the angle unit
+// and prime meridian of that geographic coordinate system.
 class LatLngProjector {
 public:
     explicit LatLngProjector(const std::string& crs);
@@ -44,6 +48,7 @@ public:
 
 private:
     void* transform_ = nullptr;
+    double degPerUnit_ = 1.0, primeMeridian_ = 0.0;
 };
 
 }  // namespace terraintest

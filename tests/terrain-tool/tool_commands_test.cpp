@@ -32,9 +32,9 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
-Outcome runTool(const fs::path& dir, const std::string& args) {
+Outcome runTool(const fs::path& dir, const std::string& args, const std::string& before = "") {
     const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-    const std::string cmd = "tools/quarrix-terrain " + args + " > " + out.string() + " 2> " + err.string() + " < /dev/null";
+    const std::string cmd = before + "tools/quarrix-terrain " + args + " > " + out.string() + " 2> " + err.string() + " < /dev/null";
     Outcome o;
     const int status = std::system(cmd.c_str());
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -203,11 +203,81 @@ TEST_F(ToolCommands, AnExistingPackIsKeptWithoutForce) {
     EXPECT_NE(before, readAll(pack));
 }
 
-TEST_F(ToolCommands, TheRadiusDefaultsToTheSourceEllipsoid) {
-    const std::string pack = path("known.qxtp");
-    const Outcome o = runTool(dir_, "build " + dem_ + " --body Earth --out " + pack + " --quiet");
-    ASSERT_EQ(0, o.exitCode) << o.err;
-    EXPECT_TRUE(contains(o.out, "\n  body Earth 6378137 known.qxtp\n")) << o.out;  // WGS 84
+// The radius printed without --radius: one a user can keep, the source
+// ellipsoid's mean radius (2a + b) / 3, or the sphere's own.
+TEST_F(ToolCommands, TheRadiusDefaultsToTheEllipsoidsMeanRadius) {
+    struct Case {
+        const char* crs;
+        double radius;
+    };
+    const Case cases[] = {{"EPSG:4326", (2.0 * 6378137.0 + 6356752.314245179) / 3.0}, {"IAU_2015:30100", 1737400.0}};
+    for (const Case& c : cases) {
+        SyntheticDem d = knownDem();
+        d.crs = c.crs;
+        const std::string dem = path("body.tif"), pack = path("body.qxtp");
+        std::string error;
+        ASSERT_TRUE(terraintest::writeSyntheticDem(dem, d, &error)) << error;
+        const Outcome o = runTool(dir_, "build " + dem + " --body Body --out " + pack + " --force --quiet");
+        ASSERT_EQ(0, o.exitCode) << o.err;
+        const size_t at = o.out.find("\n  body Body ");
+        ASSERT_NE(std::string::npos, at) << o.out;
+        EXPECT_NEAR(c.radius, std::strtod(o.out.c_str() + at + 13, nullptr), 1e-3) << c.crs << ": " << o.out;
+        EXPECT_TRUE(contains(o.out, " body.qxtp\n")) << o.out;
+    }
+}
+
+// The pack never takes the place of one of its inputs, by whatever path the
+// input is named, with or without --force.
+TEST_F(ToolCommands, AnOutputThatIsAnInputIsRefused) {
+    const std::string before = readAll(dem_);
+    fs::create_hard_link(dem_, path("linked.tif"));
+    const std::string sameByOtherPaths[] = {dem_, (dir_ / "." / "known.tif").string(),
+                                            (dir_ / ".." / dir_.filename() / "known.tif").string(), path("linked.tif")};
+    for (const std::string& out : sameByOtherPaths) {
+        const Outcome o = runTool(dir_, "build " + dem_ + " --body Moon --out " + out + " --force --quiet");
+        EXPECT_EQ(1, o.exitCode) << out;
+        EXPECT_TRUE(contains(o.err, "is the input " + dem_)) << o.err;
+        EXPECT_EQ(before, readAll(dem_)) << out;
+    }
+    // The second of several inputs too.
+    const Outcome o = runTool(dir_, "build " + dem_ + " " + path("linked.tif") + " --body Moon --out " +
+                                        path("linked.tif") + " --force --quiet");
+    EXPECT_EQ(1, o.exitCode);
+    EXPECT_EQ(before, readAll(dem_));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Out of memory, the build stops with a message and exit status 1 (not an
+// abort) and writes nothing: a row of 100 million posts under an 800 MB
+// limit of the address space.
+TEST_F(ToolCommands, OutOfMemoryIsAClearFailure) {
+#ifdef QX_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#else
+    SyntheticDem wide;
+    wide.cols = 100000000;
+    wide.rows = 2;
+    wide.type = "Int16";
+    wide.sparse = true;
+    const double step = 360.0 / wide.cols;
+    const double gt[6] = {-180.0, step, 0.0, 10.0, 0.0, -step};
+    for (int i = 0; i < 6; ++i) wide.geotransform[i] = gt[i];
+    const std::string dem = path("wide.tif"), pack = path("wide.qxtp");
+    std::string error;
+    ASSERT_TRUE(terraintest::writeSyntheticDem(dem, wide, &error)) << error;
+    const Outcome o = runTool(dir_, "build " + dem + " --body Earth --out " + pack + " --quiet", "ulimit -v 800000; ");
+    EXPECT_EQ(1, o.exitCode) << o.err;
+    EXPECT_TRUE(contains(o.err, "not enough memory")) << o.err;
+    EXPECT_FALSE(fs::exists(pack));
+    EXPECT_FALSE(fs::exists(pack + ".part"));
+#endif
 }
 
 // A source of several tiles, written a window at a time: every pixel lands

@@ -55,62 +55,6 @@ double sampleBilinear(const HeightGrid& g, double lat, double lng) {
     return top + (bottom - top) * wr;
 }
 
-HeightGrid mergeGrids(const std::vector<HeightGrid>& grids) {
-    HeightGrid out;
-    if (grids.empty()) return out;
-    if (grids.size() == 1) return grids.front();
-
-    // The finest grid sets the lattice; the others are shifted by whole turns
-    // to lie east of the first one's west edge.
-    size_t finest = 0;
-    for (size_t i = 1; i < grids.size(); ++i) {
-        if (grids[i].stepLat * grids[i].stepLng < grids[finest].stepLat * grids[finest].stepLng) finest = i;
-    }
-    const HeightGrid& ref = grids[finest];
-    double north = -std::numeric_limits<double>::infinity(), south = -north, west = -north, east = north;
-    std::vector<double> shift(grids.size(), 0.0);
-    for (size_t i = 0; i < grids.size(); ++i) {
-        const HeightGrid& g = grids[i];
-        shift[i] = 360.0 * std::round((grids[0].west - g.west) / 360.0);
-        north = std::max(north, g.north);
-        south = std::min(south, g.latOf(g.rows - 1));
-        west = std::min(west, g.west + shift[i]);
-        east = std::max(east, g.lngOf(g.cols - 1) + shift[i]);
-    }
-    const double refWest = ref.west + shift[finest];
-    const double above = std::ceil((north - ref.north) / ref.stepLat - kOnPost);
-    const double before = std::ceil((refWest - west) / ref.stepLng - kOnPost);
-    out.stepLat = ref.stepLat;
-    out.stepLng = ref.stepLng;
-    out.north = ref.north + above * ref.stepLat;
-    out.west = refWest - before * ref.stepLng;
-    out.rows = static_cast<int>(std::floor((out.north - south) / out.stepLat + kOnPost)) + 1;
-    out.cols = static_cast<int>(std::floor((east - out.west) / out.stepLng + kOnPost)) + 1;
-    if (out.cols * out.stepLng > 360.0 + kOnPost * out.stepLng) {
-        out.cols = static_cast<int>(std::floor(360.0 / out.stepLng + kOnPost));
-    }
-    out.heights.assign(static_cast<size_t>(out.rows) * out.cols, kNaN);
-
-    for (size_t i = 0; i < grids.size(); ++i) {
-        // Only a grid that is shifted is copied to be shifted: each input's
-        // heights may be as large as the memory allows.
-        HeightGrid shifted;
-        const HeightGrid* g = &grids[i];
-        if (shift[i] != 0.0) {
-            shifted = grids[i];
-            shifted.west += shift[i];
-            g = &shifted;
-        }
-        for (int r = 0; r < out.rows; ++r) {
-            for (int c = 0; c < out.cols; ++c) {
-                const double h = sampleBilinear(*g, out.latOf(r), out.lngOf(c));
-                if (!std::isnan(h)) out.at(r, c) = h;
-            }
-        }
-    }
-    return out;
-}
-
 void addToStats(GridStats& s, const double* heights, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const double h = heights[i];

@@ -1,5 +1,5 @@
 // Heights on a latitude/longitude grid of one body, in memory: what the tool
-// reads from its inputs and hands to the pack writer.
+// reads from its inputs, for the tests and the statistics of a pack.
 //
 // Posts lie at lat = north - row * step_lat, lng = west + col * step_lng
 // (degrees), row 0 the northernmost. A post carries the value of the source
@@ -29,13 +29,6 @@ struct HeightGrid {
 // outside the grid or where one of the four has no data. Longitudes are taken
 // modulo 360 so that a grid given in 0..360 answers for -180..180 and back.
 double sampleBilinear(const HeightGrid& g, double lat, double lng);
-
-// Several grids onto one: the finest spacing of them, over the extent of all.
-// Where several have data at a post, the later one in the list wins. Grids on
-// the same lattice (tiles of one product) are copied post for post without
-// interpolation. Longitudes of later grids are shifted by whole turns to lie
-// next to the first one's.
-HeightGrid mergeGrids(const std::vector<HeightGrid>& grids);
 
 // Counts of posts with and without data, and the range of heights.
 struct GridStats {

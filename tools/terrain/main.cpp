@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,48 +27,58 @@ int fail(const std::string& message) {
     return kBadInput;
 }
 
+// Whether the output names one of the inputs (the same file by another
+// path too): the pack would take the source's place.
+bool isAnInput(const ToolOptions& o, std::string* which) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path out = fs::weakly_canonical(o.out, ec);
+    for (const std::string& input : o.inputs) {
+        std::error_code e1, e2;
+        const bool same = fs::equivalent(o.out, input, e1) ||
+                          (!ec && fs::weakly_canonical(input, e2) == out && !e2);
+        if (same) {
+            *which = input;
+            return true;
+        }
+    }
+    return false;
+}
+
 int runBuild(const ToolOptions& o) {
     std::error_code ec;
+    std::string input;
+    if (isAnInput(o, &input)) {
+        return fail(o.out + " is the input " + input + ": the pack must go to another file");
+    }
     if (!o.force && std::filesystem::exists(o.out, ec)) {
         return fail(o.out + " is there already (give --force to replace it)");
     }
     Progress progress(!o.quiet && stderrIsTerminal());
     std::string error;
     GridStats s;
-    double semiMajor = 0.0;
-    auto describe = [](const std::string& input, const DemInfo& info, const HeightGrid& g) {
-        std::printf("%s: %s, %d x %d pixels, %s%s\n", input.c_str(), info.driver.c_str(), info.sourceCols,
+    // Several inputs are mosaicked by GDAL and read, like one, a window at
+    // a time, whatever their number and size.
+    DemSource source;
+    if (!source.open(o.inputs, o.band, &error)) return fail(error);
+    for (const DemInfo& info : source.inputs()) {
+        const HeightGrid& g = info.grid;
+        std::printf("%s: %s, %d x %d pixels, %s%s\n", info.path.c_str(), info.driver.c_str(), info.sourceCols,
                     info.sourceRows, info.crs.c_str(),
                     info.resampled ? (", resampled to " + info.geographic).c_str() : "");
         std::printf("  %d x %d posts from %.9g N %.9g E, every %.9g x %.9g degrees\n", g.rows, g.cols, g.north,
                     g.west, g.stepLat, g.stepLng);
-    };
-    if (o.inputs.size() == 1) {
-        // One input goes to the pack a window at a time, whatever its size.
-        DemSource source;
-        if (!source.open(o.inputs[0], o.band, &error)) return fail(error);
-        describe(o.inputs[0], source.info(), source.grid());
-        semiMajor = source.info().semiMajor;
-        if (!buildPack(source, o.body, o.out, &progress, &s, &error)) return fail(o.out + ": " + error);
-    } else {
-        // Several are merged in memory.
-        std::vector<HeightGrid> grids;
-        for (const std::string& input : o.inputs) {
-            HeightGrid g;
-            DemInfo info;
-            if (!readDem(input, o.band, &progress, &g, &info, &error)) return fail(error);
-            describe(input, info, g);
-            if (semiMajor == 0.0) semiMajor = info.semiMajor;
-            grids.push_back(std::move(g));
-        }
-        const HeightGrid merged = mergeGrids(grids);
-        grids.clear();
-        std::printf("merged: %d x %d posts from %.9g N %.9g E, every %.9g x %.9g degrees\n", merged.rows,
-                    merged.cols, merged.north, merged.west, merged.stepLat, merged.stepLng);
-        if (!buildPack(merged, o.body, o.out, &progress, &error)) return fail(o.out + ": " + error);
-        s = gridStats(merged);
+        if (!info.note.empty()) std::fprintf(stderr, "quarrix-terrain: note: %s\n", info.note.c_str());
     }
-    const double radius = o.radius > 0.0 ? o.radius : semiMajor;
+    const HeightGrid& g = source.grid();
+    if (source.inputs().size() > 1) {
+        std::printf("mosaic: %d x %d posts from %.9g N %.9g E, every %.9g x %.9g degrees\n", g.rows, g.cols,
+                    g.north, g.west, g.stepLat, g.stepLng);
+    }
+    if (!buildPack(source, o.body, o.out, &progress, &s, &error)) return fail(o.out + ": " + error);
+    // A radius the user can keep: the ellipsoid's mean radius (a sphere's
+    // own), within a few km of every place on it.
+    const double radius = o.radius > 0.0 ? o.radius : source.info().meanRadius;
     std::printf("wrote %s: body %s, heights %.3f to %.3f m, %zu posts without data\n", o.out.c_str(),
                 o.body.c_str(), s.min, s.max, s.nodata);
     std::printf("the DEM provider's settings for it (relivex.cfg beside the provider):\n"
@@ -165,7 +176,13 @@ int main(int argc, char** argv) {
             std::printf("%s\n", toolVersion());
             return 0;
         case ToolCommand::Build:
-            return runBuild(o);
+            try {
+                return runBuild(o);
+            } catch (const std::bad_alloc&) {
+                // The pack is written beside its place and moved there only
+                // when complete: nothing is lost.
+                return fail(o.out + ": not enough memory to build it (nothing was written)");
+            }
         case ToolCommand::Info:
             return runInfo(o);
         case ToolCommand::Sample:

@@ -50,25 +50,6 @@ bool writeWindows(const qxpack::PackGrid& p, const std::string& path, const qxpa
 
 }  // namespace
 
-bool buildPack(const HeightGrid& g, const std::string& body, const std::string& path, Progress* progress,
-               std::string* error) {
-    qxpack::PackGrid p;
-    const std::string problem = packGridFor(g, gridStats(g), body, &p);
-    if (!problem.empty()) {
-        *error = problem;
-        return false;
-    }
-    auto window = [&g](uint32_t row0, uint32_t col0, uint32_t rows, uint32_t cols, double* out, std::string*) {
-        for (uint32_t r = 0; r < rows; ++r) {
-            for (uint32_t c = 0; c < cols; ++c) {
-                out[r * cols + c] = g.at(static_cast<int>(row0 + r), static_cast<int>(col0 + c));
-            }
-        }
-        return true;
-    };
-    return writeWindows(p, path, window, progress, error);
-}
-
 bool buildPack(DemSource& source, const std::string& body, const std::string& path, Progress* progress,
                GridStats* stats, std::string* error) {
     const HeightGrid& g = source.grid();

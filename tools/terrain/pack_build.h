@@ -20,11 +20,8 @@ constexpr uint32_t kPackTileSide = 64;
 std::string packGridFor(const HeightGrid& g, const GridStats& stats, const std::string& body,
                         qxpack::PackGrid* out);
 
-// The grid in memory (several inputs merged) into a pack.
-bool buildPack(const HeightGrid& g, const std::string& body, const std::string& path, Progress* progress,
-               std::string* error);
-
-// One source into a pack a window at a time: its heights are read twice
+// The source (one input or several) into a pack a window at a time: its
+// heights are read twice
 // (for their range, then tile by tile) and never held whole. *stats gets
 // their figures.
 bool buildPack(DemSource& source, const std::string& body, const std::string& path, Progress* progress,
