@@ -5,6 +5,7 @@
 #include "qxvar.h"
 #include "registry.h"
 #include "solver.h"
+#include "terrain_query.h"
 
 #include "quarrix/platform.h"
 
@@ -64,6 +65,7 @@ void QX_STDCALL maincall(double simt, double, double) {
     ExtendedPrecisionScope fpu;
     try {
         solvestep();
+        notespins();
     } catch (...) {
         // Only an allocation can fail here; the host must not see it.
     }

@@ -35,6 +35,7 @@ TEST(BinderWithoutTerrainAddon, SecondSetBindsNothingAndClearsEveryMember) {
     EXPECT_EQ(qxtBindTerrainApi2(nullptr), 0);
     EXPECT_EQ(cBindCount2(), 0);
     EXPECT_EQ(strictBindCount2(), 0);
-    qxtTerrainProbe probe = {sizeof probe, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    qxtTerrainProbe probe{};
+    probe.size = sizeof probe;
     EXPECT_EQ(cProbeTerrain("Moon", 0.1, 0.2, &probe), -1) << "not bound, not called";
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -327,7 +328,7 @@ TEST_F(TerrainProbe, ARecordTooSmallOrMissingIsNotWritten) {
     fb.setprovider(planedistance, &plane);
     EXPECT_EQ(VSProbeTerrain("Moon", 0.1, 0.1, nullptr), VS_NULL_POINTER);
     EXPECT_EQ(VSCheckLandingSite("Moon", 0.1, 0.1, 50.0, 10.0, 0.2, nullptr), VS_NULL_POINTER);
-    for (uint32_t size : {0u, 4u, static_cast<uint32_t>(sizeof(VSTerrainProbe) - 1)}) {
+    for (uint32_t size : {0u, 4u, static_cast<uint32_t>(offsetof(VSTerrainProbe, nx) - 1)}) {
         VSTerrainProbe p = blankprobe();
         p.size = size;
         EXPECT_EQ(VSProbeTerrain("Moon", 0.1, 0.1, &p), VS_BAD_SIZE) << size;
