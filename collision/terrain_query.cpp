@@ -341,7 +341,10 @@ void notespins() {
 
 extern "C" {
 
-int32_t QX_STDCALL VSGetTerrainApiVersion() { return kTerrainApiVersion; }
+int32_t QX_STDCALL VSGetTerrainApiVersion() {
+    ExtendedPrecisionScope precision;
+    return kTerrainApiVersion;
+}
 
 int32_t QX_STDCALL VSCastTerrainRay(const char* bodyName, VECTOR3 origin, VECTOR3 dir, double length, VSRayHit* out) {
     ExtendedPrecisionScope precision;
