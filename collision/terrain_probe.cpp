@@ -63,21 +63,22 @@ bool rawheight(const pstyp& b, bool terrain, const VECTOR3& dir, double& h) {
     return true;
 }
 
+Baseline probebaseline(const pstyp& b) {
+    const double a = kProbeSpacing / b.radius;
+    return {std::cos(a), std::sin(a)};
+}
+
 // The normal is the cross product of the chords east-west and north-south
 // through the four points kProbeSpacing away, so on a plane it is exact.
-PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir, bool withslope) {
+PointProbe probeframe(const pstyp& b, bool terrain, const LocalFrame& f, bool withslope, const Baseline& base) {
     PointProbe p;
-    p.hasdata = rawheight(b, terrain, dir, p.height);
+    p.hasdata = rawheight(b, terrain, f.up, p.height);
     if (!p.hasdata || !withslope) return p;
-    const double lat = std::atan2(dir.z, std::sqrt(dir.x * dir.x + dir.y * dir.y));
-    const double lng = std::atan2(dir.y, dir.x);
-    LocalFrame f = localframe(lat, lng);
-    f.up = dir;
-    const double s = kProbeSpacing;
-    const double offsets[4][2] = {{s, 0.0}, {-s, 0.0}, {0.0, s}, {0.0, -s}};  // E, W, N, S
+    // The four points along the mean sphere, east, west, north and south.
+    const VECTOR3 along[4] = {f.east, vecscale(f.east, -1.0), f.north, vecscale(f.north, -1.0)};
     VECTOR3 at[4];
     for (int k = 0; k < 4; ++k) {
-        const VECTOR3 d = offsetdir(f, offsets[k][0], offsets[k][1], b.radius);
+        const VECTOR3 d = vecadd(vecscale(f.up, base.c), vecscale(along[k], base.s));
         double h = 0.0;
         if (!rawheight(b, terrain, d, h)) return p;
         at[k] = vecscale(d, b.radius + h);
@@ -99,6 +100,24 @@ PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir, bool withs
     }
     p.hasslope = true;
     return p;
+}
+
+LocalFrame framealong(const VECTOR3& dir) {
+    const double lat = std::atan2(dir.z, std::sqrt(dir.x * dir.x + dir.y * dir.y));
+    const double lng = std::atan2(dir.y, dir.x);
+    LocalFrame f = localframe(lat, lng);
+    f.up = dir;
+    return f;
+}
+
+LocalFrame pointframe(double lat, double lng) {
+    LocalFrame f = localframe(lat, lng);
+    f.up = sph2cart(lat, lng, 1.0);
+    return f;
+}
+
+PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir, bool withslope) {
+    return probeframe(b, terrain, framealong(dir), withslope, probebaseline(b));
 }
 
 bool latlngok(double lat, double lng) {
@@ -144,7 +163,7 @@ int32_t probeterrain(const char* bodyName, double lat, double lng, VSTerrainProb
     // The limit in the record is 0 without a provider or with one that
     // gives none.
     r.maxalt = std::isfinite(limit) ? limit : 0.0;
-    const PointProbe p = probedir(b, limit > 0.0, sph2cart(lat, lng, 1.0));
+    const PointProbe p = probeframe(b, limit > 0.0, pointframe(lat, lng), true, probebaseline(b));
     if (!p.hasdata) return VS_NO_TERRAIN_DATA;
     r.hasdata = 1;
     r.height = p.height;
@@ -182,6 +201,7 @@ int32_t checksite(const char* bodyName, double lat, double lng, double radius, d
     r.spacing = step;
     const LocalFrame f = localframe(lat, lng);
     const bool terrain = providerlimit(b) > 0.0;
+    const Baseline base = probebaseline(b);
     bool any = false, anyslope = false;
     for (int row = -kSiteSteps; row <= kSiteSteps; ++row) {
         for (int col = -kSiteSteps; col <= kSiteSteps; ++col) {
@@ -192,7 +212,7 @@ int32_t checksite(const char* bodyName, double lat, double lng, double radius, d
             s.e = e;
             s.n = n;
             s.dir = offsetdir(f, e, n, b.radius);
-            const PointProbe p = probedir(b, terrain, s.dir);
+            const PointProbe p = probeframe(b, terrain, framealong(s.dir), true, base);
             s.usable = p.hasslope;
             s.height = p.height;
             s.slope = p.slope;

@@ -40,8 +40,24 @@ struct PointProbe {
     double downhill = 0.0;  // azimuth of steepest descent, clockwise from north
 };
 
-// Height, normal and slope at the point of dir (a unit vector); withslope
-// false asks the height alone.
+// The turn along the mean sphere from a point to each of the four around it
+// (cosine and sine of kProbeSpacing over the radius): the same for every
+// point of a body, so a call that probes many points forms it once.
+struct Baseline {
+    double c, s;
+};
+Baseline probebaseline(const pstyp& b);
+
+// The local frame with up along dir (a unit vector, body frame).
+LocalFrame framealong(const VECTOR3& dir);
+// The local frame at a latitude and longitude, up as sph2cart gives it: the
+// probe's and the batch's, so that both give the same figures.
+LocalFrame pointframe(double lat, double lng);
+
+// Height, normal and slope at the point whose local frame is f (up the unit
+// direction of the point); withslope false asks the height alone.
+PointProbe probeframe(const pstyp& b, bool terrain, const LocalFrame& f, bool withslope, const Baseline& base);
+// The same at the point of dir.
 PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir, bool withslope = true);
 
 // Latitude within the poles and longitude within two turns, both finite.

@@ -243,11 +243,14 @@ int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, in
     const double limit = providerlimit(b);
     const bool terrain = limit > 0.0;
     const bool slopes = (flags & kBatchHeightsOnly) == 0;
+    const Baseline base = probebaseline(b);
     int32_t complete = 0, none = 0;
     for (int32_t i = 0; i < count; ++i) {
         VSTerrainProbe r = fallback;
         r.maxalt = std::isfinite(limit) ? limit : 0.0;
-        const PointProbe p = probedir(b, terrain, sph2cart(latlng[2 * i], latlng[2 * i + 1], 1.0), slopes);
+        // The frame straight from the latitude and longitude given.
+        const double lat = latlng[2 * i], lng = latlng[2 * i + 1];
+        const PointProbe p = probeframe(b, terrain, pointframe(lat, lng), slopes, base);
         if (p.hasdata) {
             r.hasdata = 1;
             r.height = p.height;
