@@ -250,7 +250,14 @@ int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, in
         r.maxalt = std::isfinite(limit) ? limit : 0.0;
         // The frame straight from the latitude and longitude given.
         const double lat = latlng[2 * i], lng = latlng[2 * i + 1];
-        const PointProbe p = probeframe(b, terrain, pointframe(lat, lng), slopes, base);
+        // Heights alone need only the point's direction.
+        LocalFrame f{};
+        if (slopes) {
+            f = pointframe(lat, lng);
+        } else {
+            f.up = sph2cart(lat, lng, 1.0);
+        }
+        const PointProbe p = probeframe(b, terrain, f, slopes, base);
         if (p.hasdata) {
             r.hasdata = 1;
             r.height = p.height;
