@@ -386,18 +386,25 @@ typedef struct qxtSurfaceVelocity {
 /* The module's version of the records and of the calls after the first set. */
 typedef int(QXT_CALL* qxtVSGetTerrainApiVersionFn)(void);
 /* The first terrain along the ray from origin along dir (body frame, need
- * not be a unit vector) up to length metres, on the body named. */
+ * not be a unit vector, not zero) up to length metres (more than 0, at most
+ * 1e8), on the body named. The hit's distance is within 0.01 m; the first
+ * crossing is found wherever the terrain along the ray is no steeper than
+ * 63 degrees; at most 4157 heights are asked, and 5 for the normal. */
 typedef int(QXT_CALL* qxtVSCastTerrainRayFn)(const char* bodyName, QXT_VECTOR3 origin, QXT_VECTOR3 dir,
                                              double length, qxtRayHit* out);
 /* The same from the vessel's centre of gravity, dir in the vessel's own
  * frame, on the vessel's surface-reference body. */
 typedef int(QXT_CALL* qxtVSCastTerrainRayFromVesselFn)(qxtHandle vessel, QXT_VECTOR3 dir, double length,
                                                        qxtRayHit* out);
-/* The probe at count points: latlng holds count pairs (latitude FIRST), out
- * count records, each of the size the caller sets in the first. */
+/* The probe at count points (0 to 1000000): latlng holds count pairs
+ * (latitude FIRST), out count records, each of the size the caller sets in
+ * the first (written into the others). Five provider questions a point, one
+ * with QXT_BATCH_HEIGHTS_ONLY, against eight for a single probe. */
 typedef int(QXT_CALL* qxtVSProbeTerrainBatchFn)(const char* bodyName, const double* latlng, int count, int flags,
                                                 qxtTerrainProbe* out);
-/* The velocity of the ground at lat, lng (radians) of the body named. */
+/* The velocity of the ground at lat, lng (radians) of the body named. The
+ * body's turn is measured between steps: the first call for a body gives
+ * QXT_NOT_CURRENT, the calls after the next step the velocity. */
 typedef int(QXT_CALL* qxtVSGetSurfaceVelocityFn)(const char* bodyName, double lat, double lng,
                                                  qxtSurfaceVelocity* out);
 
