@@ -226,7 +226,9 @@ int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, in
     if (count == 0) return isready() ? VS_OK : VS_NOT_STARTED;
     if (!out || !latlng) return VS_NULL_POINTER;
     const uint32_t stride = recordsize(out);
-    if (stride < recordversions<VSTerrainProbe>::first || stride > kLargestBatchRecord) return VS_BAD_SIZE;
+    // Records of an array lie a whole number of doubles apart.
+    if (stride < recordversions<VSTerrainProbe>::first || stride > kLargestBatchRecord || stride % sizeof(double) != 0)
+        return VS_BAD_SIZE;
     const VSTerrainProbe fallback = batchfallback();
     auto refuse = [&](int32_t why) {
         for (int32_t i = 0; i < count; ++i) writebatch(out, stride, i, fallback);

@@ -155,7 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             double latlng[16];
             const int count = in.byte() % 9;
             for (int k = 0; k < 2 * count; ++k) latlng[k] = in.number();
-            VSTerrainProbe out[8] = {};
+            // Room for eight records of any size the first one may claim.
+            alignas(8) unsigned char room[8 * 256] = {};
+            VSTerrainProbe* out = reinterpret_cast<VSTerrainProbe*>(room);
             out[0].size = in.flag() ? sizeof out[0] : static_cast<uint32_t>(in.byte());
             const int32_t r = VSProbeTerrainBatch(name, latlng, count, in.byte() % 3, out);
             if (r <= VS_PARTIAL_DATA && out[0].size == sizeof out[0]) {

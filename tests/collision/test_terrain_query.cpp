@@ -345,6 +345,11 @@ TEST_F(TerrainQuery, BatchRefusalsAndMissingData) {
     out[0].size = offsetof(VSTerrainProbe, nx) - 1;
     EXPECT_EQ(VSProbeTerrainBatch("Moon", good, 2, 0, out), VS_BAD_SIZE);
     EXPECT_EQ(out[1].hasdata, 0x5a5a5a5a) << "nothing written";
+    out[0].size = sizeof out[0] + 4;
+    EXPECT_EQ(VSProbeTerrainBatch("Moon", good, 2, 0, out), VS_BAD_SIZE) << "records a part of a double apart";
+    out[0].size = 2048;
+    EXPECT_EQ(VSProbeTerrainBatch("Moon", good, 2, 0, out), VS_BAD_SIZE) << "past the largest record";
+    EXPECT_EQ(out[1].hasdata, 0x5a5a5a5a) << "nothing written";
     for (auto c : {std::make_pair(bad, static_cast<const char*>("Moon")), std::make_pair(good, "Venus")}) {
         reset();
         EXPECT_NE(VSProbeTerrainBatch(c.second, c.first, 2, 0, out), VS_OK);
