@@ -245,8 +245,8 @@ QXT_INLINE int qxtBindTerrainApi(qxtTerrainApi* api) {
 #define QXT_NULL_POINTER 11   /* the record pointer is null */
 #define QXT_BAD_SIZE 12       /* the record's size is below this version's */
 #define QXT_BAD_ARGUMENT 13   /* a number not finite or out of range */
-#define QXT_UNKNOWN_BODY 14   /* no body of that name is known (see the reference) */
-#define QXT_UNKNOWN_VESSEL 15 /* Quarrix has no record of the vessel */
+#define QXT_UNKNOWN_BODY 14   /* neither Quarrix nor the host has a body of that name */
+#define QXT_UNKNOWN_VESSEL 15 /* Quarrix has no record of the vessel, or the host no longer has it */
 
 /* The terrain at one point. Heights in metres above the body's mean radius;
  * the normal in the local frame (north, east, up) at the point. */
