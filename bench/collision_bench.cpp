@@ -13,6 +13,7 @@
 #include "elevation.h"
 #include "bench_world.h"
 #include "exports.h"
+#include "maths.h"
 #include "qxvar.h"
 #include "registry.h"
 
@@ -267,6 +268,70 @@ BENCHMARK_DEFINE_F(TerrainApi, VSGetContactState)(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(VSGetContactState(nextvessel(), &contact));
     m.report(state, 1, "per_call", "allocs_per_call");
 }
+// The third set. A ray straight down from 500 m and one slanting at 30
+// degrees below the horizontal over the benchmark's terrain; a batch of 64
+// probes (per point, with slopes and heights only), timed per point; the
+// ground's velocity.
+BENCHMARK_DEFINE_F(TerrainApi, VSCastTerrainRay)(benchmark::State& state) {
+    Measure m;
+    PositionCycle at;
+    VSRayHit hit{};
+    hit.size = sizeof hit;
+    const double slant = static_cast<double>(state.range(1)) * 3.14159265358979323846 / 180.0;
+    int64_t samples = 0;
+    for (auto _ : state) {
+        const Position& p = at.next();
+        const VECTOR3 up = sph2cart(p.lat, p.lng, 1.0);
+        const VECTOR3 north{-std::sin(p.lat) * std::cos(p.lng), -std::sin(p.lat) * std::sin(p.lng), std::cos(p.lat)};
+        const double r = kBenchBodyRadius + 500.0;
+        const VECTOR3 o{up.x * r, up.y * r, up.z * r};
+        const double c = std::cos(slant), s = std::sin(slant);
+        const VECTOR3 d{north.x * c - up.x * s, north.y * c - up.y * s, north.z * c - up.z * s};
+        benchmark::DoNotOptimize(VSCastTerrainRay(kBodyName, o, d, 5000.0, &hit));
+        samples += hit.samples;
+    }
+    m.report(state, 1, "per_call", "allocs_per_call");
+    state.counters["samples_per_call"] = static_cast<double>(samples) / static_cast<double>(state.iterations());
+}
+BENCHMARK_DEFINE_F(TerrainApi, VSCastTerrainRayFromVessel)(benchmark::State& state) {
+    Measure m;
+    VSRayHit hit{};
+    hit.size = sizeof hit;
+    const VECTOR3 down{0.0, -1.0, 0.0};
+    for (auto _ : state) benchmark::DoNotOptimize(VSCastTerrainRayFromVessel(nextvessel(), down, 5000.0, &hit));
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_DEFINE_F(TerrainApi, VSProbeTerrainBatch)(benchmark::State& state) {
+    constexpr int kPoints = 64;
+    const int32_t flags = static_cast<int32_t>(state.range(1));
+    double latlng[2 * kPoints];
+    PositionCycle at;
+    for (int k = 0; k < kPoints; ++k) {
+        const Position& p = at.next();
+        latlng[2 * k] = p.lat;
+        latlng[2 * k + 1] = p.lng;
+    }
+    VSTerrainProbe out[kPoints] = {};
+    out[0].size = sizeof out[0];
+    Measure m;
+    for (auto _ : state) benchmark::DoNotOptimize(VSProbeTerrainBatch(kBodyName, latlng, kPoints, flags, out));
+    m.report(state, kPoints, "per_point", "allocs_per_call");
+}
+BENCHMARK_DEFINE_F(TerrainApi, VSGetSurfaceVelocity)(benchmark::State& state) {
+    Measure m;
+    PositionCycle at;
+    VSSurfaceVelocity v{};
+    v.size = sizeof v;
+    for (auto _ : state) {
+        const Position& p = at.next();
+        benchmark::DoNotOptimize(VSGetSurfaceVelocity(kBodyName, p.lat, p.lng, &v));
+    }
+    m.report(state, 1, "per_call", "allocs_per_call");
+}
+BENCHMARK_REGISTER_F(TerrainApi, VSCastTerrainRay)->Args({10, 90})->Args({10, 30});
+BENCHMARK_REGISTER_F(TerrainApi, VSCastTerrainRayFromVessel)->Arg(10)->Arg(10000);
+BENCHMARK_REGISTER_F(TerrainApi, VSProbeTerrainBatch)->Args({10, 0})->Args({10, kBatchHeightsOnly});
+BENCHMARK_REGISTER_F(TerrainApi, VSGetSurfaceVelocity)->Arg(10);
 BENCHMARK_REGISTER_F(TerrainApi, VSProbeTerrain)->Arg(10);
 BENCHMARK_REGISTER_F(TerrainApi, VSCheckLandingSite)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK_REGISTER_F(TerrainApi, VSGetContactState)->Arg(10)->Arg(10000);

@@ -5,6 +5,7 @@
 #include "qxvar.h"
 #include "registry.h"
 #include "solver.h"
+#include "terrain_query.h"
 
 #include "quarrix/win32_calls.h"
 
@@ -72,6 +73,7 @@ void QX_STDCALL maincall(double simt, double, double) {
     ExtendedPrecisionScope fpu;
     try {
         solvestep();
+        notespins();
     } catch (...) {
         // Only an allocation can fail here; the host must not see it.
     }

@@ -1,32 +1,62 @@
 // The contact state of the terrain API's second set, and the bookkeeping
 // behind it.
+//
+// The terrain values it gives are asked when it is read, under the points
+// where the latest step found them, from the mean radius: the step's own
+// heights are asked at the vessel's altitude and so end at the provider's
+// limit, and asking again in the step would double its cost.
 #include "contact_state.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
+#include "elevation.h"
 #include "exports.h"
 #include "fpu_scope.h"
 #include "maths.h"
+#include "oapi.h"
 #include "qxvar.h"
 #include "record_out.h"
 #include "registry.h"
 
-void notecontact(vstyp& e, const double (&pointalt)[3], const double (&rawh)[3], double alt) {
-    const double touch = tdgrid + epsilon;
+namespace {
+
+bool touches(double clearance) { return clearance <= tdgrid + epsilon; }
+
+// The host's flight status says landed; asked once per vessel, at its first
+// step.
+bool hostlanded(OBJHANDLE vessel) {
+    if (!oapi.oapiGetVesselInterface || !oapi.vesselGetFlightStatus) return false;
+    VESSEL* iface = oapi.oapiGetVesselInterface(vessel);
+    return iface && (oapi.vesselGetFlightStatus(iface) & 1) != 0;
+}
+
+}  // namespace
+
+void notecontact(vstyp& e, const PointPlace (&points)[3], const double (&rawh)[3], double alt) {
     uint8_t touching = 0;
     bool allclear = true;
     for (int k = 0; k < 3; ++k) {
         e.rawh[k] = rawh[k];
-        e.ptclear[k] = pointalt[k] - rawh[k];
-        if (e.ptclear[k] <= touch) touching = static_cast<uint8_t>(touching | (1u << k));
+        e.ptlat[k] = points[k].lat;
+        e.ptlng[k] = points[k].lng;
+        e.ptalt[k] = points[k].alt;
+        e.ptclear[k] = points[k].alt - rawh[k];
+        if (touches(e.ptclear[k])) touching = static_cast<uint8_t>(touching | (1u << k));
         if (!(e.ptclear[k] > kLiftoffClearance)) allclear = false;
     }
     e.ptcontact = touching;
-    e.clearance = alt - e.cogelev - max3(rawh[2], rawh[1], rawh[0]);
+    e.stepalt = alt;
     // A time the host gives that is not finite is no time: 0, as before any.
     e.stepsimt = allfinite(stepsimt) ? stepsimt : 0.0;
-    if (!e.onground && touching != 0) {
+    if (!e.hasstate) {
+        // Where the vessel starts, in contact or put down landed by the host
+        // (over a hollow it meets the terrain a step later): on the ground,
+        // but no landing.
+        e.hasstate = true;
+        e.onground = touching != 0 || hostlanded(e.handle);
+    } else if (!e.onground && touching != 0) {
         e.onground = true;
         ++e.touchdowns;
         e.lasttouchdown = e.stepsimt;
@@ -40,7 +70,44 @@ void noteupdate(vstyp& e, bool pushed) {
     if (pushed) ++e.pushouts;
 }
 
+void beginpresence() { ++presencestep; }
+
+void notepresent(OBJHANDLE vessel) {
+    const int32_t i = vesselindex(vessel);
+    if (i >= 0) VesselRegistry[static_cast<std::size_t>(i)].seenstep = presencestep;
+}
+
+bool ispresent(const vstyp& e) { return e.seenstep == presencestep; }
+
 namespace {
+
+// The terrain under each point where the latest step found it, from the
+// mean radius, and what follows from it.
+void terrainunder(const vstyp& e, VSContactState& r) {
+    const bool body = e.body >= 0 && e.body < BodyCount && static_cast<std::size_t>(e.body) < BodyRegistry.size();
+    const pstyp* b = body ? &BodyRegistry[static_cast<std::size_t>(e.body)] : nullptr;
+    const double limit = b && hasprovider ? providermaxalt(*b) : 0.0;
+    double highest = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        VSContactPoint& p = r.points[k];
+        double raw = 0.0;
+        const bool data = b && allfinite(e.ptlat[k]) && allfinite(e.ptlng[k]) &&
+                          heightfrommean(*b, limit, e.ptlat[k], e.ptlng[k], raw);
+        // Without data the terrain counts as the mean radius, as everywhere.
+        p.terrain = data ? gridround(raw) : 0.0;
+        p.hasdata = data ? 1 : 0;
+        p.clearance = e.ptalt[k] - p.terrain;
+        p.contact = touches(p.clearance) ? 1 : 0;
+        r.contacts += p.contact;
+        if (k == 0 || p.clearance < r.clearance) r.clearance = p.clearance;
+        if (k == 0 || p.terrain > highest) highest = p.terrain;
+    }
+    r.abovehighest = e.stepalt - e.cogelev - highest;
+    if (!allfinite(r.clearance) || !allfinite(r.abovehighest)) {
+        r.clearance = 0.0;
+        r.abovehighest = 0.0;
+    }
+}
 
 int32_t contactstate(OBJHANDLE vessel, VSContactState& r) {
     r = VSContactState{};
@@ -49,18 +116,13 @@ int32_t contactstate(OBJHANDLE vessel, VSContactState& r) {
     const int32_t i = vessel ? vesselindex(vessel) : -1;
     if (i < 0) return VS_UNKNOWN_VESSEL;
     const vstyp& e = VesselRegistry[static_cast<std::size_t>(i)];
+    // The entry stays; the vessel is no longer the host's.
+    if (!ispresent(e)) return VS_UNKNOWN_VESSEL;
     r.current = e.valid ? 1 : 0;
     r.collide = e.collide ? 1 : 0;
-    r.clearance = e.clearance;
     r.atl = e.atl;
     r.simt = e.stepsimt;
-    for (int k = 0; k < 3; ++k) {
-        VSContactPoint& p = r.points[k];
-        p.terrain = e.rawh[k];
-        p.clearance = e.ptclear[k];
-        p.contact = (e.ptcontact >> k) & 1u;
-        r.contacts += p.contact;
-    }
+    if (e.hasstate) terrainunder(e, r);
     r.updates = e.updates;
     r.pushouts = e.pushouts;
     r.touchdowns = e.touchdowns;

@@ -3,6 +3,8 @@
 // state. None of it is handed to the host.
 #pragma once
 
+#include "quarrix/host_types.h"
+
 struct vstyp;
 
 // A point touches the terrain within one grid step (tdgrid) of it, the most
@@ -12,10 +14,25 @@ struct vstyp;
 // the snapping of the points on a slope does) is no new landing.
 constexpr double kLiftoffClearance = 1.0;
 
-// For a vessel the solver processes: the terrain heights under its own
-// points before the lift-off rule, each point's altitude above the mean
-// radius and the vessel's own altitude. Counts a touchdown when a point
-// comes into contact while the vessel was not on the ground.
-void notecontact(vstyp& e, const double (&pointalt)[3], const double (&rawh)[3], double alt);
+// Where one of a vessel's own touchdown points lies: latitude, longitude and
+// altitude above the mean radius.
+struct PointPlace {
+    double lat, lng, alt;
+};
+
+// For a vessel the solver processes: where its own points lie, the terrain
+// heights under them as the step asked them (before the lift-off rule) and
+// the vessel's own altitude. Counts a touchdown when a point comes into
+// contact while the vessel was not on the ground; a vessel in contact at
+// its first step was put there, and lands no touchdown.
+void notecontact(vstyp& e, const PointPlace (&points)[3], const double (&rawh)[3], double alt);
 // For each set of touchdown points handed to the host, and its push-out.
 void noteupdate(vstyp& e, bool pushed);
+
+// The host's list of vessels in a step: begun at the step's start, then each
+// vessel it lists noted. A vessel the latest step's list left out is gone.
+void beginpresence();
+void notepresent(OBJHANDLE vessel);
+// Whether the entry's vessel was in the latest step's list (or the entry was
+// made since).
+bool ispresent(const vstyp& e);

@@ -1,5 +1,7 @@
 #include "elevation.h"
 
+#include <cmath>
+
 #include "maths.h"
 #include "qxvar.h"
 
@@ -40,4 +42,21 @@ double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double
     }
     // n / k is formed extended and rounded to double once.
     return static_cast<double>(n / k);
+}
+
+double gridround(double t) {
+    const long double k = 1.0L / static_cast<long double>(tdgrid);
+    long double n = 0.0L;
+    if (t > kNoElevation && roundtosteps(t * k, n)) return static_cast<double>(n / k);
+    return 0.0;
+}
+
+bool heightfrommean(const pstyp& b, double limit, double lat, double lng, double& raw) {
+    if (!hasprovider || !(limit > 0.0)) return false;
+    // The point the query asks about at altitude 0.
+    const double r = static_cast<double>((0.0L + b.radius) + probeofs);
+    const double t = static_cast<double>(static_cast<long double>(providerdistance(b, sph2cart(lat, lng, r))) - b.radius);
+    if (!(t > kNoElevation) || !std::isfinite(t)) return false;
+    raw = t;
+    return true;
 }

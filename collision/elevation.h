@@ -20,3 +20,13 @@ double providermaxalt(const pstyp& b);
 // b's own frame: a body-aware provider is handed p itself, a classic one p
 // turned into the global frame's orientation by b.gaxes.
 double providerdistance(const pstyp& b, const VECTOR3& p);
+
+// A height on the grid, rounded as the query rounds its answer; 0 for one
+// that is no data or too large to round.
+double gridround(double t);
+
+// The provider's unrounded terrain height at lat, lng of b, asked about the
+// point the query asks about at altitude 0, given the provider's limit for
+// b: false without data (no provider, a limit not above the mean radius, no
+// answer).
+bool heightfrommean(const pstyp& b, double limit, double lat, double lng, double& raw);

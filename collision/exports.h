@@ -65,6 +65,9 @@ struct VSTerrainProbe {
     double slope;      // radians between the normal and up
     double spacing;    // metres from the point to each of the four around it
     double maxalt;     // the provider's altitude limit; 0 without a provider or a finite one
+    // Version 2.
+    double nx, ny, nz; // the same normal in the body frame
+    double downhill;   // azimuth of steepest descent, radians clockwise from north; 0 without a slope
 };
 
 struct VSLandingSite {
@@ -83,7 +86,7 @@ struct VSContactPoint {
     double terrain;    // terrain height under the point, before the lift-off rule
     double clearance;  // the point's height above it; negative below it
     int32_t contact;   // the point touches the terrain
-    int32_t spare;
+    int32_t hasdata;   // the provider has terrain under the point
 };
 
 struct VSContactState {
@@ -91,7 +94,7 @@ struct VSContactState {
     int32_t current;   // the latest step computed these values
     int32_t contacts;  // points in contact, 0 to 3
     int32_t collide;   // terrain contact on for the vessel
-    double clearance;  // true clearance: altitude less cogelev less the highest terrain
+    double clearance;  // the least of the points' clearances: the lowest point's height above the ground
     double atl;        // what VSGetATL answers
     double simt;       // simulation time of the step the values are from
     VSContactPoint points[3];
@@ -100,11 +103,58 @@ struct VSContactState {
     uint32_t touchdowns;  // landings: steps a point came into contact after none was
     int32_t onground;  // between a touchdown and the lift-off after it
     double lasttouchdown;  // simulation time of the last touchdown; 0 before one
+    // Version 2.
+    double abovehighest;  // altitude less cogelev less the highest terrain under any point
 };
+
+// The first terrain along a ray.
+struct VSRayHit {
+    uint32_t size;
+    int32_t hit;        // the ray meets the terrain within its length
+    int32_t samples;    // terrain heights asked along the ray
+    int32_t nodata;     // of them, points without terrain data
+    double distance;    // along the ray to the hit; the length without one
+    double x, y, z;     // the hit, body frame, metres; the ray's end without one
+    double lat, lng;    // of the hit (or the end)
+    double height;      // terrain there above the mean radius; 0 without a hit
+    double nx, ny, nz;  // unit terrain normal at the hit, body frame; 0 without a slope there
+    double slope;       // radians between that normal and up
+    int32_t hasnormal;  // the normal is there
+    int32_t spare;
+    double ox, oy, oz;  // the ray's origin, body frame
+    double dx, dy, dz;  // its unit direction, body frame
+};
+
+// The velocity of the ground at a point of a rotating body.
+struct VSSurfaceVelocity {
+    uint32_t size;
+    int32_t hasdata;    // the ground height is the provider's; else the mean radius
+    double north, east, up;  // metres per second, local frame
+    double vx, vy, vz;  // the same along the body frame's axes
+    double rate;        // the body's rotation about its pole, rad/s, positive eastward
+    double height;      // the ground's height above the mean radius that was used
+};
+
+// The version of the terrain API's records and of the calls after the
+// first set, as VSGetTerrainApiVersion gives it.
+constexpr int32_t kTerrainApiVersion = 2;
+// VSProbeTerrainBatch: heights only, no slope (one provider question a point).
+constexpr int32_t kBatchHeightsOnly = 1;
 
 QX_DEF_EXPORT int32_t QX_STDCALL VSProbeTerrain(const char* bodyName, double lat, double lng, VSTerrainProbe* out);
 QX_DEF_EXPORT int32_t QX_STDCALL VSCheckLandingSite(const char* bodyName, double lat, double lng, double radius,
                                                     double footprint, double maxslope, VSLandingSite* out);
 QX_DEF_EXPORT int32_t QX_STDCALL VSGetContactState(OBJHANDLE vessel, VSContactState* out);
+
+// ---- the third set: version, rays, batches, surface velocity ---------------
+QX_DEF_EXPORT int32_t QX_STDCALL VSGetTerrainApiVersion();
+QX_DEF_EXPORT int32_t QX_STDCALL VSCastTerrainRay(const char* bodyName, VECTOR3 origin, VECTOR3 dir, double length,
+                                                  VSRayHit* out);
+QX_DEF_EXPORT int32_t QX_STDCALL VSCastTerrainRayFromVessel(OBJHANDLE vessel, VECTOR3 dir, double length,
+                                                            VSRayHit* out);
+QX_DEF_EXPORT int32_t QX_STDCALL VSProbeTerrainBatch(const char* bodyName, const double* latlng, int32_t count,
+                                                     int32_t flags, VSTerrainProbe* out);
+QX_DEF_EXPORT int32_t QX_STDCALL VSGetSurfaceVelocity(const char* bodyName, double lat, double lng,
+                                                      VSSurfaceVelocity* out);
 
 }

@@ -18,6 +18,7 @@ bool hasprovider = false;
 int32_t stepvalid = 0;
 std::string readymark;
 double stepsimt = 0.0;
+uint32_t presencestep = 0;
 
 RlvGetAltByVec rlvgetaltbyvec = nullptr;
 RlvChk rlvchk = nullptr;

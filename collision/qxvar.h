@@ -15,6 +15,17 @@ struct pstyp {
     double radius;   // mean radius, metres
     MATRIX3 vaxes;   // solver scratch: body axes in the last vessel's frame, transposed
     MATRIX3 gaxes;   // rows: body axes (lng 0, lng 90 deg, pole) in the global frame
+
+    // Kept for the terrain API, which may register a body the solver has
+    // not met (by name, through the host) and asks the host about it.
+    OBJHANDLE handle;   // the host's handle of the body, from the registration
+    bool solverseen;    // the solver has met the body: the first set knows it
+    bool spinwanted;    // the surface velocity was asked for: each step samples the axes
+    bool spinsampled;   // spinx, spinz and spint hold a sample
+    bool spinknown;     // spinrate is measured
+    VECTOR3 spinx, spiny;  // the body's axes toward lng 0 and lng 90 deg, global frame, at spint
+    double spint;       // simulation time of that sample
+    double spinrate;    // rad/s about the pole, positive eastward
 };
 
 // One vessel entry, keyed by handle.
@@ -37,9 +48,8 @@ struct vstyp {
 
     // Contact bookkeeping for the terrain API's contact state; the solver
     // keeps it beside the values above and hands none of it to the host.
-    double rawh[3];      // terrain under each point before the lift-off rule
+    double rawh[3];      // terrain under each point before the lift-off rule, as the step asked it
     double ptclear[3];   // each own point's height above that terrain
-    double clearance;    // altitude less cogelev less the highest of rawh
     double stepsimt;     // simulation time of the step that computed these
     double lasttouchdown;  // simulation time of the last touchdown, 0 before one
     uint32_t updates;    // touchdown-point changes handed to the host
@@ -47,6 +57,15 @@ struct vstyp {
     uint32_t touchdowns; // steps in which a point came into contact after none was
     uint8_t ptcontact;   // bit k: point k touches the terrain
     bool onground;       // from a touchdown until every point is well clear
+    bool hasstate;       // a step has filled the contact bookkeeping
+    // Where the step found each own point (latitude, longitude, altitude
+    // above the mean radius) and the vessel's altitude: the contact state
+    // asks the terrain under them when it is read, from the mean radius.
+    double ptlat[3], ptlng[3], ptalt[3];
+    double stepalt;
+    // The step count (presencestep) of the latest step whose host listed
+    // the vessel; an entry made between steps counts as listed.
+    uint32_t seenstep;
 };
 
 extern std::vector<pstyp> BodyRegistry;
@@ -63,6 +82,9 @@ extern int32_t stepvalid;
 extern std::string readymark;
 // The simulation time maincall was handed for the step under way.
 extern double stepsimt;
+// Steps begun since the module was loaded: a vessel entry whose seenstep is
+// older was not in the host's list of the latest step.
+extern uint32_t presencestep;
 
 // The terrain-height provider "modules\relivex.dll".
 typedef double(QX_CDECL* RlvGetAltByVec)(VECTOR3 v);

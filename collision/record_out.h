@@ -1,5 +1,7 @@
-// Handing a record of the terrain API's second set back to its caller: the
-// caller's size field says how much of the record it has room for.
+// Handing a record of the terrain API's second and later sets back to its
+// caller: the caller's size field says how much of the record it has room
+// for. Records grow by versions, each appending fields: a caller gets every
+// whole version its size holds.
 #pragma once
 
 #include <cstddef>
@@ -8,21 +10,47 @@
 
 #include "exports.h"
 
+// The size of each record's first version; later versions end at sizeof.
+template <typename Record>
+struct recordversions {
+    static constexpr std::size_t first = sizeof(Record);
+};
+template <>
+struct recordversions<VSTerrainProbe> {
+    static constexpr std::size_t first = offsetof(VSTerrainProbe, nx);
+};
+template <>
+struct recordversions<VSContactState> {
+    static constexpr std::size_t first = offsetof(VSContactState, abovehighest);
+};
+
+inline uint32_t recordsize(const void* out) {
+    uint32_t size = 0;
+    std::memcpy(&size, out, sizeof size);
+    return size;
+}
+
 // VS_OK when out can take the first version of Record, else why not.
 template <typename Record>
 int32_t checkrecord(const Record* out) {
     if (!out) return VS_NULL_POINTER;
-    uint32_t size = 0;
-    std::memcpy(&size, out, sizeof size);
-    if (size < sizeof(Record)) return VS_BAD_SIZE;
+    if (recordsize(out) < recordversions<Record>::first) return VS_BAD_SIZE;
     return VS_OK;
 }
 
-// Copies r over out after its size field, which stays the caller's: a
-// caller's larger record keeps whatever lies past this version's fields.
+// How much of Record a caller's size holds: the last whole version.
+template <typename Record>
+std::size_t recordroom(uint32_t size) {
+    return size >= sizeof(Record) ? sizeof(Record) : recordversions<Record>::first;
+}
+
+// Copies r over out after its size field, which stays the caller's, up to
+// the last whole version out has room for: a caller's larger record keeps
+// whatever lies past this version's fields.
 template <typename Record>
 void writerecord(Record* out, const Record& r) {
     constexpr std::size_t kSkip = sizeof(uint32_t);
+    const std::size_t room = recordroom<Record>(recordsize(out));
     std::memcpy(reinterpret_cast<unsigned char*>(out) + kSkip, reinterpret_cast<const unsigned char*>(&r) + kSkip,
-                sizeof(Record) - kSkip);
+                room - kSkip);
 }

@@ -169,6 +169,22 @@ void snapbasetd(vstyp& e) {
     }
 }
 
+int32_t registerbody(OBJHANDLE hb, std::string_view name) {
+    const int32_t j = bodyindex(name);
+    if (j >= 0) return j;
+    // Built aside and appended whole: an allocation that fails leaves the
+    // registry as it was. Fields not set here start zero.
+    pstyp b{};
+    b.name = std::string(name);
+    b.radius = oapi.oapiGetSize(hb);
+    b.handle = hb;
+    fitlength(BodyRegistry, BodyCount);
+    BodyRegistry.push_back(std::move(b));
+    ++BodyCount;
+    addtoindex(bodiesbyname, BodyCount - 1, bodykeyhash);
+    return BodyCount - 1;
+}
+
 void registervessel(OBJHANDLE h, bool skipbody) {
     // The host is asked every time, also for a vessel registered already.
     VESSEL* vi = oapi.oapiGetVesselInterface(h);
@@ -182,16 +198,10 @@ void registervessel(OBJHANDLE h, bool skipbody) {
     if (!skipbody) bname = readname(hb, bodybuf);
     const std::string_view vname = readname(h, vesselbuf);
 
-    if (!skipbody && bodyindex(bname) < 0) {
-        // Built aside and appended whole: an allocation that fails leaves the
-        // registry as it was. Fields not set here start zero.
-        pstyp b{};
-        b.name = std::string(bname);
-        b.radius = oapi.oapiGetSize(hb);
-        fitlength(BodyRegistry, BodyCount);
-        BodyRegistry.push_back(std::move(b));
-        ++BodyCount;
-        addtoindex(bodiesbyname, BodyCount - 1, bodykeyhash);
+    if (!skipbody) {
+        const int32_t j = registerbody(hb, bname);
+        // The first set's body lookups know the bodies met here only.
+        if (j >= 0) BodyRegistry[static_cast<size_t>(j)].solverseen = true;
     }
 
     if (vname == kPlanetName) return;
@@ -205,6 +215,8 @@ void registervessel(OBJHANDLE h, bool skipbody) {
     e.collide = true;
     e.tilt = true;
     e.spare = 0;
+    // Listed by the host now: an entry made between steps is no vessel gone.
+    e.seenstep = presencestep;
     oapi.vesselGetTouchdownPoints(vi, &e.basetd[0], &e.basetd[1], &e.basetd[2]);
     snapbasetd(e);
     fitlength(VesselRegistry, VesselCount);

@@ -31,6 +31,9 @@ struct vstyp;
 void snapbasetd(vstyp& e);
 
 void registervessel(OBJHANDLE h, bool skipbody);
+// Index of the body entry named name, appending one for the host's body hb
+// (its radius from the host) when there is none; -1 when it cannot be made.
+int32_t registerbody(OBJHANDLE hb, std::string_view name);
 // Index of the vessel's entry, registering it when unknown; -1 when there is
 // none (not ready, a vessel named "ThePlanet", or no memory for an entry).
 int32_t findvessel(OBJHANDLE h);

@@ -80,7 +80,7 @@ struct Contact {
     VECTOR3 down{0, 0, 0};   // toward the body centre, vessel frame, as the host has the vessel now
     double h[3] = {0, 0, 0};  // terrain under the points, then the heights they move by
     double rawh[3] = {0, 0, 0};      // terrain under the points as asked, for the contact state
-    double pointalt[3] = {0, 0, 0};  // each own point's altitude above the mean radius
+    PointPlace points[3] = {};       // where each own point lies, for the contact state
     double hmax = 0.0;
     double push = 0.0;
     VECTOR3 p[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
@@ -161,7 +161,7 @@ bool heightsunder(Contact& c) {
         if (!allfinite(c.h[k])) return false;
         c.rawh[k] = c.h[k];
         // cart2sph left the distance from the centre less 1 in s.z.
-        c.pointalt[k] = (s.z + 1.0) - c.b->radius;
+        c.points[k] = {s.x, s.y, (s.z + 1.0) - c.b->radius};
     }
     return true;
 }
@@ -387,7 +387,7 @@ void solvevessel(OBJHANDLE hV) {
     if (!readhost(c)) return;
     if (!heightsunder(c)) return;
     if (!settle(c)) return;
-    notecontact(*c.e, c.pointalt, c.rawh, c.alt);
+    notecontact(*c.e, c.points, c.rawh, c.alt);
     if (!snap(c)) return;
     apply(c);
 }
@@ -397,6 +397,7 @@ void solvevessel(OBJHANDLE hV) {
 void solvestep() {
     stepvalid = 0;
     clearvalid();
+    beginpresence();
     // The host indexes vessels with an int: a count beyond its range is no
     // count of vessels it could hand out, and would stall the step.
     const int32_t n = static_cast<int32_t>(oapi.oapiGetVesselCount());
@@ -407,6 +408,7 @@ void solvestep() {
         OBJHANDLE hV = oapi.oapiGetVesselByIndex(i);
         // An index that yields no vessel has nothing to rest on the terrain.
         if (!hV) continue;
+        notepresent(hV);
         solvevessel(hV);
     }
 }

@@ -32,7 +32,9 @@ double bodyelevation(const char* bodyName, bool mode, double lat, double lng, do
     if (!isready()) return 0.0;
     if (!std::isfinite(lat) || !std::isfinite(lng) || !std::isfinite(alt)) return 0.0;
     int32_t j = bodyindex(callername(bodyName));
-    if (j == -1) return 0.0;
+    // A body only the second set's calls have registered is not one the
+    // solver met: these calls know the solver's bodies alone.
+    if (j == -1 || !BodyRegistry[static_cast<std::size_t>(j)].solverseen) return 0.0;
     return definite(getelevation(j, mode, lng, lat, alt));
 }
 

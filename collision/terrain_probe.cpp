@@ -17,33 +17,21 @@
 #include "qxvar.h"
 #include "record_out.h"
 #include "registry.h"
-
-#include "quarrix/math_constants.h"
+#include "terrain_probe.h"
+#include "api_body.h"
 
 namespace {
 
-// Distance from the probed point to each of the four points around it, along
-// the mean sphere: short against the features a lander meets, long against
-// the provider's rounding.
-constexpr double kProbeSpacing = 1.0;
+// Slopes below this, radians, are level to the rounding of the provider's
+// heights over the probe's baselines.
+constexpr double kLevelSlope = 1e-8;
+
 // The landing-site area is sampled on a square grid of (2 * kSiteSteps + 1)
 // points a side laid over it; the points outside the circle are left out.
 constexpr int kSiteSteps = 8;
 // Largest area radius the check takes, metres: beyond it the grid spacing
 // would pass over whole landing sites.
 constexpr double kLargestSite = 10000.0;
-
-// The local frame at a latitude and longitude, body frame: up, and north and
-// east along the surface. Defined at the poles too (north then points away
-// from the meridian of lng, east along its normal).
-struct LocalFrame {
-    VECTOR3 up, north, east;
-};
-
-LocalFrame localframe(double lat, double lng) {
-    const double sl = std::sin(lat), cl = std::cos(lat), sn = std::sin(lng), cn = std::cos(lng);
-    return {{cl * cn, cl * sn, sl}, {-sl * cn, -sl * sn, cl}, {-sn, cn, 0.0}};
-}
 
 // The direction from the body centre to the point e metres east and n metres
 // north of the frame's origin, along the mean sphere of radius.
@@ -55,17 +43,17 @@ VECTOR3 offsetdir(const LocalFrame& f, double e, double n, double radius) {
     return vecadd(vecscale(f.up, std::cos(a)), vecscale(t, std::sin(a)));
 }
 
-// The provider's limit as it answers it; not a number without a provider.
-// Asked once per call of the API: the heights below are asked from the mean
-// radius, so there is terrain to ask for only where it is above 0.
+}  // namespace
+
+LocalFrame localframe(double lat, double lng) {
+    const double sl = std::sin(lat), cl = std::cos(lat), sn = std::sin(lng), cn = std::cos(lng);
+    return {{cl * cn, cl * sn, sl}, {-sl * cn, -sl * sn, cl}, {-sn, cn, 0.0}};
+}
+
 double providerlimit(const pstyp& b) {
     return hasprovider ? providermaxalt(b) : std::numeric_limits<double>::quiet_NaN();
 }
 
-// The provider's terrain height above the mean radius along dir (a unit
-// vector, body frame), asked as the elevation query asks from the mean
-// radius; terrain: the provider's limit lies above that. False where there
-// is no terrain data.
 bool rawheight(const pstyp& b, bool terrain, const VECTOR3& dir, double& h) {
     if (!terrain) return false;
     const double r = static_cast<double>(static_cast<long double>(b.radius) + probeofs);
@@ -75,30 +63,22 @@ bool rawheight(const pstyp& b, bool terrain, const VECTOR3& dir, double& h) {
     return true;
 }
 
-struct PointProbe {
-    bool hasdata = false;
-    bool hasslope = false;
-    double height = 0.0;
-    VECTOR3 normal{0.0, 0.0, 1.0};  // north, east, up
-    double slope = 0.0;
-};
+Baseline probebaseline(const pstyp& b) {
+    const double a = kProbeSpacing / b.radius;
+    return {std::cos(a), std::sin(a)};
+}
 
-// Height, normal and slope at the point of dir (a unit vector): the normal
-// is the cross product of the chords east-west and north-south through the
-// four points kProbeSpacing away, so on a plane it is exact.
-PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir) {
+// The normal is the cross product of the chords east-west and north-south
+// through the four points kProbeSpacing away, so on a plane it is exact.
+PointProbe probeframe(const pstyp& b, bool terrain, const LocalFrame& f, bool withslope, const Baseline& base) {
     PointProbe p;
-    p.hasdata = rawheight(b, terrain, dir, p.height);
-    if (!p.hasdata) return p;
-    const double lat = std::atan2(dir.z, std::sqrt(dir.x * dir.x + dir.y * dir.y));
-    const double lng = std::atan2(dir.y, dir.x);
-    LocalFrame f = localframe(lat, lng);
-    f.up = dir;
-    const double s = kProbeSpacing;
-    const double offsets[4][2] = {{s, 0.0}, {-s, 0.0}, {0.0, s}, {0.0, -s}};  // E, W, N, S
+    p.hasdata = rawheight(b, terrain, f.up, p.height);
+    if (!p.hasdata || !withslope) return p;
+    // The four points along the mean sphere, east, west, north and south.
+    const VECTOR3 along[4] = {f.east, vecscale(f.east, -1.0), f.north, vecscale(f.north, -1.0)};
     VECTOR3 at[4];
     for (int k = 0; k < 4; ++k) {
-        const VECTOR3 d = offsetdir(f, offsets[k][0], offsets[k][1], b.radius);
+        const VECTOR3 d = vecadd(vecscale(f.up, base.c), vecscale(along[k], base.s));
         double h = 0.0;
         if (!rawheight(b, terrain, d, h)) return p;
         at[k] = vecscale(d, b.radius + h);
@@ -107,15 +87,44 @@ PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir) {
     const double len = std::sqrt(vecdot(n, n));
     if (!(len > 0.0) || !std::isfinite(len)) return p;
     const VECTOR3 u = vecscale(n, 1.0 / len);
+    p.bodynormal = u;
     p.normal = {vecdot(u, f.north), vecdot(u, f.east), vecdot(u, f.up)};
-    p.slope = std::atan2(std::sqrt(p.normal.x * p.normal.x + p.normal.y * p.normal.y), p.normal.z);
+    const double level = std::sqrt(p.normal.x * p.normal.x + p.normal.y * p.normal.y);
+    p.slope = std::atan2(level, p.normal.z);
+    // The normal leans toward the downhill side; ground level to the
+    // rounding of the heights has no downhill.
+    if (p.slope > kLevelSlope) {
+        p.downhill = std::atan2(p.normal.y, p.normal.x);
+        if (p.downhill < 0.0) p.downhill += 2.0 * kPi;
+        if (!(p.downhill < 2.0 * kPi)) p.downhill = 0.0;
+    }
     p.hasslope = true;
     return p;
+}
+
+LocalFrame framealong(const VECTOR3& dir) {
+    const double lat = std::atan2(dir.z, std::sqrt(dir.x * dir.x + dir.y * dir.y));
+    const double lng = std::atan2(dir.y, dir.x);
+    LocalFrame f = localframe(lat, lng);
+    f.up = dir;
+    return f;
+}
+
+LocalFrame pointframe(double lat, double lng) {
+    LocalFrame f = localframe(lat, lng);
+    f.up = sph2cart(lat, lng, 1.0);
+    return f;
+}
+
+PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir, bool withslope) {
+    return probeframe(b, terrain, framealong(dir), withslope, probebaseline(b));
 }
 
 bool latlngok(double lat, double lng) {
     return std::isfinite(lat) && std::isfinite(lng) && std::fabs(lat) <= kPi / 2 && std::fabs(lng) <= 2 * kPi;
 }
+
+namespace {
 
 VSTerrainProbe probefallback() {
     VSTerrainProbe r{};
@@ -131,29 +140,37 @@ VSLandingSite sitefallback(double lat, double lng) {
     return r;
 }
 
+void fillslope(const PointProbe& p, VSTerrainProbe& r) {
+    r.hasslope = 1;
+    r.north = p.normal.x;
+    r.east = p.normal.y;
+    r.up = p.normal.z;
+    r.slope = p.slope;
+    r.nx = p.bodynormal.x;
+    r.ny = p.bodynormal.y;
+    r.nz = p.bodynormal.z;
+    r.downhill = p.downhill;
+}
+
 int32_t probeterrain(const char* bodyName, double lat, double lng, VSTerrainProbe& r) {
     r = probefallback();
     if (!isready()) return VS_NOT_STARTED;
     if (!latlngok(lat, lng)) return VS_BAD_ARGUMENT;
-    const int32_t j = bodyindex(callername(bodyName));
+    const int32_t j = apibody(bodyName);
     if (j < 0) return VS_UNKNOWN_BODY;
     const pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
     const double limit = providerlimit(b);
     // The limit in the record is 0 without a provider or with one that
     // gives none.
     r.maxalt = std::isfinite(limit) ? limit : 0.0;
-    const PointProbe p = probedir(b, limit > 0.0, sph2cart(lat, lng, 1.0));
+    const PointProbe p = probeframe(b, limit > 0.0, pointframe(lat, lng), true, probebaseline(b));
     if (!p.hasdata) return VS_NO_TERRAIN_DATA;
     r.hasdata = 1;
     r.height = p.height;
     const double g = getelevation(j, false, lng, lat, 0.0);
     r.gridheight = std::isfinite(g) ? g : 0.0;
     if (!p.hasslope) return VS_PARTIAL_DATA;
-    r.hasslope = 1;
-    r.north = p.normal.x;
-    r.east = p.normal.y;
-    r.up = p.normal.z;
-    r.slope = p.slope;
+    fillslope(p, r);
     return VS_OK;
 }
 
@@ -169,10 +186,11 @@ int32_t checksite(const char* bodyName, double lat, double lng, double radius, d
     r = sitefallback(lat, lng);
     if (!isready()) return VS_NOT_STARTED;
     if (!latlngok(lat, lng)) return VS_BAD_ARGUMENT;
-    if (!(radius > 0.0) || !(radius <= kLargestSite)) return VS_BAD_ARGUMENT;
+    // An area smaller than the probe's own baseline has no slope of its own.
+    if (!(radius >= kProbeSpacing) || !(radius <= kLargestSite)) return VS_BAD_ARGUMENT;
     if (!(footprint >= 0.0) || !(footprint <= 2.0 * radius)) return VS_BAD_ARGUMENT;
     if (!(maxslope >= 0.0) || !(maxslope <= kPi / 2)) return VS_BAD_ARGUMENT;
-    const int32_t j = bodyindex(callername(bodyName));
+    const int32_t j = apibody(bodyName);
     if (j < 0) return VS_UNKNOWN_BODY;
     const pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
 
@@ -183,7 +201,8 @@ int32_t checksite(const char* bodyName, double lat, double lng, double radius, d
     r.spacing = step;
     const LocalFrame f = localframe(lat, lng);
     const bool terrain = providerlimit(b) > 0.0;
-    bool any = false;
+    const Baseline base = probebaseline(b);
+    bool any = false, anyslope = false;
     for (int row = -kSiteSteps; row <= kSiteSteps; ++row) {
         for (int col = -kSiteSteps; col <= kSiteSteps; ++col) {
             const double e = col * step, n = row * step;
@@ -193,18 +212,23 @@ int32_t checksite(const char* bodyName, double lat, double lng, double radius, d
             s.e = e;
             s.n = n;
             s.dir = offsetdir(f, e, n, b.radius);
-            const PointProbe p = probedir(b, terrain, s.dir);
+            const PointProbe p = probeframe(b, terrain, framealong(s.dir), true, base);
             s.usable = p.hasslope;
             s.height = p.height;
             s.slope = p.slope;
+            // A height without a slope still counts for the highest and
+            // lowest; only the slopes need all four points around it.
+            if (p.hasdata) {
+                if (!any || s.height > r.highest) r.highest = s.height;
+                if (!any || s.height < r.lowest) r.lowest = s.height;
+                any = true;
+            }
             if (!s.usable) {
                 ++r.nodata;
                 continue;
             }
-            if (!any || s.height > r.highest) r.highest = s.height;
-            if (!any || s.height < r.lowest) r.lowest = s.height;
-            if (!any || s.slope > r.steepest) r.steepest = s.slope;
-            any = true;
+            if (!anyslope || s.slope > r.steepest) r.steepest = s.slope;
+            anyslope = true;
         }
     }
     r.samples = count;

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     char namebuf[401];
     for (int op = 0; op < 64 && !in.empty(); ++op) {
-        switch (in.byte() % 15) {
+        switch (in.byte() % 18) {
         case 0:
         case 1:
         case 2: {
@@ -134,6 +134,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             c.size = sizeof c;
             const int32_t r = VSGetContactState(fuzzbridge::vesselhandle(in), &c);
             require(r != VS_OK || (c.current == 1 && c.contacts >= 0 && c.contacts <= 3), "contact state");
+            break;
+        }
+        case 15: {
+            const char* name = fuzzbridge::bodyname(in, namebuf);
+            const VECTOR3 o = point(in), d = point(in);
+            const double length = in.number();
+            VSRayHit h{};
+            h.size = in.flag() ? sizeof h : static_cast<uint32_t>(in.byte());
+            const int32_t r = in.flag() ? VSCastTerrainRay(name, o, d, length, &h)
+                                        : VSCastTerrainRayFromVessel(fuzzbridge::vesselhandle(in), d, length, &h);
+            if (r < VS_NOT_STARTED && h.size == sizeof h) {
+                require(std::isfinite(h.distance) && h.distance >= 0.0 && h.distance <= length, "ray distance");
+                require(h.samples >= 0 && h.samples <= 1 + 4096 + 60 && h.nodata <= h.samples, "ray cost");
+            }
+            break;
+        }
+        case 16: {
+            const char* name = fuzzbridge::bodyname(in, namebuf);
+            double latlng[16];
+            const int count = in.byte() % 9;
+            for (int k = 0; k < 2 * count; ++k) latlng[k] = in.number();
+            // Room for eight records of any size the first one may claim.
+            alignas(8) unsigned char room[8 * 256] = {};
+            VSTerrainProbe* out = reinterpret_cast<VSTerrainProbe*>(room);
+            out[0].size = in.flag() ? sizeof out[0] : static_cast<uint32_t>(in.byte());
+            const int32_t r = VSProbeTerrainBatch(name, latlng, count, in.byte() % 3, out);
+            if (r <= VS_PARTIAL_DATA && out[0].size == sizeof out[0]) {
+                for (int k = 0; k < count; ++k) requireongrid(out[k].gridheight, 0.1, "VSProbeTerrainBatch");
+            }
+            break;
+        }
+        case 17: {
+            const char* name = fuzzbridge::bodyname(in, namebuf);
+            const double lat = in.number(), lng = in.number();
+            VSSurfaceVelocity v{};
+            v.size = sizeof v;
+            const int32_t r = VSGetSurfaceVelocity(name, lat, lng, &v);
+            require(r >= VS_NOT_STARTED || (std::isfinite(v.east) && std::isfinite(v.rate)), "surface velocity");
             break;
         }
         default:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 const char* const kProbeNotInstalledText = "Quarrix terrain add-on not installed";
 const char* const kProbeNoFocusText = "Quarrix: no focus vessel";
@@ -25,6 +26,27 @@ void formatMetres(char (&out)[32], double value) {
     }
 }
 
+void formatSlope(char (&out)[32], double slope) {
+    if (!std::isfinite(slope)) {
+        std::snprintf(out, sizeof out, "n/a");
+        return;
+    }
+    // Radians in, and at most 90 degrees from the module: the limit keeps a
+    // caller's wild value to a few characters.
+    const double degrees = std::fmax(-999.9, std::fmin(999.9, slope * 57.29577951308232));
+    std::snprintf(out, sizeof out, "%.1f deg", std::fabs(degrees) < 0.05 ? 0.0 : degrees);
+}
+
+void formatSpeed(char (&out)[32], double value) {
+    if (!std::isfinite(value)) {
+        std::snprintf(out, sizeof out, "n/a");
+    } else if (std::fabs(value) < 0.05) {
+        std::snprintf(out, sizeof out, "0.0 m/s");
+    } else {
+        std::snprintf(out, sizeof out, "%.1f m/s", std::fmax(-1e6, std::fmin(1e6, value)));
+    }
+}
+
 }  // namespace
 
 void formatProbeLine(char* out, size_t size, double atl, double terrain, const char* vessel) {
@@ -44,14 +66,25 @@ void formatProbeSlopeLine(char* out, size_t size, double clearance, double slope
     char slopeText[32];
     formatMetres(clearanceText, clearance);
     formatMetres(terrainText, terrain);
-    if (!std::isfinite(slope)) {
-        std::snprintf(slopeText, sizeof slopeText, "n/a");
-    } else {
-        // Radians in, and at most 90 degrees from the module: the limit
-        // keeps a caller's wild value to a few characters.
-        const double degrees = std::fmax(-999.9, std::fmin(999.9, slope * 57.29577951308232));
-        std::snprintf(slopeText, sizeof slopeText, "%.1f deg", std::fabs(degrees) < 0.05 ? 0.0 : degrees);
-    }
+    formatSlope(slopeText, slope);
     std::snprintf(out, size, "Quarrix: clearance %s, slope %s, terrain %s (%s)", clearanceText, slopeText,
                   terrainText, vessel != nullptr ? vessel : "");
+}
+
+void formatProbeFullLine(char* out, size_t size, const ProbeFigures& f, const char* vessel) {
+    if (out == nullptr || size == 0) return;
+    char clearanceText[32], slopeText[32], terrainText[32], radarText[32], groundText[32], reliefText[32];
+    formatMetres(clearanceText, f.clearance);
+    formatSlope(slopeText, f.slope);
+    formatMetres(terrainText, f.terrain);
+    if (f.radar == std::numeric_limits<double>::infinity()) {
+        std::snprintf(radarText, sizeof radarText, "none");
+    } else {
+        formatMetres(radarText, f.radar);
+    }
+    formatSpeed(groundText, f.ground);
+    formatMetres(reliefText, f.relief);
+    std::snprintf(out, size, "Quarrix: clearance %s, slope %s, terrain %s, radar %s, ground %s, relief %s (%s)",
+                  clearanceText, slopeText, terrainText, radarText, groundText, reliefText,
+                  vessel != nullptr ? vessel : "");
 }

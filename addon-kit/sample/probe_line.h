@@ -22,3 +22,21 @@ void formatProbeLine(char* out, size_t size, double atl, double terrain, const c
 // as above; the slope (radians) in degrees to 0.1, "n/a" when it is not
 // finite (no terrain data there).
 void formatProbeSlopeLine(char* out, size_t size, double clearance, double slope, double terrain, const char* vessel);
+
+// What the terrain API's third set adds: the distance to the terrain along
+// the vessel's own down axis (a radar altimeter; +infinity where the beam
+// meets no terrain within its range), the ground's eastward speed under the
+// vessel, and the relief (highest less lowest terrain) around it.
+struct ProbeFigures {
+    double clearance;
+    double slope;    // radians
+    double terrain;
+    double radar;
+    double ground;   // metres per second
+    double relief;
+};
+
+// "Quarrix: clearance <c> m, slope <s> deg, terrain <t> m, radar <r> m,
+// ground <g> m/s, relief <h> m (<vessel>)", each as in the lines above; a
+// radar of +infinity shows as "none".
+void formatProbeFullLine(char* out, size_t size, const ProbeFigures& f, const char* vessel);

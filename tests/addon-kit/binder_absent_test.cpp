@@ -2,6 +2,8 @@
 // installed" and sets nothing, even with the collision module's file on disk.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 // The header's own vector type here, as an add-on without the host SDK's
 // headers has it.
 #include "binder_env.h"
@@ -35,6 +37,22 @@ TEST(BinderWithoutTerrainAddon, SecondSetBindsNothingAndClearsEveryMember) {
     EXPECT_EQ(qxtBindTerrainApi2(nullptr), 0);
     EXPECT_EQ(cBindCount2(), 0);
     EXPECT_EQ(strictBindCount2(), 0);
-    qxtTerrainProbe probe = {sizeof probe, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    qxtTerrainProbe probe{};
+    probe.size = sizeof probe;
     EXPECT_EQ(cProbeTerrain("Moon", 0.1, 0.2, &probe), -1) << "not bound, not called";
+}
+
+TEST(BinderWithoutTerrainAddon, ThirdSetBindsNothingAndClearsEveryMember) {
+    qxtTerrainApi3 api;
+    std::memset(&api, 0x5a, sizeof api);
+    EXPECT_EQ(qxtBindTerrainApi3(&api), 0);
+    EXPECT_EQ(api.VSGetTerrainApiVersion, nullptr);
+    EXPECT_EQ(api.VSCastTerrainRay, nullptr);
+    EXPECT_EQ(api.VSCastTerrainRayFromVessel, nullptr);
+    EXPECT_EQ(api.VSProbeTerrainBatch, nullptr);
+    EXPECT_EQ(api.VSGetSurfaceVelocity, nullptr);
+    EXPECT_EQ(qxtBindTerrainApi3(nullptr), 0);
+    EXPECT_EQ(cBindCount3(), 0);
+    EXPECT_EQ(strictBindCount3(), 0);
+    EXPECT_EQ(cGetTerrainApiVersion(), -1) << "not bound, not called";
 }

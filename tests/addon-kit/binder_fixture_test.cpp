@@ -183,6 +183,7 @@ TEST_F(FixtureModule, AModuleOfTheSevenOnlyBindsTheSevenButNotTheSecondSet) {
     EXPECT_EQ(qxtBindTerrainApi2(&second), 0);
     EXPECT_EQ(setMembers(second), 0);
     EXPECT_EQ(cBindCount2(), 0);
+    EXPECT_EQ(cBindCount3(), 0) << "nor the third";
     qxtTerrainApi api = strayTable();
     EXPECT_EQ(qxtBindTerrainApi(&api), 1);
     EXPECT_EQ(setMembers(api), 7);

@@ -29,6 +29,8 @@ TEST_F(PartialModule, BindsNoneOfTheSevenAndClearsEveryMember) {
 
 TEST_F(PartialModule, CompiledAsCBindsNone) { EXPECT_EQ(cBindCount(), 0); }
 
+TEST_F(PartialModule, ThirdSetIsAbsentToo) { EXPECT_EQ(cBindCount3(), 0); }
+
 TEST_F(PartialModule, SecondSetIsAbsentToo) {
     qxtTerrainApi2 api = strayTable2();
     EXPECT_EQ(qxtBindTerrainApi2(&api), 0);

@@ -58,3 +58,54 @@ int cGetContactState(void* vessel, qxtContactState* out) {
     if (!qxtBindTerrainApi2(&api)) return -1;
     return api.VSGetContactState(vessel, out);
 }
+
+int cBindCount3(void) {
+    qxtTerrainApi3 api;
+    int bound = qxtBindTerrainApi3(&api);
+    int set = (api.VSGetTerrainApiVersion != NULL) + (api.VSCastTerrainRay != NULL) +
+              (api.VSCastTerrainRayFromVessel != NULL) + (api.VSProbeTerrainBatch != NULL) +
+              (api.VSGetSurfaceVelocity != NULL);
+    if (bound ? set != 5 : set != 0) return -1;
+    return set;
+}
+
+int cGetTerrainApiVersion(void) {
+    qxtTerrainApi3 api;
+    if (!qxtBindTerrainApi3(&api)) return -1;
+    return api.VSGetTerrainApiVersion();
+}
+
+int cCastTerrainRay(const char* body, const double origin[3], const double dir[3], double length, qxtRayHit* out) {
+    qxtTerrainApi3 api;
+    qxtVector3 o, d;
+    if (!qxtBindTerrainApi3(&api)) return -1;
+    o.x = origin[0];
+    o.y = origin[1];
+    o.z = origin[2];
+    d.x = dir[0];
+    d.y = dir[1];
+    d.z = dir[2];
+    return api.VSCastTerrainRay(body, o, d, length, out);
+}
+
+int cCastTerrainRayFromVessel(void* vessel, const double dir[3], double length, qxtRayHit* out) {
+    qxtTerrainApi3 api;
+    qxtVector3 d;
+    if (!qxtBindTerrainApi3(&api)) return -1;
+    d.x = dir[0];
+    d.y = dir[1];
+    d.z = dir[2];
+    return api.VSCastTerrainRayFromVessel(vessel, d, length, out);
+}
+
+int cProbeTerrainBatch(const char* body, const double* latlng, int count, int flags, qxtTerrainProbe* out) {
+    qxtTerrainApi3 api;
+    if (!qxtBindTerrainApi3(&api)) return -1;
+    return api.VSProbeTerrainBatch(body, latlng, count, flags, out);
+}
+
+int cGetSurfaceVelocity(const char* body, double lat, double lng, qxtSurfaceVelocity* out) {
+    qxtTerrainApi3 api;
+    if (!qxtBindTerrainApi3(&api)) return -1;
+    return api.VSGetSurfaceVelocity(body, lat, lng, out);
+}

@@ -22,4 +22,12 @@ int cProbeTerrain(const char* body, double lat, double lng, qxtTerrainProbe* out
 int cCheckLandingSite(const char* body, double lat, double lng, double radius, double footprint, double maxslope,
                       qxtLandingSite* out);
 int cGetContactState(void* vessel, qxtContactState* out);
+
+// The third set the same way (0 or 5 members); vectors as three doubles.
+int cBindCount3(void);
+int cGetTerrainApiVersion(void);
+int cCastTerrainRay(const char* body, const double origin[3], const double dir[3], double length, qxtRayHit* out);
+int cCastTerrainRayFromVessel(void* vessel, const double dir[3], double length, qxtRayHit* out);
+int cProbeTerrainBatch(const char* body, const double* latlng, int count, int flags, qxtTerrainProbe* out);
+int cGetSurfaceVelocity(const char* body, double lat, double lng, qxtSurfaceVelocity* out);
 }

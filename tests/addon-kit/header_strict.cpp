@@ -22,3 +22,13 @@ int strictBindCount2() {
     if (bound != 0 ? set != 3 : set != 0) return -1;
     return set;
 }
+
+int strictBindCount3() {
+    qxtTerrainApi3 api;
+    int bound = qxtBindTerrainApi3(&api);
+    int set = (api.VSGetTerrainApiVersion != nullptr) + (api.VSCastTerrainRay != nullptr) +
+              (api.VSCastTerrainRayFromVessel != nullptr) + (api.VSProbeTerrainBatch != nullptr) +
+              (api.VSGetSurfaceVelocity != nullptr);
+    if (bound != 0 ? set != 5 : set != 0) return -1;
+    return set;
+}

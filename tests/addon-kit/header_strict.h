@@ -7,3 +7,5 @@
 int strictBindCount();
 // The same for the second set (0 or 3).
 int strictBindCount2();
+// And the third (0 or 5).
+int strictBindCount3();

@@ -92,4 +92,35 @@ TEST(ProbeLine, WithTheSecondSetShowsClearanceAndSlope) {
     EXPECT_EQ(small[1], 'x');
 }
 
+struct FullLineCase {
+    const char* why;
+    ProbeFigures f;
+    const char* text;
+};
+
+const FullLineCase kFullLines[] = {
+    {"flying over terrain", {952.44, 0.0, 45.6, 954.4, 4.62, 0.0},
+     "Quarrix: clearance 952.4 m, slope 0.0 deg, terrain 45.6 m, radar 954.4 m, ground 4.6 m/s, relief 0.0 m (GL-01)"},
+    {"the radar meets nothing in range", {9000.0, 0.1, 12.0, kInf, -463.8, 3.26},
+     "Quarrix: clearance 9000.0 m, slope 5.7 deg, terrain 12.0 m, radar none, ground -463.8 m/s, relief 3.3 m (GL-01)"},
+    {"no terrain data", {998.0, kNaN, kNaN, kNaN, 0.01, kNaN},
+     "Quarrix: clearance 998.0 m, slope n/a, terrain n/a, radar n/a, ground 0.0 m/s, relief n/a (GL-01)"},
+    {"a speed that is not finite, one far too large", {1.0, 0.0, 1.0, -kInf, 1e300, 1.0},
+     "Quarrix: clearance 1.0 m, slope 0.0 deg, terrain 1.0 m, radar n/a, ground 1000000.0 m/s, relief 1.0 m (GL-01)"},
+};
+
+TEST(ProbeLine, WithTheThirdSetShowsRadarGroundSpeedAndRelief) {
+    for (const FullLineCase& c : kFullLines) {
+        SCOPED_TRACE(c.why);
+        char out[kLine];
+        formatProbeFullLine(out, sizeof out, c.f, "GL-01");
+        EXPECT_STREQ(out, c.text);
+    }
+    char small[4] = {'x', 'x', 'x', 'x'};
+    formatProbeFullLine(small, 1, kFullLines[0].f, "A");
+    EXPECT_EQ(small[0], '\0');
+    EXPECT_EQ(small[1], 'x');
+    formatProbeFullLine(nullptr, 10, kFullLines[0].f, "A");
+}
+
 }  // namespace

@@ -54,17 +54,22 @@ void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const kConfig = "; the probe's vessels\ndisable = GL-02\ndisable = nobody by this name\n";
 
-// GL-01 flies 1000 m up over level terrain 45.6 m high: its centre of
-// gravity is 952.4 m above the terrain (VSGetATL would give 998.0 m, the
-// heights being left out that far up). Without a provider there is no
-// terrain data, so no slope.
-const char* const kTerrainLine = "Quarrix: clearance 952.4 m, slope 0.0 deg, terrain 45.6 m (GL-01)";
+// GL-01 flies upright 1000 m up over level terrain 45.6 m high: its points,
+// 2 m below its centre of gravity, are 952.4 m above the terrain (VSGetATL
+// would give 998.0 m, the heights being left out that far up), the radar
+// along its own down axis meets the terrain 954.4 m away, the ground turns
+// under it at 2.6617e-6 rad/s times 1737445.6 m, 4.6 m/s, and the terrain
+// is level. Without a provider there is no terrain data: no slope, terrain,
+// radar or relief.
+const char* const kTerrainLine =
+    "Quarrix: clearance 952.4 m, slope 0.0 deg, terrain 45.6 m, radar 954.4 m, ground 4.6 m/s, relief 0.0 m (GL-01)";
+constexpr double kMoonRate = 2.6617e-6;
 
 const ProbeCase kCases[] = {
     {"Terrain", Order::CoreFirst, true, true, kConfig, kTerrainLine, true},
     {"ProbeStartsFirst", Order::ProbeFirst, true, true, kConfig, kTerrainLine, true},
     {"NoTerrainProvider", Order::CoreFirst, true, false, kConfig,
-     "Quarrix: clearance 998.0 m, slope n/a, terrain 0.0 m (GL-01)", true},
+     "Quarrix: clearance 998.0 m, slope n/a, terrain n/a, radar n/a, ground 4.6 m/s, relief n/a (GL-01)", true},
     {"NoConfiguration", Order::CoreFirst, true, true, nullptr, kTerrainLine, false},
     {"NoCollisionModule", Order::CoreFirst, false, false, kConfig, "Quarrix terrain add-on not installed", false},
     {"NoTerrainAddon", Order::ProbeAlone, true, true, kConfig, "Quarrix terrain add-on not installed", false},
@@ -116,7 +121,10 @@ protected:
 
         qxhost::reset();
         // No gravity: the vessels keep their altitudes, so the values are exact.
-        OBJHANDLE moon = qxhost::addBody(qxhost::makeBodyDesc("Moon", kMoonRadius, 0.0));
+        // Turning at the Moon's own rate, so the ground moves under GL-01.
+        qxhost::BodyDesc moonDesc = qxhost::makeBodyDesc("Moon", kMoonRadius, 0.0);
+        moonDesc.rotationRate = kMoonRate;
+        OBJHANDLE moon = qxhost::addBody(moonDesc);
         ASSERT_NE(moon, nullptr);
         if (c.vessels) addVessels(moon);
         if (HasFatalFailure()) return;
@@ -139,7 +147,10 @@ protected:
 
     // GL-01 hovers 1000 m up and is the focus; GL-02 and GL-03 are landed.
     void addVessels(OBJHANDLE moon) {
-        focus_ = qxhost::addVessel(qxhost::makeVesselDesc("GL-01", moon));
+        // Upright: its own -y, the radar's axis, toward the Moon's centre.
+        qxhost::VesselDesc flying = qxhost::makeVesselDesc("GL-01", moon);
+        flying.arot = {0.0, 0.0, -1.5707963267948966};
+        focus_ = qxhost::addVessel(flying);
         qxhost::VesselDesc landed = qxhost::makeVesselDesc("GL-02", moon);
         landed.status = 1;
         landed.surfLat = 0.01;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -85,7 +86,7 @@ const Case kCases[] = {
     with(probe("ProbeLongerRecord", QXT_OK), [](Case& c) { c.record = Record::Longer; }),
     with(probe("ProbeLatitudeNaN", QXT_BAD_ARGUMENT), [](Case& c) { c.lat = kNaN; }),
     with(probe("ProbeLatitudePastThePole", QXT_BAD_ARGUMENT), [](Case& c) { c.lat = 1.6; }),
-    with(probe("ProbeUnknownBody", QXT_UNKNOWN_BODY), [](Case& c) { c.body = "Mars"; }),
+    with(probe("ProbeUnknownBody", QXT_UNKNOWN_BODY), [](Case& c) { c.body = "Venus"; }),
     with(probe("ProbeNullBody", QXT_UNKNOWN_BODY), [](Case& c) { c.body = nullptr; }),
     with(probe("ProbeNoAnswer", QXT_NO_TERRAIN_DATA), [](Case& c) { c.terrain = Terrain::NoAnswer; }),
     with(probe("ProbeLimitAtTheMeanRadius", QXT_NO_TERRAIN_DATA), [](Case& c) { c.terrain = Terrain::LimitAtZero; }),
@@ -205,7 +206,15 @@ protected:
             case Call::Site: size = sizeof(qxtLandingSite); break;
             case Call::Contact: size = sizeof(qxtContactState); break;
         }
-        if (c.record == Record::Short) size -= 1;
+        // Short: below the first version, which each record's first grown
+        // member begins.
+        if (c.record == Record::Short) {
+            switch (c.call) {
+                case Call::Probe: size = offsetof(qxtTerrainProbe, nx) - 1; break;
+                case Call::Site: size -= 1; break;
+                case Call::Contact: size = offsetof(qxtContactState, abovehighest) - 1; break;
+            }
+        }
         if (c.record == Record::Longer) size += 16;
         std::memcpy(b.bytes, &size, sizeof size);
     }
@@ -298,6 +307,11 @@ TEST_P(SecondSet, AnswersAlikeFromCAndCpp) {
             EXPECT_EQ(s.samples, 197);
             EXPECT_EQ(s.nodata, 90 + 17);
             EXPECT_EQ(s.fits, 1) << "the western half";
+            // The northernmost sample lies on the meridian: a height, no
+            // slope, and the highest point of the area.
+            const double d = c.radius / kMoon;
+            EXPECT_NEAR(s.highest, kBase + kRise * std::sin(c.lat + d), 1e-6);
+            EXPECT_NEAR(s.lowest, kBase + kRise * std::sin(c.lat - d), 1e-6);
             EXPECT_LT(s.spotlng, c.lng);
         } else {
             EXPECT_EQ(s.fits, 0);
@@ -311,11 +325,15 @@ TEST_P(SecondSet, AnswersAlikeFromCAndCpp) {
             // 500 m up, its own points 2 m below its centre of gravity (and
             // up to 0.01 m lower, 5 m out on this small body).
             const double highest = std::fmax(k.points[0].terrain, std::fmax(k.points[1].terrain, k.points[2].terrain));
-            EXPECT_NEAR(k.clearance, 500.0 - 2.0 - highest, 1e-9);
+            EXPECT_NEAR(k.abovehighest, 500.0 - 2.0 - highest, 1e-9);
+            EXPECT_EQ(k.clearance, std::fmin(k.points[0].clearance, std::fmin(k.points[1].clearance,
+                                                                            k.points[2].clearance)))
+                << "the lowest point's";
             for (const qxtContactPoint& p : k.points) {
                 EXPECT_NEAR(p.terrain, kBase + kRise * std::sin(c.lat), 2.0) << "near the vessel's own latitude";
                 EXPECT_NEAR(p.clearance, 498.0 - p.terrain, 0.02);
                 EXPECT_EQ(p.contact, 0);
+                EXPECT_EQ(p.hasdata, 1);
             }
             EXPECT_EQ(k.contacts, 0);
             EXPECT_NEAR(k.atl, 500.0 - 2.0, 1e-9) << "more than 5 m up the heights are left out";

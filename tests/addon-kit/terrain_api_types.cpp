@@ -71,6 +71,10 @@ QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, up);
 QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, slope);
 QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, spacing);
 QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, maxalt);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, nx);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, ny);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, nz);
+QXT_SAME_MEMBER(qxtTerrainProbe, VSTerrainProbe, downhill);
 
 static_assert(sizeof(qxtLandingSite) == sizeof(VSLandingSite), "landing-site record");
 QXT_SAME_MEMBER(qxtLandingSite, VSLandingSite, size);
@@ -89,6 +93,7 @@ static_assert(sizeof(qxtContactPoint) == sizeof(VSContactPoint), "contact point"
 QXT_SAME_MEMBER(qxtContactPoint, VSContactPoint, terrain);
 QXT_SAME_MEMBER(qxtContactPoint, VSContactPoint, clearance);
 QXT_SAME_MEMBER(qxtContactPoint, VSContactPoint, contact);
+QXT_SAME_MEMBER(qxtContactPoint, VSContactPoint, hasdata);
 static_assert(sizeof(qxtContactState) == sizeof(VSContactState), "contact state record");
 QXT_SAME_MEMBER(qxtContactState, VSContactState, size);
 QXT_SAME_MEMBER(qxtContactState, VSContactState, current);
@@ -103,6 +108,64 @@ QXT_SAME_MEMBER(qxtContactState, VSContactState, pushouts);
 QXT_SAME_MEMBER(qxtContactState, VSContactState, touchdowns);
 QXT_SAME_MEMBER(qxtContactState, VSContactState, onground);
 QXT_SAME_MEMBER(qxtContactState, VSContactState, lasttouchdown);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, abovehighest);
+
+// The third set's records and function types.
+static_assert(std::is_same<qxtVSGetTerrainApiVersionFn, int(QXT_CALL*)()>::value &&
+                  std::is_same<decltype(&VSGetTerrainApiVersion), int32_t(QX_STDCALL*)()>::value,
+              "VSGetTerrainApiVersion");
+static_assert(std::is_same<qxtVSCastTerrainRayFn,
+                           int(QXT_CALL*)(const char*, QXT_VECTOR3, QXT_VECTOR3, double, qxtRayHit*)>::value &&
+                  std::is_same<decltype(&VSCastTerrainRay),
+                               int32_t(QX_STDCALL*)(const char*, VECTOR3, VECTOR3, double, VSRayHit*)>::value,
+              "VSCastTerrainRay");
+static_assert(std::is_same<qxtVSCastTerrainRayFromVesselFn, int(QXT_CALL*)(qxtHandle, QXT_VECTOR3, double,
+                                                                            qxtRayHit*)>::value &&
+                  std::is_same<decltype(&VSCastTerrainRayFromVessel),
+                               int32_t(QX_STDCALL*)(OBJHANDLE, VECTOR3, double, VSRayHit*)>::value,
+              "VSCastTerrainRayFromVessel");
+static_assert(std::is_same<qxtVSProbeTerrainBatchFn,
+                           int(QXT_CALL*)(const char*, const double*, int, int, qxtTerrainProbe*)>::value &&
+                  std::is_same<decltype(&VSProbeTerrainBatch),
+                               int32_t(QX_STDCALL*)(const char*, const double*, int32_t, int32_t,
+                                                    VSTerrainProbe*)>::value,
+              "VSProbeTerrainBatch");
+static_assert(std::is_same<qxtVSGetSurfaceVelocityFn,
+                           int(QXT_CALL*)(const char*, double, double, qxtSurfaceVelocity*)>::value &&
+                  std::is_same<decltype(&VSGetSurfaceVelocity),
+                               int32_t(QX_STDCALL*)(const char*, double, double, VSSurfaceVelocity*)>::value,
+              "VSGetSurfaceVelocity");
+static_assert(sizeof(qxtTerrainApi3) == 5 * sizeof(void*), "five members, no padding");
+static_assert(QXT_TERRAIN_API2_VERSION == kTerrainApiVersion, "the header's records are the module's");
+static_assert(QXT_BATCH_HEIGHTS_ONLY == kBatchHeightsOnly, "batch flag");
+
+static_assert(sizeof(qxtRayHit) == sizeof(VSRayHit), "ray record");
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, size);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, hit);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, samples);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, nodata);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, distance);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, x);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, z);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, lat);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, lng);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, height);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, nx);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, nz);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, slope);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, hasnormal);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, ox);
+QXT_SAME_MEMBER(qxtRayHit, VSRayHit, dz);
+static_assert(sizeof(qxtSurfaceVelocity) == sizeof(VSSurfaceVelocity), "surface velocity record");
+QXT_SAME_MEMBER(qxtSurfaceVelocity, VSSurfaceVelocity, size);
+QXT_SAME_MEMBER(qxtSurfaceVelocity, VSSurfaceVelocity, hasdata);
+QXT_SAME_MEMBER(qxtSurfaceVelocity, VSSurfaceVelocity, north);
+QXT_SAME_MEMBER(qxtSurfaceVelocity, VSSurfaceVelocity, east);
+QXT_SAME_MEMBER(qxtSurfaceVelocity, VSSurfaceVelocity, up);
+QXT_SAME_MEMBER(qxtSurfaceVelocity, VSSurfaceVelocity, vx);
+QXT_SAME_MEMBER(qxtSurfaceVelocity, VSSurfaceVelocity, vz);
+QXT_SAME_MEMBER(qxtSurfaceVelocity, VSSurfaceVelocity, rate);
+QXT_SAME_MEMBER(qxtSurfaceVelocity, VSSurfaceVelocity, height);
 
 // The result codes are the module's.
 static_assert(QXT_OK == VS_OK && QXT_NO_TERRAIN_DATA == VS_NO_TERRAIN_DATA && QXT_PARTIAL_DATA == VS_PARTIAL_DATA &&

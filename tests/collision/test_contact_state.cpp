@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -21,6 +22,7 @@ using qxfake::FakeBridge;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kMoon = 1737400.0;
 constexpr double kCog = 2.0;  // the fake vessel's points lie 2 m below its centre
 // Terrain under the three points; the lander is upright, so each own point
@@ -98,9 +100,10 @@ TEST_P(ContactPoints, TerrainClearanceAndContactUnderEachPoint) {
     }
     EXPECT_EQ(s.contacts, c.contacts);
     EXPECT_EQ(contacts, c.contacts);
-    EXPECT_EQ(s.touchdowns, c.contacts > 0 ? 1u : 0u);
+    // The vessel starts there: in contact or not, it has not landed.
+    EXPECT_EQ(s.touchdowns, 0u);
     EXPECT_EQ(s.onground, c.contacts > 0 ? 1 : 0);
-    EXPECT_EQ(s.lasttouchdown, c.contacts > 0 ? simt : 0.0);
+    EXPECT_EQ(s.lasttouchdown, 0.0);
     EXPECT_EQ(s.updates, static_cast<uint32_t>(tdcalls));
     EXPECT_EQ(s.pushouts, static_cast<uint32_t>(pushcalls));
     EXPECT_EQ(s.pushouts, c.pushed ? 1u : 0u);
@@ -145,6 +148,7 @@ TEST_F(ContactState, ATouchdownIsCountedOncePerLanding) {
 }
 
 TEST_F(ContactState, ValuesNotCurrentContactOffAndUnknownVessels) {
+    stepat(100.0);
     stepat(kCog + 12.0);
     // The focus on a rover on another body: the next step leaves the lander
     // out.
@@ -170,7 +174,7 @@ TEST_F(ContactState, ValuesNotCurrentContactOffAndUnknownVessels) {
     state(nullptr, VS_UNKNOWN_VESSEL);
 
     EXPECT_EQ(VSGetContactState(fb.handle(lander), nullptr), VS_NULL_POINTER);
-    s.size = sizeof s - 1;
+    s.size = offsetof(VSContactState, abovehighest) - 1;
     EXPECT_EQ(VSGetContactState(fb.handle(lander), &s), VS_BAD_SIZE);
     readymark.clear();
     state(fb.handle(lander), VS_NOT_STARTED);
@@ -178,6 +182,7 @@ TEST_F(ContactState, ValuesNotCurrentContactOffAndUnknownVessels) {
 }
 
 TEST_F(ContactState, ASimulationTimeThatIsNotFiniteIsNone) {
+    stepat(100.0);
     for (double t : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         fb.place(lander, 0.2, 0.3, kCog + 12.0);
         maincall(t, 0.5, 60000.0);
@@ -214,10 +219,12 @@ TEST_P(ContactThreshold, APointTouchesWithinOneGridStepAndEpsilon) {
     double h = threshold + c.above;
     for (int i = 0; i < c.ulps; ++i) h = std::nextafter(h, 1.0);
     for (int i = 0; i > c.ulps; --i) h = std::nextafter(h, 0.0);
+    // A vessel already seen in flight, so that contact lands a touchdown.
     vstyp e{};
-    const double pointalt[3] = {h, 10.0, 10.0};
+    e.hasstate = true;
+    const PointPlace points[3] = {{0.0, 0.0, h}, {0.0, 0.0, 10.0}, {0.0, 0.0, 10.0}};
     const double rawh[3] = {0.0, 0.0, 0.0};
-    notecontact(e, pointalt, rawh, 12.0);
+    notecontact(e, points, rawh, 12.0);
     EXPECT_EQ(e.ptclear[0], h);
     EXPECT_EQ(e.ptcontact, c.contact ? 1u : 0u);
     EXPECT_EQ(e.onground, c.contact);
@@ -226,5 +233,110 @@ TEST_P(ContactThreshold, APointTouchesWithinOneGridStepAndEpsilon) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContactThreshold, ::testing::ValuesIn(kThresholds),
                          [](const ::testing::TestParamInfo<ThresholdCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The mends of the third round: terrain values that do not depend on the
+// vessel's altitude, the clearance of the lowest point, vessels the host
+// no longer has, and a vessel that starts on the ground.
+
+TEST_F(ContactState, TheTerrainValuesDoNotDependOnTheAltitude) {
+    // The provider answers below 10 km only; the terrain is 120.8 m high.
+    fb.setpointterrain(lander, 120.8, 120.8, 120.8, 10000.0);
+    const VSContactState high = stepat(15000.0);
+    EXPECT_NEAR(high.clearance, 15000.0 - kCog - 120.8, kAltTolerance);
+    EXPECT_NEAR(high.abovehighest, 15000.0 - kCog - 120.8, kAltTolerance);
+    for (const VSContactPoint& p : high.points) {
+        EXPECT_NEAR(p.terrain, 120.8, 1e-9);
+        EXPECT_EQ(p.hasdata, 1);
+    }
+    // Climbing through the limit moves the clearance by the climb alone.
+    const VSContactState below = stepat(9999.0);
+    const VSContactState above = stepat(10001.0);
+    EXPECT_NEAR(above.clearance - below.clearance, 2.0, kAltTolerance);
+    EXPECT_NEAR(above.abovehighest - below.abovehighest, 2.0, kAltTolerance);
+    // The step asks nothing more than before (above the limit, nothing);
+    // reading the state asks its own three heights, from the mean radius.
+    fb.clearcalls();
+    maincall(simt + 0.5, 0.5, 60000.0);
+    EXPECT_EQ(fb.heightcalls, 0u);
+    fb.clearcalls();
+    state(fb.handle(lander), VS_OK);
+    EXPECT_EQ(fb.heightcalls, 3u);
+    for (int k = 0; k < 3 && k < qxfake::FakeBridge::kMaxQueries; ++k) {
+        const VECTOR3& q = fb.queries[k];
+        EXPECT_NEAR(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), kMoon + 1000.0, 1e-6)
+            << "asked as from the mean radius";
+    }
+}
+
+TEST_F(ContactState, OnASlopeTheClearanceIsTheLowestPointsHeightAboveTheGround) {
+    // The lander tilted nose up by 8 degrees about its own x axis (east):
+    // its nose point (z = 5) rises, its rear points sink. The terrain under
+    // each point is where the point lies, as for a vessel resting there.
+    const double a = 8.0 * kPi / 180.0;
+    fb.place(lander, 0.2, 0.3, 40.0);
+    qxfake::FakeObject& o = fb.obj(lander);
+    const MATRIX3 up = o.rot;  // rows: east, up, north (global)
+    const double c = std::cos(a), s = std::sin(a);
+    // Rows of the vessel's axes in the global frame: x east, y and z turned.
+    o.rot = {up.m11, up.m12, up.m13,
+             c * up.m21 - s * up.m31, c * up.m22 - s * up.m32, c * up.m23 - s * up.m33,
+             s * up.m21 + c * up.m31, s * up.m22 + c * up.m32, s * up.m23 + c * up.m33};
+    double h[3];
+    for (int k = 0; k < 3; ++k) {
+        const VECTOR3& t = o.td[k];
+        h[k] = 40.0 + (c * t.y + s * t.z);  // each point's altitude (the y axis now leans north)
+    }
+    fb.setpointterrain(lander, h[0], h[1], h[2]);
+    maincall(simt += 0.5, 0.5, 60000.0);
+    const VSContactState st = state(fb.handle(lander), VS_OK);
+    const double highest = std::fmax(h[0], std::fmax(h[1], h[2]));
+    EXPECT_NEAR(st.clearance, 0.0, 0.05) << "the points stand on the ground (to the 0.1 m grid)";
+    EXPECT_NEAR(st.abovehighest, 40.0 - kCog - std::round(10.0 * highest) / 10.0, kAltTolerance);
+    EXPECT_LT(st.abovehighest, -0.3) << "the old figure, from the highest terrain, lies below 0";
+    EXPECT_EQ(st.contacts, 3);
+}
+
+TEST_F(ContactState, AVesselTheHostNoLongerHasIsUnknownFromTheFirstStepWithoutIt) {
+    stepat(100.0);
+    // Deleted: the host no longer lists it nor answers for it.
+    fb.obj(lander).deleted = true;
+    fb.vesselorder.clear();
+    state(fb.handle(lander), VS_OK);  // until a step has gone by without it
+    maincall(simt + 0.5, 0.5, 60000.0);
+    VSContactState s = state(fb.handle(lander), VS_UNKNOWN_VESSEL);
+    EXPECT_EQ(s.current, 0);
+    EXPECT_EQ(s.touchdowns, 0u);
+    EXPECT_EQ(s.simt, 0.0);
+    const int32_t entries = VesselCount;
+    maincall(simt + 1.0, 0.5, 60000.0);
+    state(fb.handle(lander), VS_UNKNOWN_VESSEL);
+    EXPECT_EQ(VesselCount, entries) << "the entry stays";
+    // A handle the host lists again is its vessel again.
+    fb.obj(lander).deleted = false;
+    fb.vesselorder.push_back(lander);
+    maincall(simt + 1.5, 0.5, 60000.0);
+    state(fb.handle(lander), VS_OK);
+    // Another vessel on another body stays known though no step processes it.
+    const int rover = fb.addvessel("Rover", fb.addbody("Mars", 3389500.0));
+    VSEnableCollisions(fb.handle(rover));
+    maincall(simt + 2.0, 0.5, 60000.0);
+    state(fb.handle(rover), VS_NOT_CURRENT);
+}
+
+TEST_F(ContactState, AVesselPutDownOnTheGroundHasNotLanded) {
+    const VSContactState first = stepat(kCog + 12.0);
+    EXPECT_EQ(first.contacts, 1) << "the point over the highest terrain";
+    EXPECT_EQ(first.onground, 1);
+    EXPECT_EQ(first.touchdowns, 0u);
+    EXPECT_EQ(first.lasttouchdown, 0.0);
+    stepat(kCog + 12.0 + 3.0);  // lifted off
+    const VSContactState landed = stepat(kCog + 12.0);
+    EXPECT_EQ(landed.touchdowns, 1u);
+    EXPECT_EQ(landed.lasttouchdown, simt);
+}
 
 }  // namespace

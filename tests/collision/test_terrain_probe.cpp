@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -327,7 +328,7 @@ TEST_F(TerrainProbe, ARecordTooSmallOrMissingIsNotWritten) {
     fb.setprovider(planedistance, &plane);
     EXPECT_EQ(VSProbeTerrain("Moon", 0.1, 0.1, nullptr), VS_NULL_POINTER);
     EXPECT_EQ(VSCheckLandingSite("Moon", 0.1, 0.1, 50.0, 10.0, 0.2, nullptr), VS_NULL_POINTER);
-    for (uint32_t size : {0u, 4u, static_cast<uint32_t>(sizeof(VSTerrainProbe) - 1)}) {
+    for (uint32_t size : {0u, 4u, static_cast<uint32_t>(offsetof(VSTerrainProbe, nx) - 1)}) {
         VSTerrainProbe p = blankprobe();
         p.size = size;
         EXPECT_EQ(VSProbeTerrain("Moon", 0.1, 0.1, &p), VS_BAD_SIZE) << size;
@@ -524,6 +525,9 @@ const SiteArgs kBadSiteArgs[] = {
     {"NegativeRadius", -5.0, 1.0, 0.1},
     {"RadiusPastTheLargest", 10000.5, 1.0, 0.1},
     {"RadiusNaN", kNaN, 1.0, 0.1},
+    // Below the probe's own one-metre baseline an area has no slope of its own.
+    {"RadiusBelowTheProbesBaseline", 0.999, 0.0, 0.1},
+    {"RadiusTiny", 1e-300, 0.0, 0.1},
     {"FootprintWiderThanTheArea", 10.0, 20.5, 0.1},
     {"NegativeFootprint", 10.0, -1.0, 0.1},
     {"FootprintInfinite", 10.0, kInf, 0.1},
@@ -551,5 +555,19 @@ TEST_P(LandingSiteArgs, AreBadArgumentsAndAskNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LandingSiteArgs, ::testing::ValuesIn(kBadSiteArgs),
                          [](const ::testing::TestParamInfo<SiteArgs>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST_F(TerrainProbe, TheSmallestLandingSiteIsTheProbesBaseline) {
+    Plane plane = tiltedplane(0.1, 0.1, 50.0, 0.0, 0.0);
+    fb.setprovider(planedistance, &plane);
+    VSLandingSite s{};
+    s.size = sizeof s;
+    EXPECT_EQ(VSCheckLandingSite("Moon", 0.1, 0.1, 1.0, 0.5, 0.1, &s), VS_OK);
+    EXPECT_EQ(s.samples, 197);
+    EXPECT_EQ(s.spacing, 0.125);
+}
 
 }  // namespace

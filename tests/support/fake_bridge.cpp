@@ -264,6 +264,19 @@ void QX_CDECL fBodyGetAxes(OBJHANDLE h, VECTOR3* a0, VECTOR3* a1, VECTOR3* a2) {
     if (a2) *a2 = ok ? o->axes[2] : z;
 }
 
+// The body of exactly that name, as the host looks bodies up; null for none.
+OBJHANDLE QX_CDECL fGetGbodyByName(char* name) {
+    count(kSlotOapiGetGbodyByName);
+    if (!g_active || !name) return nullptr;
+    const std::size_t n = std::strlen(name);
+    for (std::size_t i = 0; i < g_active->objects.size(); ++i) {
+        const FakeObject& o = g_active->objects[i];
+        if (o.kind == Kind::Body && static_cast<std::size_t>(o.namelen) == n && std::memcmp(o.name, name, n) == 0)
+            return g_active->handle(static_cast<int>(i));
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 FakeBridge* activefake() { return g_active; }
@@ -295,6 +308,7 @@ FakeBridge::FakeBridge(int maxobjects, int maxcalls) : maxobjects_(maxobjects) {
     table.oapiCameraScaleDist = fCameraScaleDist;
     table.vesselGetCOG_elev = fGetCOGElev;
     table.bodyGetAxes = fBodyGetAxes;
+    table.oapiGetGbodyByName = fGetGbodyByName;
     activate();
 }
 

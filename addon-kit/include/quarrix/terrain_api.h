@@ -13,7 +13,9 @@
  * functions or none.
  *
  * A second set (terrain probe, landing-site check, a vessel's contact state)
- * has a binder of its own, qxtBindTerrainApi2, at the end of this header.
+ * has a binder of its own, qxtBindTerrainApi2, and a third (the records'
+ * version, rays, batch probes, the ground's velocity) another,
+ * qxtBindTerrainApi3, both at the end of this header.
  *
  * Usable from C (C99 or later, or any compiler with __inline) and C++. It
  * depends on nothing of Quarrix's own and on no host SDK header.
@@ -223,9 +225,16 @@ QXT_INLINE int qxtBindTerrainApi(qxtTerrainApi* api) {
  * members only, and the rest of the caller's record is left as it was. Every
  * other failure fills the record with its fallback values. The result says
  * which case the caller got: below 10 the call was done (QXT_OK, or what
- * was missing), from 10 on it was refused. */
+ * was missing), from 10 on it was refused.
+ *
+ * Records grow by versions, each appending members: a record gets every
+ * whole version its size holds, and nothing past the last one. The records
+ * of this header are version QXT_TERRAIN_API2_VERSION; the members a
+ * version added are marked below. A module answers its own version through
+ * VSGetTerrainApiVersion (third set); a module without that export has
+ * version 1. */
 
-#define QXT_TERRAIN_API2_VERSION 1
+#define QXT_TERRAIN_API2_VERSION 2
 
 #define QXT_OK 0
 #define QXT_NO_TERRAIN_DATA 1 /* done: no terrain data at the point or area */
@@ -236,8 +245,8 @@ QXT_INLINE int qxtBindTerrainApi(qxtTerrainApi* api) {
 #define QXT_NULL_POINTER 11   /* the record pointer is null */
 #define QXT_BAD_SIZE 12       /* the record's size is below this version's */
 #define QXT_BAD_ARGUMENT 13   /* a number not finite or out of range */
-#define QXT_UNKNOWN_BODY 14   /* no body of that name is known (see the reference) */
-#define QXT_UNKNOWN_VESSEL 15 /* Quarrix has no record of the vessel */
+#define QXT_UNKNOWN_BODY 14   /* neither Quarrix nor the host has a body of that name */
+#define QXT_UNKNOWN_VESSEL 15 /* Quarrix has no record of the vessel, or the host no longer has it */
 
 /* The terrain at one point. Heights in metres above the body's mean radius;
  * the normal in the local frame (north, east, up) at the point. */
@@ -252,6 +261,9 @@ typedef struct qxtTerrainProbe {
     double slope;      /* radians between the normal and up */
     double spacing;    /* metres from the point to each of the four around it (1.0) */
     double maxalt;     /* the provider's altitude limit; 0 without a provider or a finite one */
+    /* Version 2. */
+    double nx, ny, nz; /* the same normal in the body frame; 0, 0, 0 without a slope */
+    double downhill;   /* azimuth of steepest descent, radians clockwise from north, 0 to 2 pi; 0 level */
 } qxtTerrainProbe;
 
 /* The terrain over a round area, and where a footprint fits in it. */
@@ -260,7 +272,7 @@ typedef struct qxtLandingSite {
     int fits;          /* 1: the footprint fits on ground no steeper than the limit */
     int samples;       /* points sampled inside the area */
     int nodata;        /* of them, points without terrain data or slope */
-    double highest, lowest; /* metres above the mean radius */
+    double highest, lowest; /* metres above the mean radius, over the samples with a height */
     double steepest;   /* radians */
     double spotlat, spotlng; /* centre of the fitting footprint nearest the area's centre */
     double spotslope;  /* the steepest slope under that footprint, radians */
@@ -272,7 +284,7 @@ typedef struct qxtContactPoint {
     double terrain;   /* terrain height under the point, metres above the mean radius */
     double clearance; /* the point's height above that terrain; negative below it */
     int contact;      /* 1: the point touches the terrain (within 0.1 m) */
-    int spare;
+    int hasdata;      /* 1: the provider has terrain under the point (else terrain is 0) */
 } qxtContactPoint;
 
 /* What the contact solver did for a vessel in its latest step. */
@@ -281,7 +293,7 @@ typedef struct qxtContactState {
     int current;       /* 1: the latest step computed these values */
     int contacts;      /* points in contact, 0 to 3 */
     int collide;       /* 1: terrain contact on for the vessel */
-    double clearance;  /* altitude above the terrain, also in flight */
+    double clearance;  /* the lowest touchdown point's height above the ground beneath it */
     double atl;        /* what VSGetATL gives while the values are current */
     double simt;       /* simulation time of the step the values are from */
     qxtContactPoint points[3];
@@ -290,6 +302,8 @@ typedef struct qxtContactState {
     unsigned int touchdowns; /* landings so far */
     int onground;            /* 1: from a touchdown until the vessel lifts off */
     double lasttouchdown;    /* simulation time of the last touchdown; 0 before one */
+    /* Version 2. */
+    double abovehighest; /* altitude less cogelev less the highest terrain under any point */
 } qxtContactState;
 
 /* The terrain at lat, lng (radians, latitude FIRST) of the body named. */
@@ -326,6 +340,110 @@ QXT_INLINE int qxtBindTerrainApi2(qxtTerrainApi2* api) {
     api->VSProbeTerrain = QXT_PROC_CAST(qxtVSProbeTerrainFn, procs[0]);
     api->VSCheckLandingSite = QXT_PROC_CAST(qxtVSCheckLandingSiteFn, procs[1]);
     api->VSGetContactState = QXT_PROC_CAST(qxtVSGetContactStateFn, procs[2]);
+    return 1;
+}
+
+
+/* ---- The third set: version, rays, batch probes, the ground's velocity -----
+ *
+ * Bound on its own with qxtBindTerrainApi3, so that an add-on using the
+ * first two sets is unaffected by a module without these. Records and
+ * results as in the second set. */
+
+/* The first terrain along a ray (body frame: x toward latitude 0,
+ * longitude 0; y toward latitude 0, longitude 90 degrees east; z toward the
+ * north pole; metres from the body's centre). */
+typedef struct qxtRayHit {
+    unsigned int size; /* set by the caller: sizeof(qxtRayHit) */
+    int hit;           /* 1: the ray meets the terrain within its length */
+    int samples;       /* terrain heights asked along the ray */
+    int nodata;        /* of them, points without terrain data */
+    double distance;   /* metres along the ray to the hit; the length without one */
+    double x, y, z;    /* the hit, body frame; the ray's end without one */
+    double lat, lng;   /* of that point, radians */
+    double height;     /* terrain there above the mean radius; 0 without a hit */
+    double nx, ny, nz; /* unit terrain normal at the hit, body frame; 0 without a slope there */
+    double slope;      /* radians between that normal and up */
+    int hasnormal;     /* 1: the normal is there */
+    int spare;
+    double ox, oy, oz; /* the ray's origin, body frame */
+    double dx, dy, dz; /* its unit direction, body frame */
+} qxtRayHit;
+
+/* The ground's velocity at a point of a rotating body. */
+typedef struct qxtSurfaceVelocity {
+    unsigned int size;  /* set by the caller: sizeof(qxtSurfaceVelocity) */
+    int hasdata;        /* 1: the ground's height is the provider's; else the mean radius */
+    double north, east, up; /* metres per second, local frame */
+    double vx, vy, vz;  /* the same along the body frame's axes */
+    double rate;        /* the body's rotation about its pole, rad/s, positive eastward */
+    double height;      /* the ground's height above the mean radius used */
+} qxtSurfaceVelocity;
+
+/* VSProbeTerrainBatch flag: heights only, no slopes. */
+#define QXT_BATCH_HEIGHTS_ONLY 1
+
+/* The module's version of the records and of the calls after the first set. */
+typedef int(QXT_CALL* qxtVSGetTerrainApiVersionFn)(void);
+/* The first terrain along the ray from origin along dir (body frame, need
+ * not be a unit vector, not zero) up to length metres (more than 0, at most
+ * 1e8), on the body named. The hit's distance is within 0.01 m; the first
+ * crossing is found wherever the terrain along the ray is no steeper than
+ * 63 degrees; at most 4157 heights are asked, and 5 for the normal. */
+typedef int(QXT_CALL* qxtVSCastTerrainRayFn)(const char* bodyName, QXT_VECTOR3 origin, QXT_VECTOR3 dir,
+                                             double length, qxtRayHit* out);
+/* The same from the vessel's centre of gravity, dir in the vessel's own
+ * frame, on the vessel's surface-reference body. */
+typedef int(QXT_CALL* qxtVSCastTerrainRayFromVesselFn)(qxtHandle vessel, QXT_VECTOR3 dir, double length,
+                                                       qxtRayHit* out);
+/* The probe at count points (0 to 1000000): latlng holds count pairs
+ * (latitude FIRST), out count records, each of the size the caller sets in
+ * the first (written into the others). Five provider questions a point, one
+ * with QXT_BATCH_HEIGHTS_ONLY, against eight for a single probe. */
+typedef int(QXT_CALL* qxtVSProbeTerrainBatchFn)(const char* bodyName, const double* latlng, int count, int flags,
+                                                qxtTerrainProbe* out);
+/* The velocity of the ground at lat, lng (radians) of the body named. The
+ * body's turn is measured between steps: the first call for a body gives
+ * QXT_NOT_CURRENT, the calls after the next step the velocity. */
+typedef int(QXT_CALL* qxtVSGetSurfaceVelocityFn)(const char* bodyName, double lat, double lng,
+                                                 qxtSurfaceVelocity* out);
+
+/* The third set. After qxtBindTerrainApi3 either every member is set or
+ * every member is null. */
+typedef struct qxtTerrainApi3 {
+    qxtVSGetTerrainApiVersionFn VSGetTerrainApiVersion;
+    qxtVSCastTerrainRayFn VSCastTerrainRay;
+    qxtVSCastTerrainRayFromVesselFn VSCastTerrainRayFromVessel;
+    qxtVSProbeTerrainBatchFn VSProbeTerrainBatch;
+    qxtVSGetSurfaceVelocityFn VSGetSurfaceVelocity;
+} qxtTerrainApi3;
+
+/* Binds the third set: 1 with all five set, or 0 with all five null when
+ * the collision module is not loaded or lacks any of them (an older one).
+ * A null api returns 0. When to bind: as qxtBindTerrainApi. */
+QXT_INLINE int qxtBindTerrainApi3(qxtTerrainApi3* api) {
+    static const char* const names[5] = {"VSGetTerrainApiVersion", "VSCastTerrainRay", "VSCastTerrainRayFromVessel",
+                                         "VSProbeTerrainBatch", "VSGetSurfaceVelocity"};
+    qxtProc procs[5];
+    int i;
+    if (api == QXT_NULL) return 0;
+    qxtLookupNamed(names, 5, procs);
+    for (i = 0; i < 5; ++i) {
+        if (procs[i] == QXT_NULL) break;
+    }
+    if (i < 5) {
+        api->VSGetTerrainApiVersion = QXT_NULL;
+        api->VSCastTerrainRay = QXT_NULL;
+        api->VSCastTerrainRayFromVessel = QXT_NULL;
+        api->VSProbeTerrainBatch = QXT_NULL;
+        api->VSGetSurfaceVelocity = QXT_NULL;
+        return 0;
+    }
+    api->VSGetTerrainApiVersion = QXT_PROC_CAST(qxtVSGetTerrainApiVersionFn, procs[0]);
+    api->VSCastTerrainRay = QXT_PROC_CAST(qxtVSCastTerrainRayFn, procs[1]);
+    api->VSCastTerrainRayFromVessel = QXT_PROC_CAST(qxtVSCastTerrainRayFromVesselFn, procs[2]);
+    api->VSProbeTerrainBatch = QXT_PROC_CAST(qxtVSProbeTerrainBatchFn, procs[3]);
+    api->VSGetSurfaceVelocity = QXT_PROC_CAST(qxtVSGetSurfaceVelocityFn, procs[4]);
     return 1;
 }
 

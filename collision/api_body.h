@@ -1,0 +1,12 @@
+// The bodies the terrain API's second and later sets know: any body the
+// host has, found by name through it and registered as the solver
+// registers one.
+#pragma once
+
+#include <cstdint>
+
+// Index of the body entry for the caller's name (null is the empty name):
+// a registered body, or a body the host has under exactly that name, then
+// registered. -1 where there is none. For a body the solver has not met,
+// its axes are fetched from the host on every call, since no step does.
+int32_t apibody(const char* name);

@@ -1,0 +1,397 @@
+// The terrain API's third set: the version of its records, the first
+// terrain along a ray, many probes in one call, and the velocity of the
+// ground of a rotating body.
+#include "terrain_query.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "api_body.h"
+#include "elevation.h"
+#include "exports.h"
+#include "fpu_scope.h"
+#include "maths.h"
+#include "oapi.h"
+#include "qxvar.h"
+#include "record_out.h"
+#include "registry.h"
+#include "terrain_probe.h"
+
+namespace {
+
+// The ray is marched in steps of a third of its height above the terrain:
+// no terrain crossing is stepped over where the terrain along the ray is no
+// steeper than atan(2), 63.4 degrees (the height above it then changes by at
+// most 3 m per metre along the ray). Steps are never shorter than
+// kRayMinStep, nor than the length over kRayMaxSteps, which bounds the cost.
+constexpr double kRayStepShare = 1.0 / 3.0;
+constexpr double kRayMinStep = 0.25;
+constexpr int kRayMaxSteps = 4096;
+// A crossing is narrowed down to this distance along the ray.
+constexpr double kRayAccuracy = 0.01;
+constexpr int kRayMaxHalvings = 60;
+// Longest ray taken, metres: farther than any body's far side.
+constexpr double kLongestRay = 1.0e8;
+
+// Largest batch, in points, and largest record a batch takes, in bytes.
+constexpr int32_t kLargestBatch = 1000000;
+constexpr uint32_t kLargestBatchRecord = 1024;
+
+// The height of p (body frame) above the terrain beneath it; false where
+// the provider has no terrain there.
+struct RaySample {
+    bool data;
+    double above;  // metres above the terrain
+};
+
+struct Ray {
+    const pstyp* b;
+    bool terrain;
+    VECTOR3 o, d;
+    int samples = 0;
+    int nodata = 0;
+
+    VECTOR3 at(double t) const { return vecadd(o, vecscale(d, t)); }
+
+    RaySample sample(double t) {
+        const VECTOR3 p = at(t);
+        const double r = std::sqrt(vecdot(p, p));
+        ++samples;
+        double h = 0.0;
+        if (!(r > 0.0) || !rawheight(*b, terrain, vecscale(p, 1.0 / r), h)) {
+            ++nodata;
+            return {false, 0.0};
+        }
+        return {true, (r - b->radius) - h};
+    }
+};
+
+VSRayHit rayfallback() { return VSRayHit{}; }
+
+void fillend(const Ray& ray, double t, VSRayHit& r) {
+    const VECTOR3 p = ray.at(t);
+    r.distance = t;
+    r.x = p.x;
+    r.y = p.y;
+    r.z = p.z;
+    r.lat = std::atan2(p.z, std::sqrt(p.x * p.x + p.y * p.y));
+    r.lng = std::atan2(p.y, p.x);
+}
+
+// The first terrain along the ray up to length; VS_OK with a hit or without
+// one, VS_NO_TERRAIN_DATA or VS_PARTIAL_DATA where heights were missing.
+int32_t march(Ray& ray, double length, VSRayHit& r) {
+    r.ox = ray.o.x;
+    r.oy = ray.o.y;
+    r.oz = ray.o.z;
+    r.dx = ray.d.x;
+    r.dy = ray.d.y;
+    r.dz = ray.d.z;
+    fillend(ray, length, r);
+    if (!ray.terrain) return VS_NO_TERRAIN_DATA;
+    const double minstep = std::fmax(kRayMinStep, length / kRayMaxSteps);
+    double t = 0.0;
+    RaySample s = ray.sample(0.0);
+    double ta = 0.0, fa = 0.0, tb = 0.0, fb = 0.0;
+    bool hit = false;
+    if (s.data && s.above <= 0.0) {
+        hit = true;  // the ray starts at or under the terrain
+    } else {
+        while (t < length) {
+            const double step = s.data ? std::fmax(minstep, s.above * kRayStepShare) : minstep;
+            const double next = std::fmin(length, t + step);
+            const RaySample n = ray.sample(next);
+            if (n.data && n.above <= 0.0) {
+                ta = t;
+                fa = s.data ? s.above : 0.0;
+                tb = next;
+                fb = n.above;
+                hit = true;
+                break;
+            }
+            t = next;
+            s = n;
+        }
+    }
+    if (hit && tb > 0.0) {
+        // Halved down to the accuracy; a point without data counts as above.
+        for (int i = 0; i < kRayMaxHalvings && tb - ta > kRayAccuracy; ++i) {
+            const double m = 0.5 * (ta + tb);
+            const RaySample c = ray.sample(m);
+            if (c.data && c.above <= 0.0) {
+                tb = m;
+                fb = c.above;
+            } else {
+                ta = m;
+                fa = c.data ? c.above : 0.0;
+            }
+        }
+        // Between the two, where the heights above the terrain meet zero.
+        const double share = fa > 0.0 && fa - fb > 0.0 ? fa / (fa - fb) : 1.0;
+        tb = ta + (tb - ta) * share;
+    }
+    if (!hit) {
+        if (ray.nodata == ray.samples) return VS_NO_TERRAIN_DATA;
+        return ray.nodata > 0 ? VS_PARTIAL_DATA : VS_OK;
+    }
+    fillend(ray, tb, r);
+    r.hit = 1;
+    const VECTOR3 p = ray.at(tb);
+    const double len = std::sqrt(vecdot(p, p));
+    r.height = len - ray.b->radius;
+    if (len > 0.0) {
+        const PointProbe q = probedir(*ray.b, ray.terrain, vecscale(p, 1.0 / len));
+        if (q.hasdata) r.height = q.height;
+        if (q.hasslope) {
+            r.hasnormal = 1;
+            r.nx = q.bodynormal.x;
+            r.ny = q.bodynormal.y;
+            r.nz = q.bodynormal.z;
+            r.slope = q.slope;
+        }
+    }
+    return VS_OK;
+}
+
+bool raysetup(const VECTOR3& origin, const VECTOR3& dir, double length, Ray& ray) {
+    if (!allfinite(origin) || !allfinite(dir) || !allfinite(length)) return false;
+    if (!(length > 0.0) || !(length <= kLongestRay)) return false;
+    const double dl = std::sqrt(vecdot(dir, dir));
+    if (!(dl > 0.0) || !std::isfinite(dl)) return false;
+    ray.o = origin;
+    ray.d = vecscale(dir, 1.0 / dl);
+    return true;
+}
+
+int32_t castray(const char* bodyName, const VECTOR3& origin, const VECTOR3& dir, double length, VSRayHit& r) {
+    r = rayfallback();
+    if (!isready()) return VS_NOT_STARTED;
+    Ray ray;
+    if (!raysetup(origin, dir, length, ray)) return VS_BAD_ARGUMENT;
+    const int32_t j = apibody(bodyName);
+    if (j < 0) return VS_UNKNOWN_BODY;
+    ray.b = &BodyRegistry[static_cast<std::size_t>(j)];
+    ray.terrain = providerlimit(*ray.b) > 0.0;
+    const int32_t result = march(ray, length, r);
+    r.samples = ray.samples;
+    r.nodata = ray.nodata;
+    return result;
+}
+
+int32_t castrayfromvessel(OBJHANDLE vessel, const VECTOR3& dir, double length, VSRayHit& r) {
+    r = rayfallback();
+    if (!isready()) return VS_NOT_STARTED;
+    if (!allfinite(dir) || !allfinite(length)) return VS_BAD_ARGUMENT;
+    VESSEL* iface = vessel ? oapi.oapiGetVesselInterface(vessel) : nullptr;
+    if (!iface) return VS_UNKNOWN_VESSEL;
+    NameBuffer buf;
+    const std::string_view bodyname = readname(oapi.vesselGetSurfaceRef(iface), buf);
+    // The vessel's place in its body's frame, and the direction turned from
+    // the vessel's frame into it.
+    double lng = 0.0, lat = 0.0, rad = 0.0;
+    oapi.oapiGetEquPos(vessel, &lng, &lat, &rad);
+    VECTOR3 a[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    oapi.vesselGetBodyAxes(iface, &a[0], &a[1], &a[2]);
+    const VECTOR3 origin = sph2cart(lat, lng, rad);
+    const VECTOR3 bodydir{vecdot(dir, a[0]), vecdot(dir, a[1]), vecdot(dir, a[2])};
+    char name[sizeof buf.text + 1];
+    std::memcpy(name, bodyname.data(), bodyname.size());
+    name[bodyname.size()] = '\0';
+    return castray(name, origin, bodydir, length, r);
+}
+
+VSTerrainProbe batchfallback() {
+    VSTerrainProbe r{};
+    r.up = 1.0;
+    r.spacing = kProbeSpacing;
+    return r;
+}
+
+unsigned char* recordat(VSTerrainProbe* out, uint32_t stride, int32_t i) {
+    return reinterpret_cast<unsigned char*>(out) + static_cast<std::size_t>(stride) * static_cast<std::size_t>(i);
+}
+
+// Writes r into the i-th record, which takes the first record's size.
+void writebatch(VSTerrainProbe* out, uint32_t stride, int32_t i, const VSTerrainProbe& r) {
+    VSTerrainProbe* rec = reinterpret_cast<VSTerrainProbe*>(recordat(out, stride, i));
+    if (i > 0) std::memcpy(rec, &stride, sizeof stride);
+    writerecord(rec, r);
+}
+
+int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, int32_t flags, VSTerrainProbe* out) {
+    if (count < 0 || count > kLargestBatch) return VS_BAD_ARGUMENT;
+    if (count == 0) return isready() ? VS_OK : VS_NOT_STARTED;
+    if (!out || !latlng) return VS_NULL_POINTER;
+    const uint32_t stride = recordsize(out);
+    // Records of an array lie a whole number of doubles apart.
+    if (stride < recordversions<VSTerrainProbe>::first || stride > kLargestBatchRecord || stride % sizeof(double) != 0)
+        return VS_BAD_SIZE;
+    const VSTerrainProbe fallback = batchfallback();
+    auto refuse = [&](int32_t why) {
+        for (int32_t i = 0; i < count; ++i) writebatch(out, stride, i, fallback);
+        return why;
+    };
+    if (!isready()) return refuse(VS_NOT_STARTED);
+    if ((flags & ~kBatchHeightsOnly) != 0) return refuse(VS_BAD_ARGUMENT);
+    for (int32_t i = 0; i < count; ++i)
+        if (!latlngok(latlng[2 * i], latlng[2 * i + 1])) return refuse(VS_BAD_ARGUMENT);
+    const int32_t j = apibody(bodyName);
+    if (j < 0) return refuse(VS_UNKNOWN_BODY);
+    const pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
+    // One question for the limit for the whole batch.
+    const double limit = providerlimit(b);
+    const bool terrain = limit > 0.0;
+    const bool slopes = (flags & kBatchHeightsOnly) == 0;
+    const Baseline base = probebaseline(b);
+    int32_t complete = 0, none = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        VSTerrainProbe r = fallback;
+        r.maxalt = std::isfinite(limit) ? limit : 0.0;
+        // The frame straight from the latitude and longitude given.
+        const double lat = latlng[2 * i], lng = latlng[2 * i + 1];
+        // Heights alone need only the point's direction.
+        LocalFrame f{};
+        if (slopes) {
+            f = pointframe(lat, lng);
+        } else {
+            f.up = sph2cart(lat, lng, 1.0);
+        }
+        const PointProbe p = probeframe(b, terrain, f, slopes, base);
+        if (p.hasdata) {
+            r.hasdata = 1;
+            r.height = p.height;
+            r.gridheight = gridround(p.height);
+            if (p.hasslope) {
+                r.hasslope = 1;
+                r.north = p.normal.x;
+                r.east = p.normal.y;
+                r.up = p.normal.z;
+                r.slope = p.slope;
+                r.nx = p.bodynormal.x;
+                r.ny = p.bodynormal.y;
+                r.nz = p.bodynormal.z;
+                r.downhill = p.downhill;
+            }
+        }
+        if (!p.hasdata) ++none;
+        if (p.hasdata && (p.hasslope || !slopes)) ++complete;
+        writebatch(out, stride, i, r);
+    }
+    if (none == count) return VS_NO_TERRAIN_DATA;
+    return complete == count ? VS_OK : VS_PARTIAL_DATA;
+}
+
+// A sample of the body's axes at the latest step's time; with an earlier
+// one the rotation between the two gives the rate.
+void samplespin(pstyp& b) {
+    if (!b.handle || !oapi.bodyGetAxes || !allfinite(stepsimt)) return;
+    VECTOR3 a[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    oapi.bodyGetAxes(b.handle, &a[0], &a[1], &a[2]);
+    if (!allfinite(a)) return;
+    if (b.spinsampled && stepsimt == b.spint) return;
+    if (b.spinsampled) {
+        // How far the meridian of longitude 0 has turned toward where 90
+        // degrees east lay: eastward positive, whatever the handedness of
+        // the global frame the axes are given in.
+        const double angle = std::atan2(vecdot(a[0], b.spiny), vecdot(a[0], b.spinx));
+        const double rate = angle / (stepsimt - b.spint);
+        if (std::isfinite(rate)) {
+            b.spinrate = rate;
+            b.spinknown = true;
+        }
+    }
+    b.spinx = a[0];
+    b.spiny = a[1];
+    b.spint = stepsimt;
+    b.spinsampled = true;
+}
+
+int32_t surfacevelocity(const char* bodyName, double lat, double lng, VSSurfaceVelocity& r) {
+    r = VSSurfaceVelocity{};
+    if (!isready()) return VS_NOT_STARTED;
+    if (!latlngok(lat, lng)) return VS_BAD_ARGUMENT;
+    const int32_t j = apibody(bodyName);
+    if (j < 0) return VS_UNKNOWN_BODY;
+    pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
+    b.spinwanted = true;
+    samplespin(b);
+    const LocalFrame f = localframe(lat, lng);
+    double h = 0.0;
+    const bool data = rawheight(b, providerlimit(b) > 0.0, f.up, h);
+    r.hasdata = data ? 1 : 0;
+    r.height = data ? h : 0.0;
+    if (!b.spinknown) return VS_NOT_CURRENT;
+    // A point of the body turning about its pole: rate times the pole cross
+    // the point.
+    const VECTOR3 p = vecscale(f.up, b.radius + r.height);
+    const VECTOR3 v{-b.spinrate * p.y, b.spinrate * p.x, 0.0};
+    if (!allfinite(v)) {
+        r = VSSurfaceVelocity{};
+        return VS_NOT_CURRENT;
+    }
+    r.rate = b.spinrate;
+    r.vx = v.x;
+    r.vy = v.y;
+    r.vz = v.z;
+    r.north = vecdot(v, f.north);
+    r.east = vecdot(v, f.east);
+    r.up = vecdot(v, f.up);
+    return data ? VS_OK : VS_NO_TERRAIN_DATA;
+}
+
+}  // namespace
+
+void notespins() {
+    for (int32_t j = 0; j < BodyCount && static_cast<std::size_t>(j) < BodyRegistry.size(); ++j) {
+        pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
+        if (b.spinwanted) samplespin(b);
+    }
+}
+
+extern "C" {
+
+int32_t QX_STDCALL VSGetTerrainApiVersion() {
+    ExtendedPrecisionScope precision;
+    return kTerrainApiVersion;
+}
+
+int32_t QX_STDCALL VSCastTerrainRay(const char* bodyName, VECTOR3 origin, VECTOR3 dir, double length, VSRayHit* out) {
+    ExtendedPrecisionScope precision;
+    const int32_t check = checkrecord(out);
+    if (check != VS_OK) return check;
+    VSRayHit r;
+    const int32_t result = castray(bodyName, origin, dir, length, r);
+    writerecord(out, r);
+    return result;
+}
+
+int32_t QX_STDCALL VSCastTerrainRayFromVessel(OBJHANDLE vessel, VECTOR3 dir, double length, VSRayHit* out) {
+    ExtendedPrecisionScope precision;
+    const int32_t check = checkrecord(out);
+    if (check != VS_OK) return check;
+    VSRayHit r;
+    const int32_t result = castrayfromvessel(vessel, dir, length, r);
+    writerecord(out, r);
+    return result;
+}
+
+int32_t QX_STDCALL VSProbeTerrainBatch(const char* bodyName, const double* latlng, int32_t count, int32_t flags,
+                                       VSTerrainProbe* out) {
+    ExtendedPrecisionScope precision;
+    return probebatch(bodyName, latlng, count, flags, out);
+}
+
+int32_t QX_STDCALL VSGetSurfaceVelocity(const char* bodyName, double lat, double lng, VSSurfaceVelocity* out) {
+    ExtendedPrecisionScope precision;
+    const int32_t check = checkrecord(out);
+    if (check != VS_OK) return check;
+    VSSurfaceVelocity r;
+    const int32_t result = surfacevelocity(bodyName, lat, lng, r);
+    writerecord(out, r);
+    return result;
+}
+
+}  // extern "C"

@@ -1,0 +1,7 @@
+// The terrain API's third set (collision/exports.h declares the exports).
+#pragma once
+
+// After each step: a sample of the axes of every body whose surface
+// velocity has been asked for, so that its rotation is measured by the next
+// call.
+void notespins();
