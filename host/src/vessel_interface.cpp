@@ -34,48 +34,52 @@ double clampUnit(double x) { return std::fmax(-1.0, std::fmin(1.0, x)); }
 
 }  // namespace
 
-VESSEL::VESSEL(OBJHANDLE hVessel, int) : hVessel_(hVessel) {}
+// The stand-in's own record of a vessel is its handle.
+VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel) : host_(hVessel), fmodel_(static_cast<short>(fmodel)), version_(0) {}
 
-VESSEL::~VESSEL() {}
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wignored-qualifiers"
+#endif
 
-OBJHANDLE VESSEL::GetHandle() const {
+const OBJHANDLE VESSEL::GetHandle() const {
     QX_COUNT("VESSEL::GetHandle");
-    return hVessel_;
+    return host_;
 }
 
-const char* VESSEL::GetName() const {
+char* VESSEL::GetName() const {
     QX_COUNT("VESSEL::GetName");
-    VesselRec* v = vessel(hVessel_);
-    return v ? v->name.c_str() : "";
+    static char unknown[1] = "";
+    VesselRec* v = vessel(host_);
+    return v && !v->name.empty() ? &v->name[0] : unknown;
 }
 
 char* VESSEL::GetClassName() const {
     QX_COUNT("VESSEL::GetClassName");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     if (v == nullptr || !v->hasClass) return nullptr;
     return &v->className[0];
 }
 
-OBJHANDLE VESSEL::GetSurfaceRef() const {
+const OBJHANDLE VESSEL::GetSurfaceRef() const {
     QX_COUNT("VESSEL::GetSurfaceRef");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     return v ? v->body : nullptr;
 }
 
 void VESSEL::GetGlobalPos(VECTOR3& pos) const {
     QX_COUNT("VESSEL::GetGlobalPos");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     pos = v ? vesselGlobalPosition(*v) : zero();
 }
 
 void VESSEL::Global2Local(const VECTOR3& glob, VECTOR3& loc) const {
     QX_COUNT("VESSEL::Global2Local");
-    loc = vesselGlobal2Local(hVessel_, glob);
+    loc = vesselGlobal2Local(host_, glob);
 }
 
 void VESSEL::Local2Global(const VECTOR3& loc, VECTOR3& glob) const {
     QX_COUNT("VESSEL::Local2Global");
-    glob = vesselLocal2Global(hVessel_, loc);
+    glob = vesselLocal2Global(host_, loc);
 }
 
 namespace {
@@ -103,7 +107,7 @@ OBJHANDLE VESSEL::GetPeDist(double& pedist) const {
     QX_COUNT("VESSEL::GetPeDist");
     double pe, ap;
     OBJHANDLE ref = nullptr;
-    if (!apsides(hVessel_, &pe, &ap, &ref)) return nullptr;
+    if (!apsides(host_, &pe, &ap, &ref)) return nullptr;
     pedist = pe;
     return ref;
 }
@@ -112,7 +116,7 @@ OBJHANDLE VESSEL::GetApDist(double& apdist) const {
     QX_COUNT("VESSEL::GetApDist");
     double pe, ap;
     OBJHANDLE ref = nullptr;
-    if (!apsides(hVessel_, &pe, &ap, &ref)) return nullptr;
+    if (!apsides(host_, &pe, &ap, &ref)) return nullptr;
     apdist = ap;
     return ref;
 }
@@ -120,10 +124,10 @@ OBJHANDLE VESSEL::GetApDist(double& apdist) const {
 void VESSEL::AddForce(const VECTOR3& F, const VECTOR3& r) const {
     QX_COUNT("VESSEL::AddForce");
     CallRec& c = recordCall(CallKind::AddForce);
-    c.vessel = hVessel_;
+    c.vessel = host_;
     c.points[0] = F;
     c.points[1] = r;
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     if (v == nullptr || !finite(F) || !finite(r)) return;
     v->force = v->force + F;
     v->torque = v->torque + cross(r, F);
@@ -131,7 +135,7 @@ void VESSEL::AddForce(const VECTOR3& F, const VECTOR3& r) const {
 
 bool VESSEL::GetHorizonAirspeedVector(VECTOR3& out) const {
     QX_COUNT("VESSEL::GetHorizonAirspeedVector");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     BodyRec* b = v ? body(v->body) : nullptr;
     if (b == nullptr) return false;
     const Horizon hz = horizonAt(*v, *b);
@@ -142,7 +146,7 @@ bool VESSEL::GetHorizonAirspeedVector(VECTOR3& out) const {
 
 bool VESSEL::GetShipAirspeedVector(VECTOR3& out) const {
     QX_COUNT("VESSEL::GetShipAirspeedVector");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     BodyRec* b = v ? body(v->body) : nullptr;
     if (b == nullptr) return false;
     out = tmul(v->rot, airspeed(*v, *b));
@@ -152,7 +156,7 @@ bool VESSEL::GetShipAirspeedVector(VECTOR3& out) const {
 // Pitch: angle of the vessel's +z above the horizon plane.
 double VESSEL::GetPitch() const {
     QX_COUNT("VESSEL::GetPitch");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     BodyRec* b = v ? body(v->body) : nullptr;
     if (b == nullptr) return 0.0;
     return std::asin(clampUnit(dot(mul(v->rot, vec(0, 0, 1)), horizonAt(*v, *b).up)));
@@ -162,7 +166,7 @@ double VESSEL::GetPitch() const {
 // positive when +x points down.
 double VESSEL::GetBank() const {
     QX_COUNT("VESSEL::GetBank");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     BodyRec* b = v ? body(v->body) : nullptr;
     if (b == nullptr) return 0.0;
     const VECTOR3 up = horizonAt(*v, *b).up;
@@ -172,7 +176,7 @@ double VESSEL::GetBank() const {
 // Angle of attack: of the airspeed vector in the vessel's y-z plane.
 double VESSEL::GetAOA() const {
     QX_COUNT("VESSEL::GetAOA");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     BodyRec* b = v ? body(v->body) : nullptr;
     if (b == nullptr) return 0.0;
     const VECTOR3 a = tmul(v->rot, airspeed(*v, *b));
@@ -182,14 +186,14 @@ double VESSEL::GetAOA() const {
 
 double VESSEL::GetAirspeed() const {
     QX_COUNT("VESSEL::GetAirspeed");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     BodyRec* b = v ? body(v->body) : nullptr;
     return b ? length(airspeed(*v, *b)) : 0.0;
 }
 
 void VESSEL::GetStatus(VESSELSTATUS& status) const {
     QX_COUNT("VESSEL::GetStatus");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     if (v == nullptr) {
         std::memset(&status, 0, sizeof(status));
         return;
@@ -200,7 +204,7 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
 void VESSEL::GetStatusEx(void* status) const {
     QX_COUNT("VESSEL::GetStatusEx");
     VESSELSTATUS2* s = static_cast<VESSELSTATUS2*>(status);
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     // Only version-2 records are known; anything else is left as it is.
     if (s == nullptr || v == nullptr || s->version != 2) return;
     fillStatus2(*v, s);
@@ -210,19 +214,19 @@ void VESSEL::DefSetStateEx(const void* status) const {
     QX_COUNT("VESSEL::DefSetStateEx");
     if (status == nullptr) return;
     CallRec& c = recordCall(CallKind::DefSetStateEx);
-    c.vessel = hVessel_;
+    c.vessel = host_;
     std::memcpy(&c.status, status, sizeof(VESSELSTATUS2));
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     c.number = (v != nullptr && applyStatus2(*v, c.status)) ? 1 : 0;
 }
 
 void VESSEL::SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const {
     QX_COUNT("VESSEL::SetThrusterGroupLevel");
     CallRec& c = recordCall(CallKind::SetFlightControl);
-    c.vessel = hVessel_;
+    c.vessel = host_;
     c.number = static_cast<int>(thgt);
     c.value = level;
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     const int i = thrusterSlot(thgt);
     if (v == nullptr || i < 0 || !std::isfinite(level)) return;
     v->thrusterLevel[i] = std::fmax(0.0, std::fmin(1.0, level));
@@ -232,16 +236,16 @@ void VESSEL::SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const {
 
 double VESSEL::GetThrusterGroupLevel(THGROUP_TYPE thgt) const {
     QX_COUNT("VESSEL::GetThrusterGroupLevel");
-    return vesselThrusterGroupLevel(hVessel_, thgt);
+    return vesselThrusterGroupLevel(host_, thgt);
 }
 
 void VESSEL::SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) const {
     QX_COUNT("VESSEL::SetControlSurfaceLevel");
     CallRec& c = recordCall(CallKind::SetFlightControl);
-    c.vessel = hVessel_;
+    c.vessel = host_;
     c.number = 1000 + static_cast<int>(type);
     c.value = level;
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     const int i = static_cast<int>(type);
     if (v == nullptr || i < 0 || i >= 6 || !std::isfinite(level)) return;
     v->controlLevel[i] = std::fmax(-1.0, std::fmin(1.0, level));
@@ -249,21 +253,21 @@ void VESSEL::SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) const {
 
 double VESSEL::GetControlSurfaceLevel(AIRCTRL_TYPE type) const {
     QX_COUNT("VESSEL::GetControlSurfaceLevel");
-    return vesselControlSurfaceLevel(hVessel_, type);
+    return vesselControlSurfaceLevel(host_, type);
 }
 
 void VESSEL::SetADCtrlMode(DWORD mode) const {
     QX_COUNT("VESSEL::SetADCtrlMode");
     CallRec& c = recordCall(CallKind::SetFlightControl);
-    c.vessel = hVessel_;
+    c.vessel = host_;
     c.number = 2000;
     c.value = static_cast<double>(mode);
-    if (VesselRec* v = vessel(hVessel_)) v->adCtrlMode = mode;
+    if (VesselRec* v = vessel(host_)) v->adCtrlMode = mode;
 }
 
 void VESSEL::GetTouchdownPoints(VECTOR3& pt1, VECTOR3& pt2, VECTOR3& pt3) const {
     QX_COUNT("VESSEL::GetTouchdownPoints");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     if (v == nullptr) {
         pt1 = pt2 = pt3 = zero();
         return;
@@ -276,11 +280,11 @@ void VESSEL::GetTouchdownPoints(VECTOR3& pt1, VECTOR3& pt2, VECTOR3& pt3) const 
 void VESSEL::SetTouchdownPoints(const VECTOR3& pt1, const VECTOR3& pt2, const VECTOR3& pt3) const {
     QX_COUNT("VESSEL::SetTouchdownPoints");
     CallRec& c = recordCall(CallKind::SetTouchdownPoints);
-    c.vessel = hVessel_;
+    c.vessel = host_;
     c.points[0] = pt1;
     c.points[1] = pt2;
     c.points[2] = pt3;
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     if (v == nullptr || !finite(pt1) || !finite(pt2) || !finite(pt3)) return;
     // Stored now; the next step rests the vessel on them.
     v->td[0] = pt1;
@@ -291,7 +295,7 @@ void VESSEL::SetTouchdownPoints(const VECTOR3& pt1, const VECTOR3& pt2, const VE
 // 0: mean of both, 1: left, 2: right.
 double VESSEL::GetWheelbrakeLevel(int which) const {
     QX_COUNT("VESSEL::GetWheelbrakeLevel");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     if (v == nullptr) return 0.0;
     if (which == 1) return v->wheelbrake[0];
     if (which == 2) return v->wheelbrake[1];
@@ -300,34 +304,34 @@ double VESSEL::GetWheelbrakeLevel(int which) const {
 
 void VESSEL::GetAngularVel(VECTOR3& avel) const {
     QX_COUNT("VESSEL::GetAngularVel");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     avel = v ? v->vrot : zero();
 }
 
 void VESSEL::GetPMI(VECTOR3& pmi) const {
     QX_COUNT("VESSEL::GetPMI");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     pmi = v ? v->pmi : zero();
 }
 
 double VESSEL::GetSize() const {
     QX_COUNT("VESSEL::GetSize");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     return v ? v->size : 0.0;
 }
 
 void VESSEL::SetSize(double size) const {
     QX_COUNT("VESSEL::SetSize");
     CallRec& c = recordCall(CallKind::SetSize);
-    c.vessel = hVessel_;
+    c.vessel = host_;
     c.value = size;
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     if (v == nullptr || !std::isfinite(size) || size < 0) return;
     setVesselSize(*v, size);
 }
 
 double VESSEL::GetCOG_elev() const {
     QX_COUNT("VESSEL::GetCOG_elev");
-    VesselRec* v = vessel(hVessel_);
+    VesselRec* v = vessel(host_);
     return v ? v->cogElev : 0.0;
 }
