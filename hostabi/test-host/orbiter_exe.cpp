@@ -175,6 +175,30 @@ BOOL WINAPI recordTextOut(HDC dc, int x, int y, LPCSTR text, int length) {
     return TextOutA(dc, x, y, text, length);
 }
 
+// The display's virtual functions by their slot in the host's order, as the
+// host's own code calls them: 0 destructor (scalar deleting), 1 Update,
+// 2 ConsumeKeyBuffered, 3 ConsumeKeyImmediate, 4 ConsumeButton,
+// 5 ButtonLabel, 6 ButtonMenu, 7 WriteStatus, 8 ReadStatus, 9 StoreStatus,
+// 10 RecallStatus. Not through our header: a header whose order differed
+// from the host's would fail here.
+enum Slot { kDestructor, kUpdate, kKeyBuffered, kKeyImmediate, kButton, kLabel, kMenu, kWrite, kRead, kStore, kRecall };
+
+template <typename Fn>
+Fn slotOf(MFD* object, Slot slot) {
+    void* const* table = *reinterpret_cast<void* const* const*>(object);
+    return reinterpret_cast<Fn>(table[slot]);
+}
+
+typedef void*(__thiscall* DeletingFn)(MFD*, unsigned);
+typedef void(__thiscall* UpdateFn)(MFD*, HDC);
+typedef bool(__thiscall* KeyBufferedFn)(MFD*, DWORD);
+typedef bool(__thiscall* KeyImmediateFn)(MFD*, char*);
+typedef bool(__thiscall* ButtonFn)(MFD*, int, int);
+typedef char*(__thiscall* LabelFn)(MFD*, int);
+typedef int(__thiscall* MenuFn)(MFD*, const MFDBUTTONMENU**);
+typedef void(__thiscall* StatusFileFn)(MFD*, FILEHANDLE);
+typedef void(__thiscall* StatusFn)(MFD*);
+
 DisplayRec* display(int id) {
     if (id < 0 || id >= kMaxDisplays || !g_displays[id].open) return nullptr;
     return &g_displays[id];
@@ -250,26 +274,26 @@ void QX_CDECL hostUpdateDisplay(int id) {
     d->info.texts = 0;
     HDC dc = CreateCompatibleDC(nullptr);
     g_drawing = d;
-    d->info.object->Update(dc);
+    slotOf<UpdateFn>(d->info.object, kUpdate)(d->info.object, dc);
     g_drawing = nullptr;
     if (dc != nullptr) DeleteDC(dc);
 }
 
 const char* QX_CDECL hostButtonLabel(int id, int bt) {
     DisplayRec* d = display(id);
-    return d != nullptr ? d->info.object->ButtonLabel(bt) : nullptr;
+    return d != nullptr ? slotOf<LabelFn>(d->info.object, kLabel)(d->info.object, bt) : nullptr;
 }
 
 bool QX_CDECL hostConsumeButton(int id, int bt, int event) {
     DisplayRec* d = display(id);
-    return d != nullptr && d->info.object->ConsumeButton(bt, event);
+    return d != nullptr && slotOf<ButtonFn>(d->info.object, kButton)(d->info.object, bt, event);
 }
 
 int QX_CDECL hostButtonMenu(int id, const char** line1, const char** line2, char* selchar, int max) {
     DisplayRec* d = display(id);
     if (d == nullptr) return 0;
     const MFDBUTTONMENU* menu = nullptr;
-    const int n = d->info.object->ButtonMenu(&menu);
+    const int n = slotOf<MenuFn>(d->info.object, kMenu)(d->info.object, &menu);
     // The host steps through the array by its own record size.
     const unsigned char* at = reinterpret_cast<const unsigned char*>(menu);
     for (int i = 0; i < n && i < max && at != nullptr; ++i, at += 9) {
@@ -287,19 +311,20 @@ int QX_CDECL hostDefaultVirtuals(int id) {
     char keys[256];
     memset(keys, 0, sizeof keys);
     int any = 0;
-    any |= o->ConsumeKeyBuffered(0x1E) ? 1 : 0;
-    any |= o->ConsumeKeyImmediate(keys) ? 2 : 0;
-    o->WriteStatus(nullptr);
-    o->ReadStatus(nullptr);
-    o->StoreStatus();
-    o->RecallStatus();
+    any |= slotOf<KeyBufferedFn>(o, kKeyBuffered)(o, 0x1E) ? 1 : 0;
+    any |= slotOf<KeyImmediateFn>(o, kKeyImmediate)(o, keys) ? 2 : 0;
+    slotOf<StatusFileFn>(o, kWrite)(o, nullptr);
+    slotOf<StatusFileFn>(o, kRead)(o, nullptr);
+    slotOf<StatusFn>(o, kStore)(o);
+    slotOf<StatusFn>(o, kRecall)(o);
     return any;
 }
 
 bool QX_CDECL hostCloseDisplay(int id) {
     DisplayRec* d = display(id);
     if (d == nullptr) return false;
-    delete d->info.object;  // through slot 0, the module's own deleting destructor
+    // Slot 0 with 1: destroy and free, with the module's own allocator.
+    slotOf<DeletingFn>(d->info.object, kDestructor)(d->info.object, 1);
     d->open = false;
     return true;
 }

@@ -10,6 +10,8 @@
 
 #if defined(QUARRIX_REAL_SDK)
 #include <Orbitersdk.h>
+// What a display mode's message procedure returns there.
+typedef int MFDMSGRESULT;
 #else
 
 #include <stddef.h>
