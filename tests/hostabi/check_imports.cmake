@@ -5,7 +5,9 @@
 #     its decoded signature (llvm-undname), as the host's loader would refuse
 #     the module for it;
 #   - the DLLs imported from are orbiter.exe and the system's own (ALLOWED);
-#   - with PLAIN_EXPORTS, the module exports exactly those plain names.
+#   - with PLAIN_EXPORTS, the module exports exactly those plain names;
+#   - with HOST_EXPORTS, every name it exports is one of the host's (the
+#     test host orbiter.exe exports nothing the host lacks).
 # With EXPECT_UNKNOWN the check must fail, naming that decoded signature: the
 # test of the check itself.
 #
@@ -69,6 +71,20 @@ if(DEFINED PLAIN_EXPORTS)
     if(NOT got STREQUAL want)
         list(APPEND problems "exports ${got}, not ${want}")
     endif()
+endif()
+
+if(HOST_EXPORTS)
+    execute_process(COMMAND ${READOBJ} --coff-exports ${DLL} OUTPUT_VARIABLE exports)
+    string(REGEX MATCHALL "Name: [^\n]+" named "${exports}")
+    foreach(n IN LISTS named)
+        string(REGEX REPLACE "^Name: " "" n "${n}")
+        list(FIND host_names "${n}" found)
+        if(found EQUAL -1)
+            execute_process(COMMAND ${UNDNAME} "${n}" OUTPUT_VARIABLE decoded OUTPUT_STRIP_TRAILING_WHITESPACE)
+            string(REGEX REPLACE ".*\n" "" decoded "${decoded}")
+            list(APPEND problems "exports ${n}, which the host does not: ${decoded}")
+        endif()
+    endforeach()
 endif()
 
 list(LENGTH problems n)
