@@ -61,9 +61,10 @@ int loadPlugin(const char* path) {
     p.init = p.loader == nullptr ? qxGetProc<PluginInitFn>(module, "InitModule") : nullptr;
     p.postStep = p.loader == nullptr ? qxGetProc<PluginPostStepFn>(module, "opcPostStep") : nullptr;
     p.exit = p.loader == nullptr ? qxGetProc<PluginExitFn>(module, "ExitModule") : nullptr;
-    p.info.hasInit = p.init != nullptr;
-    p.info.hasPostStep = p.postStep != nullptr;
-    p.info.hasExit = p.exit != nullptr;
+    // What the module exports, whoever calls it.
+    p.info.hasInit = qxGetProc<PluginInitFn>(module, "InitModule") != nullptr;
+    p.info.hasPostStep = qxGetProc<PluginPostStepFn>(module, "opcPostStep") != nullptr;
+    p.info.hasExit = qxGetProc<PluginExitFn>(module, "ExitModule") != nullptr;
     p.info.loaded = true;
     plugins().push_back(p);
     const int id = p.info.id;

@@ -33,6 +33,9 @@ TEST_F(HostAbiCore, LoadsThroughInitLibAndGivesTheDateStamp) {
     int hasInit = 0;
     EXPECT_EQ(20060425, testHost().pluginVersion(coreModule(id), &hasInit));
     EXPECT_EQ(1, hasInit);
+    qxhost::PluginInfo info;
+    ASSERT_TRUE(qxhost::pluginInfo(id, &info));
+    EXPECT_TRUE(info.hasInit && info.hasPostStep && info.hasExit);
     EXPECT_EQ(1u, qxhost::recordedCalls(qxhost::CallKind::InitLib).size());
     const std::vector<qxhost::HostCall> registered = qxhost::recordedCalls(qxhost::CallKind::RegisterMFDMode);
     ASSERT_EQ(1u, registered.size());
