@@ -35,7 +35,7 @@ double clampUnit(double x) { return std::fmax(-1.0, std::fmin(1.0, x)); }
 }  // namespace
 
 // The stand-in's own record of a vessel is its handle.
-VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel) : host_(hVessel), fmodel_(static_cast<short>(fmodel)), version_(0) {}
+VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel) : hVessel_(hVessel), fmodel_(static_cast<short>(fmodel)), version_(0) {}
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wignored-qualifiers"
@@ -43,43 +43,43 @@ VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel) : host_(hVessel), fmodel_(static_c
 
 const OBJHANDLE VESSEL::GetHandle() const {
     QX_COUNT("VESSEL::GetHandle");
-    return host_;
+    return hVessel_;
 }
 
 char* VESSEL::GetName() const {
     QX_COUNT("VESSEL::GetName");
     static char unknown[1] = "";
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     return v && !v->name.empty() ? &v->name[0] : unknown;
 }
 
 char* VESSEL::GetClassName() const {
     QX_COUNT("VESSEL::GetClassName");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     if (v == nullptr || !v->hasClass) return nullptr;
     return &v->className[0];
 }
 
 const OBJHANDLE VESSEL::GetSurfaceRef() const {
     QX_COUNT("VESSEL::GetSurfaceRef");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     return v ? v->body : nullptr;
 }
 
 void VESSEL::GetGlobalPos(VECTOR3& pos) const {
     QX_COUNT("VESSEL::GetGlobalPos");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     pos = v ? vesselGlobalPosition(*v) : zero();
 }
 
 void VESSEL::Global2Local(const VECTOR3& glob, VECTOR3& loc) const {
     QX_COUNT("VESSEL::Global2Local");
-    loc = vesselGlobal2Local(host_, glob);
+    loc = vesselGlobal2Local(hVessel_, glob);
 }
 
 void VESSEL::Local2Global(const VECTOR3& loc, VECTOR3& glob) const {
     QX_COUNT("VESSEL::Local2Global");
-    glob = vesselLocal2Global(host_, loc);
+    glob = vesselLocal2Global(hVessel_, loc);
 }
 
 namespace {
@@ -107,7 +107,7 @@ OBJHANDLE VESSEL::GetPeDist(double& pedist) const {
     QX_COUNT("VESSEL::GetPeDist");
     double pe, ap;
     OBJHANDLE ref = nullptr;
-    if (!apsides(host_, &pe, &ap, &ref)) return nullptr;
+    if (!apsides(hVessel_, &pe, &ap, &ref)) return nullptr;
     pedist = pe;
     return ref;
 }
@@ -116,7 +116,7 @@ OBJHANDLE VESSEL::GetApDist(double& apdist) const {
     QX_COUNT("VESSEL::GetApDist");
     double pe, ap;
     OBJHANDLE ref = nullptr;
-    if (!apsides(host_, &pe, &ap, &ref)) return nullptr;
+    if (!apsides(hVessel_, &pe, &ap, &ref)) return nullptr;
     apdist = ap;
     return ref;
 }
@@ -124,10 +124,10 @@ OBJHANDLE VESSEL::GetApDist(double& apdist) const {
 void VESSEL::AddForce(const VECTOR3& F, const VECTOR3& r) const {
     QX_COUNT("VESSEL::AddForce");
     CallRec& c = recordCall(CallKind::AddForce);
-    c.vessel = host_;
+    c.vessel = hVessel_;
     c.points[0] = F;
     c.points[1] = r;
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     if (v == nullptr || !finite(F) || !finite(r)) return;
     v->force = v->force + F;
     v->torque = v->torque + cross(r, F);
@@ -135,7 +135,7 @@ void VESSEL::AddForce(const VECTOR3& F, const VECTOR3& r) const {
 
 bool VESSEL::GetHorizonAirspeedVector(VECTOR3& out) const {
     QX_COUNT("VESSEL::GetHorizonAirspeedVector");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     BodyRec* b = v ? body(v->body) : nullptr;
     if (b == nullptr) return false;
     const Horizon hz = horizonAt(*v, *b);
@@ -146,7 +146,7 @@ bool VESSEL::GetHorizonAirspeedVector(VECTOR3& out) const {
 
 bool VESSEL::GetShipAirspeedVector(VECTOR3& out) const {
     QX_COUNT("VESSEL::GetShipAirspeedVector");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     BodyRec* b = v ? body(v->body) : nullptr;
     if (b == nullptr) return false;
     out = tmul(v->rot, airspeed(*v, *b));
@@ -156,7 +156,7 @@ bool VESSEL::GetShipAirspeedVector(VECTOR3& out) const {
 // Pitch: angle of the vessel's +z above the horizon plane.
 double VESSEL::GetPitch() const {
     QX_COUNT("VESSEL::GetPitch");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     BodyRec* b = v ? body(v->body) : nullptr;
     if (b == nullptr) return 0.0;
     return std::asin(clampUnit(dot(mul(v->rot, vec(0, 0, 1)), horizonAt(*v, *b).up)));
@@ -166,7 +166,7 @@ double VESSEL::GetPitch() const {
 // positive when +x points down.
 double VESSEL::GetBank() const {
     QX_COUNT("VESSEL::GetBank");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     BodyRec* b = v ? body(v->body) : nullptr;
     if (b == nullptr) return 0.0;
     const VECTOR3 up = horizonAt(*v, *b).up;
@@ -176,7 +176,7 @@ double VESSEL::GetBank() const {
 // Angle of attack: of the airspeed vector in the vessel's y-z plane.
 double VESSEL::GetAOA() const {
     QX_COUNT("VESSEL::GetAOA");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     BodyRec* b = v ? body(v->body) : nullptr;
     if (b == nullptr) return 0.0;
     const VECTOR3 a = tmul(v->rot, airspeed(*v, *b));
@@ -186,14 +186,14 @@ double VESSEL::GetAOA() const {
 
 double VESSEL::GetAirspeed() const {
     QX_COUNT("VESSEL::GetAirspeed");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     BodyRec* b = v ? body(v->body) : nullptr;
     return b ? length(airspeed(*v, *b)) : 0.0;
 }
 
 void VESSEL::GetStatus(VESSELSTATUS& status) const {
     QX_COUNT("VESSEL::GetStatus");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     if (v == nullptr) {
         std::memset(&status, 0, sizeof(status));
         return;
@@ -204,7 +204,7 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
 void VESSEL::GetStatusEx(void* status) const {
     QX_COUNT("VESSEL::GetStatusEx");
     VESSELSTATUS2* s = static_cast<VESSELSTATUS2*>(status);
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     // Only version-2 records are known; anything else is left as it is.
     if (s == nullptr || v == nullptr || s->version != 2) return;
     fillStatus2(*v, s);
@@ -214,19 +214,19 @@ void VESSEL::DefSetStateEx(const void* status) const {
     QX_COUNT("VESSEL::DefSetStateEx");
     if (status == nullptr) return;
     CallRec& c = recordCall(CallKind::DefSetStateEx);
-    c.vessel = host_;
+    c.vessel = hVessel_;
     std::memcpy(&c.status, status, sizeof(VESSELSTATUS2));
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     c.number = (v != nullptr && applyStatus2(*v, c.status)) ? 1 : 0;
 }
 
 void VESSEL::SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const {
     QX_COUNT("VESSEL::SetThrusterGroupLevel");
     CallRec& c = recordCall(CallKind::SetFlightControl);
-    c.vessel = host_;
+    c.vessel = hVessel_;
     c.number = static_cast<int>(thgt);
     c.value = level;
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     const int i = thrusterSlot(thgt);
     if (v == nullptr || i < 0 || !std::isfinite(level)) return;
     v->thrusterLevel[i] = std::fmax(0.0, std::fmin(1.0, level));
@@ -236,16 +236,16 @@ void VESSEL::SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const {
 
 double VESSEL::GetThrusterGroupLevel(THGROUP_TYPE thgt) const {
     QX_COUNT("VESSEL::GetThrusterGroupLevel");
-    return vesselThrusterGroupLevel(host_, thgt);
+    return vesselThrusterGroupLevel(hVessel_, thgt);
 }
 
 void VESSEL::SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) const {
     QX_COUNT("VESSEL::SetControlSurfaceLevel");
     CallRec& c = recordCall(CallKind::SetFlightControl);
-    c.vessel = host_;
+    c.vessel = hVessel_;
     c.number = 1000 + static_cast<int>(type);
     c.value = level;
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     const int i = static_cast<int>(type);
     if (v == nullptr || i < 0 || i >= 6 || !std::isfinite(level)) return;
     v->controlLevel[i] = std::fmax(-1.0, std::fmin(1.0, level));
@@ -253,21 +253,21 @@ void VESSEL::SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) const {
 
 double VESSEL::GetControlSurfaceLevel(AIRCTRL_TYPE type) const {
     QX_COUNT("VESSEL::GetControlSurfaceLevel");
-    return vesselControlSurfaceLevel(host_, type);
+    return vesselControlSurfaceLevel(hVessel_, type);
 }
 
 void VESSEL::SetADCtrlMode(DWORD mode) const {
     QX_COUNT("VESSEL::SetADCtrlMode");
     CallRec& c = recordCall(CallKind::SetFlightControl);
-    c.vessel = host_;
+    c.vessel = hVessel_;
     c.number = 2000;
     c.value = static_cast<double>(mode);
-    if (VesselRec* v = vessel(host_)) v->adCtrlMode = mode;
+    if (VesselRec* v = vessel(hVessel_)) v->adCtrlMode = mode;
 }
 
 void VESSEL::GetTouchdownPoints(VECTOR3& pt1, VECTOR3& pt2, VECTOR3& pt3) const {
     QX_COUNT("VESSEL::GetTouchdownPoints");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     if (v == nullptr) {
         pt1 = pt2 = pt3 = zero();
         return;
@@ -280,11 +280,11 @@ void VESSEL::GetTouchdownPoints(VECTOR3& pt1, VECTOR3& pt2, VECTOR3& pt3) const 
 void VESSEL::SetTouchdownPoints(const VECTOR3& pt1, const VECTOR3& pt2, const VECTOR3& pt3) const {
     QX_COUNT("VESSEL::SetTouchdownPoints");
     CallRec& c = recordCall(CallKind::SetTouchdownPoints);
-    c.vessel = host_;
+    c.vessel = hVessel_;
     c.points[0] = pt1;
     c.points[1] = pt2;
     c.points[2] = pt3;
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     if (v == nullptr || !finite(pt1) || !finite(pt2) || !finite(pt3)) return;
     // Stored now; the next step rests the vessel on them.
     v->td[0] = pt1;
@@ -295,7 +295,7 @@ void VESSEL::SetTouchdownPoints(const VECTOR3& pt1, const VECTOR3& pt2, const VE
 // 0: mean of both, 1: left, 2: right.
 double VESSEL::GetWheelbrakeLevel(int which) const {
     QX_COUNT("VESSEL::GetWheelbrakeLevel");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     if (v == nullptr) return 0.0;
     if (which == 1) return v->wheelbrake[0];
     if (which == 2) return v->wheelbrake[1];
@@ -304,34 +304,34 @@ double VESSEL::GetWheelbrakeLevel(int which) const {
 
 void VESSEL::GetAngularVel(VECTOR3& avel) const {
     QX_COUNT("VESSEL::GetAngularVel");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     avel = v ? v->vrot : zero();
 }
 
 void VESSEL::GetPMI(VECTOR3& pmi) const {
     QX_COUNT("VESSEL::GetPMI");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     pmi = v ? v->pmi : zero();
 }
 
 double VESSEL::GetSize() const {
     QX_COUNT("VESSEL::GetSize");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     return v ? v->size : 0.0;
 }
 
 void VESSEL::SetSize(double size) const {
     QX_COUNT("VESSEL::SetSize");
     CallRec& c = recordCall(CallKind::SetSize);
-    c.vessel = host_;
+    c.vessel = hVessel_;
     c.value = size;
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     if (v == nullptr || !std::isfinite(size) || size < 0) return;
     setVesselSize(*v, size);
 }
 
 double VESSEL::GetCOG_elev() const {
     QX_COUNT("VESSEL::GetCOG_elev");
-    VesselRec* v = vessel(host_);
+    VesselRec* v = vessel(hVessel_);
     return v ? v->cogElev : 0.0;
 }

@@ -419,19 +419,19 @@ void InitLib(HINSTANCE module) {
 #endif
 
 VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel)
-    : host_(g_world->oapiGetVesselInterface(hVessel)), fmodel_(static_cast<short>(fmodel)), version_(0) {}
+    : hVessel_(g_world->oapiGetVesselInterface(hVessel)), fmodel_(static_cast<short>(fmodel)), version_(0) {}
 
 const OBJHANDLE VESSEL::GetHandle() const {
-    return g_world->vesselGetHandle(static_cast<VESSEL*>(host_));
+    return g_world->vesselGetHandle(static_cast<VESSEL*>(hVessel_));
 }
 
 const OBJHANDLE VESSEL::GetSurfaceRef() const {
-    return g_world->vesselGetSurfaceRef(static_cast<VESSEL*>(host_));
+    return g_world->vesselGetSurfaceRef(static_cast<VESSEL*>(hVessel_));
 }
 
 #define QX_FORWARD_METHOD(ret, name, params, args, selfparams, selfargs) \
     ret VESSEL::name params const {                                      \
-        VESSEL* const self = static_cast<VESSEL*>(host_);                \
+        VESSEL* const self = static_cast<VESSEL*>(hVessel_);                \
         return g_world->vessel##name selfargs;                           \
     }
 QX_HOSTABI_VESSEL_METHODS(QX_FORWARD_METHOD)

@@ -167,7 +167,9 @@ public:
     QX_HOST_MEMBER double GetCOG_elev() const;
 
 private:
-    void* host_;  // the host's own record of the vessel
+    // The host's own record of the vessel (the stand-in keeps the handle
+    // there, the host-ABI test host its world's interface).
+    void* hVessel_;
     short fmodel_;
     short version_;
 };
