@@ -5,6 +5,7 @@
 // read as 9-byte records, and deletion through the virtual destructor.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hostabi_env.h"
 #include "staged_tree.h"
@@ -71,7 +72,7 @@ TEST_F(HostAbiDisplayTest, TheObjectHoldsTheHostsWholeBase) {
     EXPECT_EQ(1, info.destroyed);
 }
 
-TEST_F(HostAbiDisplayTest, UpdateDrawsTheTitleAndTheWin32BuildsLines) {
+TEST_F(HostAbiDisplayTest, UpdateDrawsWhatTheWin32BuildsDisplayDraws) {
     qxhost::runSteps(5, 0.1);
     const int id = testHost().openDisplay(mode_, 512, 512, iface_);
     ASSERT_GE(id, 0);
@@ -80,21 +81,32 @@ TEST_F(HostAbiDisplayTest, UpdateDrawsTheTitleAndTheWin32BuildsLines) {
     ASSERT_TRUE(testHost().displayInfo(id, &info));
     EXPECT_EQ(1, info.titles);
     EXPECT_STREQ("3D Surface: N/I", info.title);
-    // The lines the MinGW-built display composes from the same module.
+
+    // The MinGW-built display of the same code, bound to the same module,
+    // drawn by the host stand-in on the same world.
     HMODULE collision = LoadLibraryA("modules\\collision.dll");
     ASSERT_NE(nullptr, collision);
     bindSurfaceTerrain(collision);
-    SurfaceLines lines;
-    composeSurfaceLines(lines);
+    const WPARAM size = static_cast<WPARAM>(512u | (512u << 16));
+    MFD* win32 = reinterpret_cast<MFD*>(
+        SurfaceMFDMsgProc(1, 0, size, reinterpret_cast<LPARAM>(qxhost::vesselInterface(vessel_))));
+    ASSERT_NE(nullptr, win32);
+    qxhost::updateMfd(win32);
+    EXPECT_STREQ(info.title, qxhost::mfdTitle(win32));
+    const int count = qxhost::mfdTextCount(win32);
+    std::vector<qxhost::MfdText> want(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) qxhost::mfdTextAt(win32, i, &want[static_cast<size_t>(i)]);
+    delete win32;
     clearSurfaceTerrain();
     FreeLibrary(collision);
-    ASSERT_EQ(6, lines.count) << lines.text[0];
-    EXPECT_STREQ("Terrain 25.0 25.0 25.0 m", lines.text[2]);
-    ASSERT_EQ(lines.count, info.texts);
-    for (int i = 0; i < lines.count; ++i) {
-        EXPECT_STREQ(lines.text[i], info.text[i]) << "line " << i;
-        EXPECT_EQ(512 / 20, info.textX[i]);
-        EXPECT_EQ((i + 2) * (512 / 16), info.textY[i]);
+
+    // The terrain contact's lines, not the line of a display without values.
+    ASSERT_GT(count, 1);
+    ASSERT_EQ(count, info.texts);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_STREQ(want[static_cast<size_t>(i)].text, info.text[i]) << "line " << i;
+        EXPECT_EQ(want[static_cast<size_t>(i)].x, info.textX[i]) << "line " << i;
+        EXPECT_EQ(want[static_cast<size_t>(i)].y, info.textY[i]) << "line " << i;
     }
     EXPECT_TRUE(testHost().closeDisplay(id));
 }
