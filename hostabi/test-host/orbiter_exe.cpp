@@ -206,8 +206,26 @@ DisplayRec* display(int id) {
 
 // ---- the host's table for the driver -----------------------------------------------------
 
+Plugin* freePlugin() {
+    for (Plugin& p : g_plugins) {
+        if (p.module == nullptr) return &p;
+    }
+    return nullptr;
+}
+
 HINSTANCE QX_CDECL hostLoadPlugin(const char* path) {
-    return LoadLibraryA(path);
+    HINSTANCE module = LoadLibraryA(path);
+    // A module whose DllMain did not announce itself is still held, so that
+    // it can be released; it gets no calls.
+    if (module != nullptr && findPlugin(module) == nullptr) {
+        Plugin* p = freePlugin();
+        if (p == nullptr) {
+            FreeLibrary(module);
+            return nullptr;
+        }
+        *p = Plugin{module, nullptr, 0, 0};
+    }
+    return module;
 }
 
 void QX_CDECL hostPostStep(HINSTANCE module, double simt, double simdt, double mjd) {
@@ -395,13 +413,7 @@ bool oapiUnregisterMFDMode(int mode) {
 void InitLib(HINSTANCE module) {
     installRecorders(module);
     g_world->InitLib(module);
-    Plugin* p = findPlugin(nullptr);
-    for (Plugin& q : g_plugins) {
-        if (q.module == nullptr) {
-            p = &q;
-            break;
-        }
-    }
+    Plugin* p = freePlugin();
     ModuleInitFn init = proc<ModuleInitFn>(module, "InitModule");
     if (init == nullptr) init = proc<ModuleInitFn>(module, "opcDLLInit");
     const ModuleVersionFn version = proc<ModuleVersionFn>(module, "GetModuleVersion");
