@@ -2,10 +2,12 @@
 # host's own folders, to be unpacked into the host's main folder.
 #
 #   Modules/collision.dll                  the collision module, as built
-#   Modules/Plugin/Quarrix-core.dll        only when built against a real SDK
-#                                          (QUARRIX_REAL_SDK_DIR): the default
-#                                          build links our host stand-in,
-#                                          which a real host does not export
+#   Modules/Plugin/Quarrix-core.dll        the core in the host's own binary
+#                                          interface (hostabi/, clang and
+#                                          lld-link), or the one built against
+#                                          a real SDK (QUARRIX_REAL_SDK_DIR);
+#                                          never the MinGW core, which links
+#                                          our host stand-in
 #   Doc/Quarrix/                           README, changes, installing, add-on kit reference
 #   Orbitersdk/include/quarrix/            the add-on kit's public header
 #   Quarrix/samples/relivex/               the sample terrain provider and its
@@ -23,6 +25,8 @@ endif()
 install(FILES $<TARGET_FILE:collision> DESTINATION Modules COMPONENT quarrix)
 if(QUARRIX_REAL_SDK_DIR)
     install(FILES $<TARGET_FILE:Quarrix-core> DESTINATION Modules/Plugin COMPONENT quarrix)
+else()
+    install(FILES ${QX_HOSTABI_CORE} DESTINATION Modules/Plugin COMPONENT quarrix)
 endif()
 
 install(FILES README.md CHANGELOG.md docs/install.md DESTINATION Doc/Quarrix COMPONENT quarrix)

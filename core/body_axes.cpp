@@ -1,8 +1,16 @@
 #include "body_axes.h"
 
+#if !defined(QX_HOST_ABI)
 #include "quarrix/exact_trig.h"
+#endif
 #include "quarrix/fpu_scope.h"
 #include "vessel_out_params.h"
+
+#if defined(QX_HOST_ABI)
+// The host's compiler has no extended long double: the same computation,
+// built by the compiler that has one (hostabi/ext_trig.cpp).
+extern "C" void QX_CDECL qxhostabicossin(double a, double* c, double* s);
+#endif
 
 namespace {
 
@@ -18,9 +26,15 @@ struct CosSin {
 // The doubles nearest our extended-precision cosine and sine, the same bits
 // on every target.
 CosSin cossin(double a) {
+#if defined(QX_HOST_ABI)
+    CosSin r;
+    qxhostabicossin(a, &r.c, &r.s);
+    return r;
+#else
     long double s, c;
     qxsincos(a, s, c);
     return {static_cast<double>(c), static_cast<double>(s)};
+#endif
 }
 
 VECTOR3 sum(const VECTOR3& a, const VECTOR3& b) {

@@ -13,7 +13,7 @@
 #include "vessel_out_params.h"
 #include "vessel_status.h"
 
-#if defined(QUARRIX_REAL_SDK)
+#if defined(QUARRIX_REAL_SDK) || defined(QX_HOST_ABI)
 #define QX_MFD_TEXT(dc, x, y, text, n) TextOutA((dc), (x), (y), (text), (n))
 #else
 #define QX_MFD_TEXT(dc, x, y, text, n) qxTextOut((dc), (x), (y), (text), (n))
@@ -316,14 +316,14 @@ int SurfaceMFD::ButtonMenu(const MFDBUTTONMENU** menu) const {
     return 2;
 }
 
-intptr_t SurfaceMFDMsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
+MFDMSGRESULT SurfaceMFDMsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
     if (msg != kMsgOpened) return 0;
     // The size travels in the low 32 bits of wparam, also where it is wider.
     const uint32_t packed = static_cast<uint32_t>(wparam);
     const DWORD width = packed & 0xFFFFu;
     const DWORD height = packed >> 16;
     SurfaceMFD* display = new (std::nothrow) SurfaceMFD(width, height, reinterpret_cast<VESSEL*>(lparam));
-    return reinterpret_cast<intptr_t>(display);
+    return reinterpret_cast<MFDMSGRESULT>(display);
 }
 
 int registerSurfaceMFDMode() {

@@ -21,7 +21,7 @@ public:
 // Message 1 asks for a display object: width in the low, height in the high
 // 16 bits of wparam, the vessel in lparam; the result is the object's
 // address (the host takes it over). Every other message gives 0.
-intptr_t SurfaceMFDMsgProc(UINT msg, UINT mfd, WPARAM wparam, LPARAM lparam);
+MFDMSGRESULT SurfaceMFDMsgProc(UINT msg, UINT mfd, WPARAM wparam, LPARAM lparam);
 
 // Registers the mode with the host and gives back its identifier.
 int registerSurfaceMFDMode();

@@ -84,7 +84,7 @@ VESSEL* QX_CDECL getfocusinterface() { return iface(); }
 
 // Up to six vessels. Counts no host gives (2^31 and more) are a regular
 // test of their own (tests/faults): here they would only make a run slow.
-unsigned QX_CDECL getvesselcount() { return in().byte() % 7; }
+DWORD QX_CDECL getvesselcount() { return in().byte() % 7; }
 
 OBJHANDLE QX_CDECL getvesselbyindex(int) { return vesselhandle(in()); }
 

@@ -13,9 +13,11 @@ set -euo pipefail
 group_main=(cmake ninja-build g++)
 # tests: scripts/test.sh on top of main: GoogleTest; the 32-bit Windows cross
 # build and Wine to run it; clang and its runtime for the fuzz targets,
-# valgrind for the memcheck runs, zip for the install package's check.
+# valgrind for the memcheck runs, zip for the install package's check;
+# lld and llvm (lld-link, llvm-dlltool, llvm-rc, llvm-readobj, llvm-undname)
+# with clang for the core module in the host's own binary interface.
 group_tests=(libgtest-dev libgmock-dev googletest g++-mingw-w64-i686 wine wine32
-             clang libclang-rt-14-dev valgrind zip unzip)
+             clang libclang-rt-14-dev valgrind zip unzip lld llvm)
 # terrain: GDAL for quarrix-terrain (native only; everything else builds
 # without it), and real DEMs that no one here made, shipped as example data:
 # Luxembourg in latitude/longitude (r-cran-terra: ex/elev.tif) and Olinda,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both targets and runs every test: native Linux (plus the sanitizer
-# build, bounded fuzzing and a memcheck soak), then 32-bit Windows under Wine.
+# build, bounded fuzzing and a memcheck soak), then 32-bit Windows under Wine,
+# then the core in the host's own binary interface tested across it.
 # Installs missing packages first where allowed.
 #
 # Prints one line per stage (what ran, how many tests passed, how long);
@@ -85,6 +86,9 @@ stage memcheck reliability memcheck
 # The Windows tests make their own Wine prefix (build/win32/wine-prefix)
 # and start its server in CTest's wine_prefix set-up test.
 stage win32-build build win32 && stage win32-tests ctest --preset win32 -j "$jobs"
+# The core in the host's own binary interface, and the tests across it: the
+# test host orbiter.exe under Wine (build/host-abi/wine-prefix).
+stage hostabi-build build host-abi && stage hostabi-tests ctest --preset host-abi -j "$jobs"
 
 if [ ${#bad_stages[@]} -eq 0 ]; then
     echo "All stages passed on both targets."

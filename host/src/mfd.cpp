@@ -26,7 +26,9 @@ const ModeRec* activeMode(int id) {
 
 }  // namespace
 
-MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), pV(vessel) {}
+// The character cell of the stand-in's display font; its own record of a
+// display is the display's entry in the world.
+MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), cw(8), ch(16), pV(vessel), host_(nullptr) {}
 
 namespace {
 
@@ -68,16 +70,6 @@ int qxTextOut(HDC hDC, int x, int y, const char* text, int length) {
     w.texts.emplace_back(w.drawing, t);
     return 1;
 }
-
-bool MFD::ConsumeKeyImmediate(char*) { return false; }
-bool MFD::ConsumeKeyBuffered(DWORD) { return false; }
-bool MFD::ConsumeButton(int, int) { return false; }
-char* MFD::ButtonLabel(int) { return nullptr; }
-int MFD::ButtonMenu(const MFDBUTTONMENU**) const { return 0; }
-void MFD::WriteStatus(FILEHANDLE) const {}
-void MFD::ReadStatus(FILEHANDLE) {}
-void MFD::StoreStatus() const {}
-void MFD::RecallStatus() {}
 
 void MFD::Title(HDC, const char* title) const {
     QX_COUNT("MFD::Title");

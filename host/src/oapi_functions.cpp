@@ -181,7 +181,7 @@ void oapiGetGlobalVel(OBJHANDLE h, VECTOR3* vel) {
     }
 }
 
-unsigned oapiGetObjectCount() {
+DWORD oapiGetObjectCount() {
     QX_COUNT("oapiGetObjectCount");
     return static_cast<unsigned>(world().bodies.size() + world().vessels.size());
 }
@@ -215,7 +215,7 @@ OBJHANDLE oapiGetFocusObject() {
     return world().focus;
 }
 
-unsigned oapiGetBaseCount(OBJHANDLE) {
+DWORD oapiGetBaseCount(OBJHANDLE) {
     QX_COUNT("oapiGetBaseCount");
     return 0;
 }
@@ -271,7 +271,7 @@ VESSEL* oapiGetFocusInterface() {
 
 void oapiDeleteMesh(MESHHANDLE) { QX_COUNT("oapiDeleteMesh"); }
 
-unsigned oapiMeshGroupCount(MESHHANDLE) {
+DWORD oapiMeshGroupCount(MESHHANDLE) {
     QX_COUNT("oapiMeshGroupCount");
     return 0;
 }
@@ -286,7 +286,7 @@ int oapiCockpitMode() {
     return world().cam.cockpitMode;
 }
 
-SURFHANDLE oapiGetTextureHandle(MESHHANDLE, unsigned) {
+SURFHANDLE oapiGetTextureHandle(MESHHANDLE, DWORD) {
     QX_COUNT("oapiGetTextureHandle");
     return nullptr;
 }
@@ -332,7 +332,7 @@ void oapiSetTimeAcceleration(double warp) {
     setTimeAcceleration(warp);
 }
 
-unsigned oapiGetVesselCount() {
+DWORD oapiGetVesselCount() {
     QX_COUNT("oapiGetVesselCount");
     return static_cast<unsigned>(world().vessels.size());
 }
@@ -349,7 +349,7 @@ bool oapiDeleteVessel(OBJHANDLE h, OBJHANDLE alternative) {
     return deleteVessel(h, alternative);
 }
 
-MATERIAL* oapiMeshMaterial(MESHHANDLE, unsigned) {
+MATERIAL* oapiMeshMaterial(MESHHANDLE, DWORD) {
     QX_COUNT("oapiMeshMaterial");
     return nullptr;
 }

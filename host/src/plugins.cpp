@@ -18,7 +18,10 @@ struct PluginRec {
     PluginInitFn init;
     PluginPostStepFn postStep;
     PluginExitFn exit;
+    const PluginLoader* loader;  // null: loaded by the stand-in itself
 };
+
+const PluginLoader* g_loader = nullptr;
 
 std::vector<PluginRec>& plugins() {
     static std::vector<PluginRec>* list = new std::vector<PluginRec>();  // outlives static destructors
@@ -42,28 +45,31 @@ void noteDebugLine() {
 
 }  // namespace
 
+void setPluginLoader(const PluginLoader* loader) { g_loader = loader; }
+
 int loadPlugin(const char* path) {
     if (path == nullptr || path[0] == '\0' || std::strlen(path) >= static_cast<size_t>(kNameLength)) return -1;
-    HMODULE module = LoadLibraryA(path);
+    // The other loader starts the module itself, as its host does.
+    HMODULE module = g_loader != nullptr ? g_loader->load(path) : LoadLibraryA(path);
     if (module == nullptr) return -1;
     PluginRec p;
     std::memset(&p.info, 0, sizeof(p.info));
     p.info.id = static_cast<int>(plugins().size());
     copyText(p.info.path, kNameLength, path);
     p.info.module = module;
-    p.init = qxGetProc<PluginInitFn>(module, "InitModule");
-    p.postStep = qxGetProc<PluginPostStepFn>(module, "opcPostStep");
-    p.exit = qxGetProc<PluginExitFn>(module, "ExitModule");
-    p.info.hasInit = p.init != nullptr;
-    p.info.hasPostStep = p.postStep != nullptr;
-    p.info.hasExit = p.exit != nullptr;
+    p.loader = g_loader;
+    p.init = p.loader == nullptr ? qxGetProc<PluginInitFn>(module, "InitModule") : nullptr;
+    p.postStep = p.loader == nullptr ? qxGetProc<PluginPostStepFn>(module, "opcPostStep") : nullptr;
+    p.exit = p.loader == nullptr ? qxGetProc<PluginExitFn>(module, "ExitModule") : nullptr;
+    // What the module exports, whoever calls it.
+    p.info.hasInit = qxGetProc<PluginInitFn>(module, "InitModule") != nullptr;
+    p.info.hasPostStep = qxGetProc<PluginPostStepFn>(module, "opcPostStep") != nullptr;
+    p.info.hasExit = qxGetProc<PluginExitFn>(module, "ExitModule") != nullptr;
     p.info.loaded = true;
     plugins().push_back(p);
     const int id = p.info.id;
-    if (p.init != nullptr) {
-        p.init(reinterpret_cast<HINSTANCE>(module));
-        noteDebugLine();
-    }
+    if (p.init != nullptr) p.init(reinterpret_cast<HINSTANCE>(module));
+    if (p.init != nullptr || p.loader != nullptr) noteDebugLine();
     return id;
 }
 
@@ -72,6 +78,7 @@ bool unloadPlugin(int id) {
     if (p == nullptr) return false;
     p->info.loaded = false;
     HMODULE module = p->info.module;
+    if (p->loader != nullptr) return p->loader->unload(module);
     PluginExitFn exitFn = p->exit;
     if (exitFn != nullptr) exitFn(reinterpret_cast<HINSTANCE>(module));
     FreeLibrary(module);
@@ -99,8 +106,14 @@ void postStepPlugins(double simt, double simdt, double mjd) {
     // By index: a plug-in may load another while it is called.
     for (size_t i = 0; i < plugins().size(); ++i) {
         PluginRec p = plugins()[i];
-        if (!p.info.loaded || p.postStep == nullptr) continue;
-        p.postStep(simt, simdt, mjd);
+        if (!p.info.loaded) continue;
+        if (p.loader != nullptr) {
+            p.loader->postStep(p.info.module, simt, simdt, mjd);
+        } else if (p.postStep != nullptr) {
+            p.postStep(simt, simdt, mjd);
+        } else {
+            continue;
+        }
         noteDebugLine();
     }
 }

@@ -34,19 +34,23 @@ double clampUnit(double x) { return std::fmax(-1.0, std::fmin(1.0, x)); }
 
 }  // namespace
 
-VESSEL::VESSEL(OBJHANDLE hVessel, int) : hVessel_(hVessel) {}
+// The stand-in's own record of a vessel is its handle.
+VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel) : hVessel_(hVessel), fmodel_(static_cast<short>(fmodel)), version_(0) {}
 
-VESSEL::~VESSEL() {}
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wignored-qualifiers"
+#endif
 
-OBJHANDLE VESSEL::GetHandle() const {
+const OBJHANDLE VESSEL::GetHandle() const {
     QX_COUNT("VESSEL::GetHandle");
     return hVessel_;
 }
 
-const char* VESSEL::GetName() const {
+char* VESSEL::GetName() const {
     QX_COUNT("VESSEL::GetName");
+    static char unknown[1] = "";
     VesselRec* v = vessel(hVessel_);
-    return v ? v->name.c_str() : "";
+    return v && !v->name.empty() ? &v->name[0] : unknown;
 }
 
 char* VESSEL::GetClassName() const {
@@ -56,7 +60,7 @@ char* VESSEL::GetClassName() const {
     return &v->className[0];
 }
 
-OBJHANDLE VESSEL::GetSurfaceRef() const {
+const OBJHANDLE VESSEL::GetSurfaceRef() const {
     QX_COUNT("VESSEL::GetSurfaceRef");
     VesselRec* v = vessel(hVessel_);
     return v ? v->body : nullptr;

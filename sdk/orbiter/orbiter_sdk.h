@@ -36,13 +36,13 @@ QX_HOST_API OBJHANDLE oapiGetGbodyByIndex(int index);                           
 QX_HOST_API OBJHANDLE oapiGetGbodyByName(char* name);                                  // 16
 QX_HOST_API void oapiGetGlobalPos(OBJHANDLE hObj, VECTOR3* pos);                       // 17
 QX_HOST_API void oapiGetGlobalVel(OBJHANDLE hObj, VECTOR3* vel);                       // 18
-QX_HOST_API unsigned oapiGetObjectCount();                                             // 19
+QX_HOST_API DWORD oapiGetObjectCount();                                                // 19
 QX_HOST_API OBJHANDLE oapiGetObjectByIndex(int index);                                 // 20
 QX_HOST_API const ATMCONST* oapiGetPlanetAtmConstants(OBJHANDLE hPlanet);              // 21
 QX_HOST_API void oapiGetPlanetAtmParams(OBJHANDLE hPlanet, double rad, ATMPARAM* prm); // 22
 QX_HOST_API int oapiGetObjectType(OBJHANDLE hObj);                                     // 23
 QX_HOST_API OBJHANDLE oapiGetFocusObject();                                            // 24
-QX_HOST_API unsigned oapiGetBaseCount(OBJHANDLE hPlanet);                              // 25
+QX_HOST_API DWORD oapiGetBaseCount(OBJHANDLE hPlanet);                                 // 25
 QX_HOST_API OBJHANDLE oapiGetBaseByIndex(OBJHANDLE hPlanet, int index);                // 26
 QX_HOST_API double oapiGetSimTime();                                                   // 27
 QX_HOST_API double oapiGetSimMJD();                                                    // 28
@@ -52,10 +52,10 @@ QX_HOST_API bool oapiPlanetHasAtmosphere(OBJHANDLE hPlanet);                    
 QX_HOST_API VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel);                         // 35
 QX_HOST_API VESSEL* oapiGetFocusInterface();                                           // 36
 QX_HOST_API void oapiDeleteMesh(MESHHANDLE hMesh);                                     // 37
-QX_HOST_API unsigned oapiMeshGroupCount(MESHHANDLE hMesh);                             // 38
+QX_HOST_API DWORD oapiMeshGroupCount(MESHHANDLE hMesh);                                // 38
 QX_HOST_API bool oapiCameraInternal();                                                 // 41
 QX_HOST_API int oapiCockpitMode();                                                     // 42
-QX_HOST_API SURFHANDLE oapiGetTextureHandle(MESHHANDLE hMesh, unsigned texidx);        // 43
+QX_HOST_API SURFHANDLE oapiGetTextureHandle(MESHHANDLE hMesh, DWORD texidx);           // 43
 QX_HOST_API void oapiWriteScenario_string(FILEHANDLE scn, char* item, char* string);   // 44
 QX_HOST_API bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line);               // 45
 QX_HOST_API HDC oapiGetDC(SURFHANDLE surf);                                            // 46
@@ -64,10 +64,10 @@ QX_HOST_API OBJHANDLE oapiSetFocusObject(OBJHANDLE hVessel);                    
 QX_HOST_API OBJHANDLE oapiGetObjectByName(char* name);                                 // 49
 QX_HOST_API double oapiGetEmptyMass(OBJHANDLE hVessel);                                // 50
 QX_HOST_API void oapiSetTimeAcceleration(double warp);                                 // 51
-QX_HOST_API unsigned oapiGetVesselCount();                                             // 52
+QX_HOST_API DWORD oapiGetVesselCount();                                                // 52
 QX_HOST_API OBJHANDLE oapiGetVesselByIndex(int index);                                 // 53
 QX_HOST_API bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTarget);  // 54
-QX_HOST_API MATERIAL* oapiMeshMaterial(MESHHANDLE hMesh, unsigned idx);                // 99
+QX_HOST_API MATERIAL* oapiMeshMaterial(MESHHANDLE hMesh, DWORD idx);                   // 99
 QX_HOST_API NOTEHANDLE oapiCreateAnnotation(bool exclusive, double size, const VECTOR3& col);  // 100
 QX_HOST_API bool oapiDelAnnotation(NOTEHANDLE hNote);                                  // 101
 QX_HOST_API void oapiAnnotationSetPos(NOTEHANDLE hNote, double x1, double y1, double x2, double y2);  // 102
@@ -93,86 +93,132 @@ QX_HOST_API bool oapiUnregisterMFDMode(int mode);
 QX_HOST_API int Date2Int(char* date);
 QX_HOST_API void InitLib(HINSTANCE hModule);
 
+#if !defined(QX_HOST_ABI)
 // Drawing text on a display: length characters of text at (x, y) in the
-// display's pixels, on the drawing context the host handed to Update. On the
-// real host displays draw with the platform's text call (Win32 GDI's
-// TextOutA); the stand-in keeps the text per display instead. Nonzero when
-// the text was taken.
+// display's pixels, on the drawing context the host handed to Update. In the
+// host's binary interface displays draw with the platform's text call (Win32
+// GDI's TextOutA); the stand-in's drawing contexts are not GDI's, so it
+// keeps the text per display instead. Nonzero when the text was taken.
 QX_HOST_API int qxTextOut(HDC hDC, int x, int y, const char* text, int length);
+#endif
 
 // Length of the host's debug-line buffer, terminator included.
 constexpr int kDebugStringSize = 256;
 
-class QX_HOST_API VESSEL {
-public:
-    explicit VESSEL(OBJHANDLE hVessel, int fmodel = 1);
-    virtual ~VESSEL();
+// Classes of the host. Where the host's compiler builds a module, only the
+// members the host exports are imported one by one: the MFD's default
+// virtual functions below are the module's own code, as in the host's
+// header, and a class-wide import would ask the host for them.
+#if defined(QX_HOST_ABI)
+#define QX_HOST_CLASS
+#define QX_HOST_MEMBER QX_HOST_API
+#else
+#define QX_HOST_CLASS QX_HOST_API
+#define QX_HOST_MEMBER
+#endif
 
-    OBJHANDLE GetHandle() const;
-    const char* GetName() const;
-    char* GetClassName() const;
-    OBJHANDLE GetSurfaceRef() const;
-    void GetGlobalPos(VECTOR3& pos) const;
-    void Global2Local(const VECTOR3& glob, VECTOR3& loc) const;
-    void Local2Global(const VECTOR3& loc, VECTOR3& glob) const;
-    OBJHANDLE GetPeDist(double& pedist) const;
-    OBJHANDLE GetApDist(double& apdist) const;
-    void AddForce(const VECTOR3& F, const VECTOR3& r) const;
-    bool GetHorizonAirspeedVector(VECTOR3& v) const;
-    bool GetShipAirspeedVector(VECTOR3& v) const;
-    double GetPitch() const;
-    double GetBank() const;
-    double GetAOA() const;
-    double GetAirspeed() const;
-    void GetStatus(VESSELSTATUS& status) const;
-    void GetStatusEx(void* status) const;
-    void DefSetStateEx(const void* status) const;
-    void SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const;
-    double GetThrusterGroupLevel(THGROUP_TYPE thgt) const;
-    void SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) const;
-    double GetControlSurfaceLevel(AIRCTRL_TYPE type) const;
-    void SetADCtrlMode(DWORD mode) const;
-    void GetTouchdownPoints(VECTOR3& pt1, VECTOR3& pt2, VECTOR3& pt3) const;
-    void SetTouchdownPoints(const VECTOR3& pt1, const VECTOR3& pt2, const VECTOR3& pt3) const;
-    double GetWheelbrakeLevel(int which) const;
-    void GetAngularVel(VECTOR3& avel) const;
-    void GetPMI(VECTOR3& pmi) const;
-    double GetSize() const;
-    void SetSize(double size) const;
-    double GetCOG_elev() const;
+#if defined(__GNUC__) || defined(__clang__)
+// The host returns some handles as const values, which its decorated names
+// carry; the qualifier means nothing to callers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wignored-qualifiers"
+#endif
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wunused-private-field"
+#endif
+
+// A vessel's interface: no virtual functions and no declared destructor, as
+// in the host; what it holds is the host's.
+class QX_HOST_CLASS VESSEL {
+public:
+    QX_HOST_MEMBER VESSEL(OBJHANDLE hVessel, int fmodel = 1);
+
+    QX_HOST_MEMBER const OBJHANDLE GetHandle() const;
+    QX_HOST_MEMBER char* GetName() const;
+    QX_HOST_MEMBER char* GetClassName() const;
+    QX_HOST_MEMBER const OBJHANDLE GetSurfaceRef() const;
+    QX_HOST_MEMBER void GetGlobalPos(VECTOR3& pos) const;
+    QX_HOST_MEMBER void Global2Local(const VECTOR3& glob, VECTOR3& loc) const;
+    QX_HOST_MEMBER void Local2Global(const VECTOR3& loc, VECTOR3& glob) const;
+    QX_HOST_MEMBER OBJHANDLE GetPeDist(double& pedist) const;
+    QX_HOST_MEMBER OBJHANDLE GetApDist(double& apdist) const;
+    QX_HOST_MEMBER void AddForce(const VECTOR3& F, const VECTOR3& r) const;
+    QX_HOST_MEMBER bool GetHorizonAirspeedVector(VECTOR3& v) const;
+    QX_HOST_MEMBER bool GetShipAirspeedVector(VECTOR3& v) const;
+    QX_HOST_MEMBER double GetPitch() const;
+    QX_HOST_MEMBER double GetBank() const;
+    QX_HOST_MEMBER double GetAOA() const;
+    QX_HOST_MEMBER double GetAirspeed() const;
+    QX_HOST_MEMBER void GetStatus(VESSELSTATUS& status) const;
+    QX_HOST_MEMBER void GetStatusEx(void* status) const;
+    QX_HOST_MEMBER void DefSetStateEx(const void* status) const;
+    QX_HOST_MEMBER void SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const;
+    QX_HOST_MEMBER double GetThrusterGroupLevel(THGROUP_TYPE thgt) const;
+    QX_HOST_MEMBER void SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) const;
+    QX_HOST_MEMBER double GetControlSurfaceLevel(AIRCTRL_TYPE type) const;
+    QX_HOST_MEMBER void SetADCtrlMode(DWORD mode) const;
+    QX_HOST_MEMBER void GetTouchdownPoints(VECTOR3& pt1, VECTOR3& pt2, VECTOR3& pt3) const;
+    QX_HOST_MEMBER void SetTouchdownPoints(const VECTOR3& pt1, const VECTOR3& pt2, const VECTOR3& pt3) const;
+    QX_HOST_MEMBER double GetWheelbrakeLevel(int which) const;
+    QX_HOST_MEMBER void GetAngularVel(VECTOR3& avel) const;
+    QX_HOST_MEMBER void GetPMI(VECTOR3& pmi) const;
+    QX_HOST_MEMBER double GetSize() const;
+    QX_HOST_MEMBER void SetSize(double size) const;
+    QX_HOST_MEMBER double GetCOG_elev() const;
 
 private:
-    OBJHANDLE hVessel_;
+    // The host's own record of the vessel (the stand-in keeps the handle
+    // there, the host-ABI test host its world's interface).
+    void* hVessel_;
+    short fmodel_;
+    short version_;
 };
 
-// The host's MFD base class; display modes derive from it.
-class QX_HOST_API MFD {
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+// The host's MFD base class; display modes derive from it. Its virtual
+// functions in the host's order; all but Update are defined here, as the
+// host's header does, and do nothing.
+class QX_HOST_CLASS MFD {
 public:
-    MFD(DWORD w, DWORD h, VESSEL* vessel);
-    virtual ~MFD();
+    QX_HOST_MEMBER MFD(DWORD w, DWORD h, VESSEL* vessel);
+    QX_HOST_MEMBER virtual ~MFD();
     virtual void Update(HDC hDC) = 0;
-    virtual bool ConsumeKeyImmediate(char* kstate);
-    virtual bool ConsumeKeyBuffered(DWORD key);
-    virtual bool ConsumeButton(int bt, int event);
-    virtual char* ButtonLabel(int bt);
-    virtual int ButtonMenu(const MFDBUTTONMENU** menu) const;
-    virtual void WriteStatus(FILEHANDLE scn) const;
-    virtual void ReadStatus(FILEHANDLE scn);
-    virtual void StoreStatus() const;
-    virtual void RecallStatus();
+    virtual bool ConsumeKeyBuffered(DWORD) { return false; }
+    virtual bool ConsumeKeyImmediate(char*) { return false; }
+    virtual bool ConsumeButton(int, int) { return false; }
+    virtual char* ButtonLabel(int) { return nullptr; }
+    virtual int ButtonMenu(const MFDBUTTONMENU**) const { return 0; }
+    virtual void WriteStatus(FILEHANDLE) const {}
+    virtual void ReadStatus(FILEHANDLE) {}
+    virtual void StoreStatus() const {}
+    virtual void RecallStatus() {}
+
+    // The title line, drawn through the host's record of the display.
+    QX_HOST_MEMBER void Title(HDC hDC, const char* title) const;
 
     DWORD Width() const { return W; }
     DWORD Height() const { return H; }
     VESSEL* Vessel() const { return pV; }
 
 protected:
-    void Title(HDC hDC, const char* title) const;
-
-    DWORD W, H;
+    DWORD W, H;  // display size in pixels
+    int cw, ch;  // width and height of a character of the display font
     VESSEL* pV;
+
+private:
+    void* host_;  // the host's own record of the display
 };
 
 // Mouse-event flag of ConsumeButton: the left button going down.
 constexpr int PANEL_MOUSE_LBDOWN = 0x01;
+
+#if defined(_WIN32) && !defined(_WIN64)
+// The host writes all 28 bytes of the base into every display object.
+static_assert(sizeof(VESSEL) == 8, "VESSEL is the host's 8 bytes");
+static_assert(sizeof(MFD) == 28, "MFD is the host's 28 bytes");
+#endif
 
 #endif

@@ -6,7 +6,7 @@
 // (kSlotVesselSetTouchdownPoints) and a name for messages (bridgeslotname).
 #pragma once
 
-#include <cstddef>
+#include <stddef.h>
 
 #include "quarrix/callconv.h"
 #include "quarrix/host_types.h"
@@ -34,13 +34,13 @@ struct BridgeTable {
     OBJHANDLE(QX_CDECL* oapiGetGbodyByName)(char* name);  // slot 16
     void(QX_CDECL* oapiGetGlobalPos)(OBJHANDLE, VECTOR3*);  // slot 17
     void(QX_CDECL* oapiGetGlobalVel)(OBJHANDLE, VECTOR3*);  // slot 18
-    unsigned(QX_CDECL* oapiGetObjectCount)(void);  // slot 19
+    DWORD(QX_CDECL* oapiGetObjectCount)(void);  // slot 19
     OBJHANDLE(QX_CDECL* oapiGetObjectByIndex)(int);  // slot 20
     const ATMCONST*(QX_CDECL* oapiGetPlanetAtmConstants)(OBJHANDLE);  // slot 21
     void(QX_CDECL* oapiGetPlanetAtmParams)(OBJHANDLE, double, ATMPARAM*);  // slot 22
     int(QX_CDECL* oapiGetObjectType)(OBJHANDLE);  // slot 23
     OBJHANDLE(QX_CDECL* oapiGetFocusObject)(void);  // slot 24
-    unsigned(QX_CDECL* oapiGetBaseCount)(OBJHANDLE);  // slot 25
+    DWORD(QX_CDECL* oapiGetBaseCount)(OBJHANDLE);  // slot 25
     OBJHANDLE(QX_CDECL* oapiGetBaseByIndex)(OBJHANDLE, int);  // slot 26
     double(QX_CDECL* oapiGetSimTime)(void);  // slot 27
     double(QX_CDECL* oapiGetSimMJD)(void);  // slot 28
@@ -53,12 +53,12 @@ struct BridgeTable {
     VESSEL*(QX_CDECL* oapiGetVesselInterface)(OBJHANDLE);  // slot 35
     VESSEL*(QX_CDECL* oapiGetFocusInterface)(void);  // slot 36
     void(QX_CDECL* oapiDeleteMesh)(MESHHANDLE);  // slot 37
-    unsigned(QX_CDECL* oapiMeshGroupCount)(MESHHANDLE);  // slot 38
+    DWORD(QX_CDECL* oapiMeshGroupCount)(MESHHANDLE);  // slot 38
     BridgeNullSlot null39;  // slot 39
     BridgeNullSlot null40;  // slot 40
     bool(QX_CDECL* oapiCameraInternal)(void);  // slot 41
     int(QX_CDECL* oapiCockpitMode)(void);  // slot 42
-    SURFHANDLE(QX_CDECL* oapiGetTextureHandle)(MESHHANDLE, unsigned index);  // slot 43
+    SURFHANDLE(QX_CDECL* oapiGetTextureHandle)(MESHHANDLE, DWORD index);  // slot 43
     void(QX_CDECL* oapiWriteScenario_string)(FILEHANDLE, char* item, char* string);  // slot 44
     bool(QX_CDECL* oapiReadScenario_nextline)(FILEHANDLE, char*& line);  // slot 45
     HDC(QX_CDECL* oapiGetDC)(SURFHANDLE);  // slot 46
@@ -67,7 +67,7 @@ struct BridgeTable {
     OBJHANDLE(QX_CDECL* oapiGetObjectByName)(char* name);  // slot 49
     double(QX_CDECL* oapiGetEmptyMass)(OBJHANDLE);  // slot 50
     void(QX_CDECL* oapiSetTimeAcceleration)(double);  // slot 51
-    unsigned(QX_CDECL* oapiGetVesselCount)(void);  // slot 52
+    DWORD(QX_CDECL* oapiGetVesselCount)(void);  // slot 52
     OBJHANDLE(QX_CDECL* oapiGetVesselByIndex)(int);  // slot 53
     bool(QX_CDECL* oapiDeleteVessel)(OBJHANDLE, OBJHANDLE);  // slot 54
     BridgeNullSlot null55;  // slot 55
@@ -114,7 +114,7 @@ struct BridgeTable {
     double(QX_CDECL* vesselGetAirspeed)(VESSEL*);  // slot 96
     BridgeNullSlot null97;  // slot 97
     BridgeNullSlot null98;  // slot 98
-    MATERIAL*(QX_CDECL* oapiMeshMaterial)(MESHHANDLE, unsigned index);  // slot 99
+    MATERIAL*(QX_CDECL* oapiMeshMaterial)(MESHHANDLE, DWORD index);  // slot 99
     NOTEHANDLE(QX_CDECL* oapiCreateAnnotation)(bool, double, const VECTOR3&);  // slot 100
     bool(QX_CDECL* oapiDelAnnotation)(NOTEHANDLE);  // slot 101
     void(QX_CDECL* oapiAnnotationSetPos)(NOTEHANDLE, double, double, double, double);  // slot 102
@@ -131,7 +131,7 @@ struct BridgeTable {
     void(QX_CDECL* bodyGetAxes)(OBJHANDLE body, VECTOR3*, VECTOR3*, VECTOR3*);  // slot 113
 };
 
-constexpr std::size_t kBridgeSlotCount = 114;
+constexpr size_t kBridgeSlotCount = 114;
 static_assert(sizeof(BridgeTable) == kBridgeSlotCount * sizeof(void*), "the bridge table is 114 slots of one pointer each");
 
 // Every slot that holds a function, as (constant, member, slot number): the
@@ -308,7 +308,7 @@ constexpr bool bridgeslotslistedonce() {
     QX_BRIDGE_NULL_SLOTS(QX_NULL_SLOT_LISTED)
 #undef QX_SLOT_LISTED
 #undef QX_NULL_SLOT_LISTED
-    for (std::size_t i = 0; i < kBridgeSlotCount; ++i)
+    for (size_t i = 0; i < kBridgeSlotCount; ++i)
         if (listed[i] != 1) return false;
     return true;
 }
@@ -318,5 +318,5 @@ constexpr BridgeSlotNames kBridgeSlotNames = makebridgeslotnames();
 
 // The name of a slot's member, or "no slot" for a number outside the table.
 constexpr const char* bridgeslotname(int slot) {
-    return slot >= 0 && static_cast<std::size_t>(slot) < kBridgeSlotCount ? kBridgeSlotNames.name[slot] : "no slot";
+    return slot >= 0 && static_cast<size_t>(slot) < kBridgeSlotCount ? kBridgeSlotNames.name[slot] : "no slot";
 }

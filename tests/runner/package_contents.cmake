@@ -1,10 +1,11 @@
 # Makes the install package with CPack and checks what is in it: the files a
 # host needs in the host's folders, the sample provider only under
-# Quarrix/samples, the core module only from a real-SDK build, nothing of the
-# host stand-in or the tests, and the collision module exactly as built.
+# Quarrix/samples, nothing of the host stand-in or the tests, and the modules
+# exactly as built: the collision module, and the core module of the host's
+# own binary interface (CORE), not the one that links the host stand-in.
 #
-# cmake -DBUILD_DIR=... -DCPACK=... -DCOLLISION=<built collision.dll>
-#       -DSAMPLE=<built relivex.dll> -DDEM=<built DEM relivex.dll> -DREAL_SDK=ON|OFF -DWORK=<scratch folder>
+# cmake -DBUILD_DIR=... -DCPACK=... -DCOLLISION=<built collision.dll> -DCORE=<built host-ABI Quarrix-core.dll>
+#       -DSAMPLE=<built relivex.dll> -DDEM=<built DEM relivex.dll> -DWORK=<scratch folder>
 #       -P package_contents.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -49,10 +50,8 @@ set(required
     Quarrix/samples/dem/README.md
     Doc/Quarrix/terrain-pack.md
     Orbitersdk/include/quarrix/terrain_api.h
-    Doc/Quarrix/addon-kit/reference.md)
-if(REAL_SDK)
-    list(APPEND required Modules/Plugin/Quarrix-core.dll)
-endif()
+    Doc/Quarrix/addon-kit/reference.md
+    Modules/Plugin/Quarrix-core.dll)
 foreach(f ${required})
     if(NOT f IN_LIST entries)
         message(FATAL_ERROR "${zipName} lacks ${f}")
@@ -64,9 +63,6 @@ foreach(e ${entries})
     # The host matches file names without regard to case.
     if(lower STREQUAL "modules/relivex.dll" OR lower STREQUAL "modules/relivex.cfg")
         message(FATAL_ERROR "${e} would replace a user's own terrain provider")
-    endif()
-    if(lower STREQUAL "modules/plugin/quarrix-core.dll" AND NOT REAL_SDK)
-        message(FATAL_ERROR "${e}: this core module links the host stand-in and would not load in a real host")
     endif()
     if(lower MATCHES "orbiter_host|test|\\.exe$|\\.a$|\\.lib$")
         message(FATAL_ERROR "${e} does not belong in the package")
@@ -82,7 +78,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${WO
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot unpack ${zip}")
 endif()
-set(built_pairs "Modules/collision.dll|${COLLISION}" "Quarrix/samples/relivex/relivex.dll|${SAMPLE}"
+set(built_pairs "Modules/collision.dll|${COLLISION}" "Modules/Plugin/Quarrix-core.dll|${CORE}" "Quarrix/samples/relivex/relivex.dll|${SAMPLE}"
     "Quarrix/samples/dem/relivex.dll|${DEM}")
 foreach(pair ${built_pairs})
     string(REPLACE "|" ";" pair "${pair}")

@@ -24,6 +24,9 @@ const DllCase kDlls[] = {
     {"the collision module", "modules\\collision.dll", "Quarrix collision module: terrain logic and terrain API",
      "collision.dll"},
     {"the host plug-in", "modules\\plugin\\Quarrix-core.dll", "Quarrix host plug-in: terrain contact", "Quarrix-core.dll"},
+    // The one the package ships, built in the host's binary interface.
+    {"the host plug-in in the hosts interface", "..\\hostabi\\Quarrix-core.dll", "Quarrix host plug-in: terrain contact",
+     "Quarrix-core.dll"},
     {"the sample terrain provider", "providers\\sample\\relivex.dll", "Quarrix sample terrain-height provider",
      "relivex.dll"},
     {"the sample add-on", "modules\\plugin\\QuarrixTerrainProbe.dll",

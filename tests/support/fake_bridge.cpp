@@ -132,7 +132,7 @@ VESSEL* QX_CDECL fGetFocusInterface() {
     return g_active->iface(g_active->focus);
 }
 
-unsigned QX_CDECL fGetVesselCount() {
+DWORD QX_CDECL fGetVesselCount() {
     count(kSlotOapiGetVesselCount);
     if (!g_active) return 0;
     if (g_active->vesselcountoverride >= 0) return static_cast<unsigned>(g_active->vesselcountoverride);

@@ -26,6 +26,17 @@ struct PluginInfo {
     bool loaded;             // false once unloaded
 };
 
+// A plug-in loader of another binary interface (the host-ABI test host,
+// whose orbiter.exe loads, steps and unloads the modules it serves): once
+// set, loadPlugin, postStepPlugins and unloadPlugin hand their plug-ins to
+// it, and everything else stays as it is. Null sets the stand-in's own back.
+struct PluginLoader {
+    HMODULE(QX_CDECL* load)(const char* path);  // null when it did not load
+    void(QX_CDECL* postStep)(HMODULE module, double simt, double simdt, double mjd);
+    bool(QX_CDECL* unload)(HMODULE module);
+};
+QX_HOST_API void setPluginLoader(const PluginLoader* loader);
+
 // Loads a plug-in by path through LoadLibraryA ("modules\\plugin\\X.dll"
 // style paths work on every target) and calls its InitModule with the
 // library handle. Returns the plug-in's id (0, 1, ... in load order since

@@ -1,0 +1,71 @@
+// The Win32 types, constants and calls of the host-ABI build (see README.md).
+#pragma once
+
+#include <stddef.h>
+
+typedef unsigned long DWORD;
+typedef int BOOL;
+typedef unsigned char BYTE;
+typedef unsigned short WORD;
+typedef long LONG;
+typedef unsigned int UINT;
+typedef unsigned int UINT_PTR;
+typedef long LONG_PTR;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef void* LPVOID;
+typedef void* HANDLE;
+typedef const char* LPCSTR;
+typedef char* LPSTR;
+typedef unsigned long SIZE_T;
+
+#define QX_WIN32_HANDLE(name) \
+    struct name##__ {         \
+        int unused;           \
+    };                        \
+    typedef name##__* name
+QX_WIN32_HANDLE(HINSTANCE);
+QX_WIN32_HANDLE(HWND);
+QX_WIN32_HANDLE(HDC);
+QX_WIN32_HANDLE(HFONT);
+QX_WIN32_HANDLE(HPEN);
+QX_WIN32_HANDLE(HBITMAP);
+#undef QX_WIN32_HANDLE
+typedef HINSTANCE HMODULE;
+typedef void* HGDIOBJ;
+typedef int(__stdcall* FARPROC)();
+
+#define WINAPI __stdcall
+#define TRUE 1
+#define FALSE 0
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+#define MB_OK 0x00000000u
+#define IDOK 1
+#define PAGE_READWRITE 0x04
+#define HEAP_ZERO_MEMORY 0x00000008
+
+extern "C" {
+// kernel32
+__declspec(dllimport) HMODULE WINAPI LoadLibraryA(LPCSTR name);
+__declspec(dllimport) FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
+__declspec(dllimport) BOOL WINAPI FreeLibrary(HMODULE module);
+__declspec(dllimport) HMODULE WINAPI GetModuleHandleA(LPCSTR name);
+__declspec(dllimport) HANDLE WINAPI GetProcessHeap(void);
+__declspec(dllimport) LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
+__declspec(dllimport) BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID block);
+__declspec(dllimport) SIZE_T WINAPI HeapSize(HANDLE heap, DWORD flags, const void* block);
+__declspec(dllimport) BOOL WINAPI VirtualProtect(LPVOID address, SIZE_T size, DWORD protect, DWORD* old);
+__declspec(dllimport) void WINAPI ExitProcess(UINT code);
+__declspec(dllimport) DWORD WINAPI GetLastError(void);
+__declspec(dllimport) LPSTR WINAPI GetCommandLineA(void);
+__declspec(dllimport) BOOL WINAPI HeapValidate(HANDLE heap, DWORD flags, const void* block);
+// user32
+__declspec(dllimport) int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// gdi32
+__declspec(dllimport) BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
+__declspec(dllimport) HDC WINAPI CreateCompatibleDC(HDC dc);
+__declspec(dllimport) BOOL WINAPI DeleteDC(HDC dc);
+}

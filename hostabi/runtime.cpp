@@ -1,0 +1,69 @@
+// What a C runtime gives a module, for the freestanding host-ABI build: the
+// floating-point marker, the pure-call trap, operator new and delete on the
+// process heap, and the stack probe of large frames. The DLL entry is in
+// dll_entry.cpp.
+#include <new>
+#include <windows.h>
+
+extern "C" {
+
+// The linker's sign that floating point is used; nothing reads its value.
+int _fltused = 0;
+
+// A pure virtual function called during construction or destruction: a
+// fault in the module, stopped where it happens.
+int __cdecl _purecall() {
+    __builtin_trap();
+}
+
+}  // extern "C"
+
+namespace std {
+const nothrow_t nothrow{};
+}  // namespace std
+
+namespace {
+
+void* allocate(size_t size) {
+    return HeapAlloc(GetProcessHeap(), 0, size != 0 ? size : 1);
+}
+
+void release(void* block) {
+    if (block != nullptr) HeapFree(GetProcessHeap(), 0, block);
+}
+
+}  // namespace
+
+// No exceptions in this build: a failed allocation gives null, which every
+// caller here tests (they all use the nothrow form).
+void* operator new(size_t size) { return allocate(size); }
+void* operator new[](size_t size) { return allocate(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* block) noexcept { release(block); }
+void operator delete[](void* block) noexcept { release(block); }
+void operator delete(void* block, size_t) noexcept { release(block); }
+void operator delete[](void* block, size_t) noexcept { release(block); }
+
+// __chkstk: called with the frame size in eax before a frame of more than a
+// page; touches each page below the stack pointer in turn so the guard page
+// grows the stack, and leaves esp and eax as they were.
+extern "C" __attribute__((naked)) void _chkstk() {
+    __asm__ volatile(
+        "pushl %ecx\n\t"
+        "pushl %eax\n\t"
+        "leal 12(%esp), %ecx\n\t"  // the caller's stack pointer
+        "1:\n\t"
+        "cmpl $0x1000, %eax\n\t"
+        "jb 2f\n\t"
+        "subl $0x1000, %ecx\n\t"
+        "testl %eax, (%ecx)\n\t"
+        "subl $0x1000, %eax\n\t"
+        "jmp 1b\n\t"
+        "2:\n\t"
+        "subl %eax, %ecx\n\t"
+        "testl %eax, (%ecx)\n\t"
+        "popl %eax\n\t"
+        "popl %ecx\n\t"
+        "ret");
+}

@@ -1,0 +1,103 @@
+# Reads the import and export tables of a DLL built in the host's binary
+# interface and checks them against the host:
+#   - every name imported from orbiter.exe is one of the host's exports
+#     (EXPORTS, the .tsv of decorated names); an unknown one is reported with
+#     its decoded signature (llvm-undname), as the host's loader would refuse
+#     the module for it;
+#   - the DLLs imported from are orbiter.exe and the system's own (ALLOWED);
+#   - with PLAIN_EXPORTS, the module exports exactly those plain names;
+#   - with HOST_EXPORTS, every name it exports is one of the host's (the
+#     test host orbiter.exe exports nothing the host lacks).
+# With EXPECT_UNKNOWN the check must fail, naming that decoded signature: the
+# test of the check itself.
+#
+#   cmake -DDLL=... -DEXPORTS=... -DREADOBJ=... -DUNDNAME=... -DALLOWED=a;b
+#         [-DPLAIN_EXPORTS=a;b] [-DEXPECT_UNKNOWN=text] -P check_imports.cmake
+foreach(v DLL EXPORTS READOBJ UNDNAME ALLOWED)
+    if(NOT DEFINED ${v})
+        message(FATAL_ERROR "check_imports: ${v} not given")
+    endif()
+endforeach()
+
+execute_process(COMMAND ${READOBJ} --coff-imports ${DLL} OUTPUT_VARIABLE imports RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot read the import table of ${DLL}")
+endif()
+file(STRINGS ${EXPORTS} export_lines)
+set(host_names)
+foreach(line IN LISTS export_lines)
+    string(REGEX REPLACE "\t.*" "" name "${line}")
+    list(APPEND host_names "${name}")
+endforeach()
+
+set(problems)
+set(dll "")
+set(orbiter_count 0)
+string(REPLACE "\n" ";" lines "${imports}")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^  Name: (.+)$")
+        set(dll "${CMAKE_MATCH_1}")
+        string(TOLOWER "${dll}" lower)
+        list(FIND ALLOWED "${lower}" allowed)
+        if(allowed EQUAL -1)
+            list(APPEND problems "imports from ${dll}, which the host does not have for it")
+        endif()
+    elseif(line MATCHES "^  Symbol: (.+) \\([0-9]+\\)$")
+        set(symbol "${CMAKE_MATCH_1}")
+        string(TOLOWER "${dll}" lower)
+        if(lower STREQUAL "orbiter.exe")
+            math(EXPR orbiter_count "${orbiter_count} + 1")
+            list(FIND host_names "${symbol}" found)
+            if(found EQUAL -1)
+                execute_process(COMMAND ${UNDNAME} "${symbol}" OUTPUT_VARIABLE decoded OUTPUT_STRIP_TRAILING_WHITESPACE)
+                string(REGEX REPLACE ".*\n" "" decoded "${decoded}")
+                list(APPEND problems "orbiter.exe does not export ${symbol}: ${decoded}")
+            endif()
+        endif()
+    endif()
+endforeach()
+
+if(DEFINED PLAIN_EXPORTS)
+    execute_process(COMMAND ${READOBJ} --coff-exports ${DLL} OUTPUT_VARIABLE exports)
+    string(REGEX MATCHALL "Name: [^\n]+" named "${exports}")
+    set(got)
+    foreach(n IN LISTS named)
+        string(REGEX REPLACE "^Name: " "" n "${n}")
+        list(APPEND got "${n}")
+    endforeach()
+    list(SORT got)
+    set(want ${PLAIN_EXPORTS})
+    list(SORT want)
+    if(NOT got STREQUAL want)
+        list(APPEND problems "exports ${got}, not ${want}")
+    endif()
+endif()
+
+if(HOST_EXPORTS)
+    execute_process(COMMAND ${READOBJ} --coff-exports ${DLL} OUTPUT_VARIABLE exports)
+    string(REGEX MATCHALL "Name: [^\n]+" named "${exports}")
+    foreach(n IN LISTS named)
+        string(REGEX REPLACE "^Name: " "" n "${n}")
+        list(FIND host_names "${n}" found)
+        if(found EQUAL -1)
+            execute_process(COMMAND ${UNDNAME} "${n}" OUTPUT_VARIABLE decoded OUTPUT_STRIP_TRAILING_WHITESPACE)
+            string(REGEX REPLACE ".*\n" "" decoded "${decoded}")
+            list(APPEND problems "exports ${n}, which the host does not: ${decoded}")
+        endif()
+    endforeach()
+endif()
+
+list(LENGTH problems n)
+if(DEFINED EXPECT_UNKNOWN)
+    string(FIND "${problems}" "${EXPECT_UNKNOWN}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the check did not report \"${EXPECT_UNKNOWN}\"; it reported: ${problems}")
+    endif()
+    message(STATUS "the check reported, as it should: ${problems}")
+    return()
+endif()
+if(n GREATER 0)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "${DLL}:\n  ${text}")
+endif()
+message(STATUS "${DLL}: ${orbiter_count} names from orbiter.exe, every one a host export")

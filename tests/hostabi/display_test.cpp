@@ -1,0 +1,139 @@
+// The "3D Surface" display as the host uses it across its binary interface:
+// message 1 through the mode's procedure, the host's 28 bytes of the base
+// filled into the object the core made, Update drawing the title through
+// the host's MFD::Title and its lines with TextOutA, the buttons, the menu
+// read as 9-byte records, and deletion through the virtual destructor.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hostabi_env.h"
+#include "staged_tree.h"
+#include "surface_mfd.h"
+#include "surface_terrain.h"
+
+namespace {
+
+const double kRadius = 1737400.0;
+
+class HostAbiDisplayTest : public StagedTree {
+protected:
+    void SetUp() override {
+        StagedTree::SetUp();
+        const OBJHANDLE moon = qxhost::addBody(qxhost::makeBodyDesc("Moon", kRadius, 7.347e22));
+        qxhost::VesselDesc d = qxhost::makeVesselDesc("Lander", moon);
+        d.status = 1;
+        d.surfLat = 0.2;
+        d.surfLng = 0.4;
+        vessel_ = qxhost::addVessel(d);
+        install("modules/collision.dll", "collision.dll");
+        install("providers/test/relivex.dll", "relivex.dll");
+        core_ = loadCore();
+        ASSERT_GE(core_, 0);
+        // Level terrain 25 m high under the lander.
+        setProviderAnswer(kRadius + 25.0);
+        mode_ = qxhost::findMfdMode("3D Surface");
+        ASSERT_NE(-1, mode_);
+        iface_ = testHost().vesselInterface(vessel_);
+        ASSERT_NE(nullptr, iface_);
+    }
+
+    OBJHANDLE vessel_ = nullptr;
+    int core_ = -1;
+    int mode_ = -1;
+    VESSEL* iface_ = nullptr;
+};
+
+template <typename T>
+T at(const unsigned char* base, int offset) {
+    T v;
+    std::memcpy(&v, base + offset, sizeof v);
+    return v;
+}
+
+TEST_F(HostAbiDisplayTest, TheObjectHoldsTheHostsWholeBase) {
+    const int id = testHost().openDisplay(mode_, 512, 256, iface_);
+    ASSERT_GE(id, 0);
+    HostAbiDisplay info;
+    ASSERT_TRUE(testHost().displayInfo(id, &info));
+    // The host writes 28 bytes into it: the block must hold them.
+    EXPECT_GE(info.heapBytes, 28u);
+    unsigned char base[28];
+    ASSERT_TRUE(testHost().displayBase(id, base));
+    EXPECT_EQ(512u, at<uint32_t>(base, 4));   // W
+    EXPECT_EQ(256u, at<uint32_t>(base, 8));   // H
+    EXPECT_EQ(10, at<int32_t>(base, 12));     // cw, as the host filled it
+    EXPECT_EQ(18, at<int32_t>(base, 16));     // ch
+    EXPECT_EQ(iface_, at<VESSEL*>(base, 20)); // pV
+    EXPECT_NE(nullptr, at<void*>(base, 24));  // the host's record
+    EXPECT_EQ(0, testHost().defaultVirtuals(id));
+    ASSERT_TRUE(testHost().closeDisplay(id));
+    ASSERT_TRUE(testHost().displayInfo(id, &info));
+    EXPECT_EQ(1, info.destroyed);
+}
+
+TEST_F(HostAbiDisplayTest, UpdateDrawsWhatTheWin32BuildsDisplayDraws) {
+    qxhost::runSteps(5, 0.1);
+    const int id = testHost().openDisplay(mode_, 512, 512, iface_);
+    ASSERT_GE(id, 0);
+    testHost().updateDisplay(id);
+    HostAbiDisplay info;
+    ASSERT_TRUE(testHost().displayInfo(id, &info));
+    EXPECT_EQ(1, info.titles);
+    EXPECT_STREQ("3D Surface: N/I", info.title);
+
+    // The MinGW-built display of the same code, bound to the same module,
+    // drawn by the host stand-in on the same world.
+    HMODULE collision = LoadLibraryA("modules\\collision.dll");
+    ASSERT_NE(nullptr, collision);
+    bindSurfaceTerrain(collision);
+    const WPARAM size = static_cast<WPARAM>(512u | (512u << 16));
+    MFD* win32 = reinterpret_cast<MFD*>(
+        SurfaceMFDMsgProc(1, 0, size, reinterpret_cast<LPARAM>(qxhost::vesselInterface(vessel_))));
+    ASSERT_NE(nullptr, win32);
+    qxhost::updateMfd(win32);
+    EXPECT_STREQ(info.title, qxhost::mfdTitle(win32));
+    const int count = qxhost::mfdTextCount(win32);
+    std::vector<qxhost::MfdText> want(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) qxhost::mfdTextAt(win32, i, &want[static_cast<size_t>(i)]);
+    delete win32;
+    clearSurfaceTerrain();
+    FreeLibrary(collision);
+
+    // The terrain contact's lines, not the line of a display without values.
+    ASSERT_GT(count, 1);
+    ASSERT_EQ(count, info.texts);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_STREQ(want[static_cast<size_t>(i)].text, info.text[i]) << "line " << i;
+        EXPECT_EQ(want[static_cast<size_t>(i)].x, info.textX[i]) << "line " << i;
+        EXPECT_EQ(want[static_cast<size_t>(i)].y, info.textY[i]) << "line " << i;
+    }
+    EXPECT_TRUE(testHost().closeDisplay(id));
+}
+
+TEST_F(HostAbiDisplayTest, ButtonsAndTheMenuAsTheHostReadsThem) {
+    const int id = testHost().openDisplay(mode_, 256, 256, iface_);
+    ASSERT_GE(id, 0);
+    EXPECT_STREQ("HLT", testHost().buttonLabel(id, 0));
+    EXPECT_STREQ("SAV", testHost().buttonLabel(id, 1));
+    EXPECT_EQ(nullptr, testHost().buttonLabel(id, 2));
+    EXPECT_EQ(nullptr, testHost().buttonLabel(id, -1));
+    EXPECT_TRUE(testHost().consumeButton(id, 0, 1));
+    EXPECT_TRUE(testHost().consumeButton(id, 7, 3));
+    EXPECT_FALSE(testHost().consumeButton(id, 1, 2));
+    EXPECT_FALSE(testHost().consumeButton(id, 1, 0));
+    const char* line1[4] = {};
+    const char* line2[4] = {};
+    char sel[4] = {};
+    ASSERT_EQ(2, testHost().buttonMenu(id, line1, line2, sel, 4));
+    EXPECT_STREQ("Quick Orbiter shutdown", line1[0]);
+    EXPECT_EQ(nullptr, line2[0]);
+    EXPECT_EQ('Q', sel[0]);
+    // The second record at byte 9, where the host looks for it.
+    EXPECT_STREQ("Save mode switch", line1[1]);
+    EXPECT_EQ(nullptr, line2[1]);
+    EXPECT_EQ('S', sel[1]);
+    EXPECT_TRUE(testHost().closeDisplay(id));
+}
+
+}  // namespace

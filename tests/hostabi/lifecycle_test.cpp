@@ -1,0 +1,118 @@
+// The host-ABI core as the host loads it: LoadLibraryA, whose DllMain calls
+// the host's InitLib, which asks for the version and calls InitModule;
+// steps; FreeLibrary, whose DllMain calls ExitModule. And the starts that
+// fail, whose message boxes the test host takes from the core's import
+// table, so they reach the call record and no test waits for a user.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "hostabi_env.h"
+#include "quarrix/bridge_table.h"
+#include "staged_tree.h"
+
+namespace {
+
+typedef int(QX_CDECL* CountFn)();
+typedef void(QX_CDECL* LastStepFn)(uint64_t bits[3]);
+
+const char kFull[] = "test/core/full/collision.dll";
+const char kInitintOnly[] = "test/core/initint-only/collision.dll";
+const char kMaincallOnly[] = "test/core/maincall-only/collision.dll";
+
+std::vector<qxhost::HostCall> boxes() {
+    return qxhost::recordedCalls(qxhost::CallKind::MessageBox);
+}
+
+using HostAbiCore = StagedTree;
+
+TEST_F(HostAbiCore, LoadsThroughInitLibAndGivesTheDateStamp) {
+    install(kFull, "collision.dll");
+    const int id = loadCore();
+    ASSERT_GE(id, 0) << "the host-ABI core did not load: an import orbiter.exe lacks?";
+    int hasInit = 0;
+    EXPECT_EQ(20060425, testHost().pluginVersion(coreModule(id), &hasInit));
+    EXPECT_EQ(1, hasInit);
+    qxhost::PluginInfo info;
+    ASSERT_TRUE(qxhost::pluginInfo(id, &info));
+    EXPECT_TRUE(info.hasInit && info.hasPostStep && info.hasExit);
+    EXPECT_EQ(1u, qxhost::recordedCalls(qxhost::CallKind::InitLib).size());
+    const std::vector<qxhost::HostCall> registered = qxhost::recordedCalls(qxhost::CallKind::RegisterMFDMode);
+    ASSERT_EQ(1u, registered.size());
+    EXPECT_STREQ("3D Surface", registered[0].text);
+    EXPECT_EQ(0x26u, registered[0].key);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(1, callCollision<CountFn>("probeInitintCalls"));
+}
+
+TEST_F(HostAbiCore, StepsReachMaincallBitForBitAndEndWithFreeLibrary) {
+    install(kFull, "collision.dll");
+    const int id = loadCore();
+    ASSERT_GE(id, 0);
+    // Values whose bits a conversion on the way would change.
+    const uint64_t bits[3] = {0x8000000000000000ull, 0x0000000000000001ull, 0x7FF8000000000123ull};
+    double v[3];
+    std::memcpy(v, bits, sizeof v);
+    testHost().postStep(coreModule(id), v[0], v[1], v[2]);
+    EXPECT_EQ(1, callCollision<CountFn>("probeMaincallCalls"));
+    uint64_t got[3] = {0, 0, 0};
+    callCollision<LastStepFn>("probeLastStep", got);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bits[i], got[i]) << "value " << i;
+    qxhost::runSteps(2, 0.1);
+    EXPECT_EQ(3, callCollision<CountFn>("probeMaincallCalls"));
+
+    qxhost::clearRecordedCalls();
+    ASSERT_TRUE(qxhost::unloadPlugin(id));
+    // ExitModule ran from DllMain: the mode is gone, and nothing steps on.
+    const std::vector<qxhost::HostCall> unregistered = qxhost::recordedCalls(qxhost::CallKind::UnregisterMFDMode);
+    ASSERT_EQ(1u, unregistered.size());
+    EXPECT_EQ(1.0, unregistered[0].value);
+    EXPECT_EQ(-1, qxhost::findMfdMode("3D Surface"));
+}
+
+struct FailedStart {
+    const char* why;
+    const char* module;  // null: no collision module at all
+    std::vector<const char*> boxes;
+    int initintCalls;
+};
+
+void PrintTo(const FailedStart& c, std::ostream* os) {
+    *os << c.why;
+}
+
+class HostAbiFailedStart : public StagedTree, public ::testing::WithParamInterface<FailedStart> {};
+
+TEST_P(HostAbiFailedStart, ShowsItsBoxesAndForwardsNoStep) {
+    const FailedStart& c = GetParam();
+    if (c.module != nullptr) install(c.module, "collision.dll");
+    const int id = loadCore();
+    ASSERT_GE(id, 0);
+    const std::vector<qxhost::HostCall> shown = boxes();
+    ASSERT_EQ(c.boxes.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_STREQ(c.boxes[i], shown[i].text);
+        EXPECT_STREQ("Error!", shown[i].caption);
+        EXPECT_EQ(0, shown[i].number);  // MB_OK, no owner
+    }
+    // The mode is there in every case.
+    EXPECT_NE(-1, qxhost::findMfdMode("3D Surface"));
+    qxhost::runSteps(3, 0.1);
+    if (c.module != nullptr) {
+        EXPECT_EQ(c.initintCalls, callCollision<CountFn>("probeInitintCalls"));
+        EXPECT_EQ(0, callCollision<CountFn>("probeMaincallCalls"));
+    }
+    qxhost::clearRecordedCalls();
+    ASSERT_TRUE(qxhost::unloadPlugin(id));
+    EXPECT_EQ(1u, qxhost::recordedCalls(qxhost::CallKind::UnregisterMFDMode).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostAbiFailedStart,
+    ::testing::Values(
+        FailedStart{"no collision module", nullptr,
+                    {"modules\\collision.dll not found. Check installation.", "Collision module Not Found!"}, 0},
+        FailedStart{"no maincall", kInitintOnly, {"Collision module error"}, 1},
+        FailedStart{"no initint", kMaincallOnly, {}, 0}));
+
+}  // namespace
