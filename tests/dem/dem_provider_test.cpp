@@ -38,9 +38,10 @@ protected:
         writeGrid("moon.qxtp", "Moon");
         writeGrid("mars.qxtp", "Mars");
     }
-    void writeGrid(const std::string& file, const char* body) {
+    void writeGrid(const std::string& file, const char* body, uint32_t version = qxpack::kFormatVersion) {
         qxpack::PackGrid g = patchGrid(5, 5, 2, 2);
         g.body = body;
+        g.version = version;
         std::string error;
         ASSERT_TRUE(qxpack::writePack(path(file), g, postHeights(g), &error)) << error;
     }
@@ -129,7 +130,7 @@ const SetAside kSetAside[] = {
     {"missing", nullptr, true, "no such file"},
     {"truncated_header", [](Bytes& b, const Bytes&) { b.resize(90); }, false, "ends inside the pack header"},
     {"foreign", [](Bytes& b, const Bytes&) { b.assign(1000, 'x'); }, false, "not a terrain pack"},
-    {"future_version", [](Bytes& b, const Bytes&) { qxpack::putU32(&b[4], 2); }, false, "format version 2"},
+    {"future_version", [](Bytes& b, const Bytes&) { qxpack::putU32(&b[4], 3); }, false, "format version 3"},
     {"header_checksum", [](Bytes& b, const Bytes&) { b[100] ^= 1; }, false, "header's checksum"},
     {"index_past_the_end", [](Bytes& b, const Bytes&) { b.resize(b.size() - 1); }, false, "inside the tile index"},
     {"another_bodys_pack", [](Bytes& b, const Bytes& mars) { b = mars; }, false, "a pack for the body 'Mars', not 'Moon'"},
@@ -168,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Packs, DemSetAside, ::testing::ValuesIn(kSetAside),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Dem, ABadTileLosesOnlyItsOwnPlacesAndIsReported) {
-    // Tile 1 holds rows 0-1, columns 2-3: 256 + 16 bytes in, 16 bytes long.
+    // Tile 1 holds rows 0-1, columns 2-3: 256 + 16 bytes in, 16 bytes long
+    // in the plain form.
+    writeGrid("moon.qxtp", "Moon", qxpack::kFormatVersionPlain);
     Bytes b = bytesOf("moon.qxtp");
     b[256 + 16 + 3] ^= 0x10;
     writeBytes("moon.qxtp", b);
