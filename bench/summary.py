@@ -127,12 +127,17 @@ def main(paths):
 
     dem_flat = median(runs, "BM_dem_step/provider:0")
     dem_dem = median(runs, "BM_dem_step/provider:1")
-    dem_ratio = None
+    dem_two = median(runs, "BM_dem_step/provider:2")
+    dem_ratio = dem_two_ratio = None
     if dem_flat and dem_dem:
         dem_ratio = dem_dem["per_vessel"] / dem_flat["per_vessel"]
         print("DEM provider: a steady step with 1,000 landed vessels spread over the body")
         print(f"  flat provider: {ns(dem_flat['per_vessel']):.1f} ns/vessel, "
               f"DEM terrain: {ns(dem_dem['per_vessel']):.1f} ns/vessel, ratio {dem_ratio:.2f}")
+    if dem_flat and dem_two:
+        dem_two_ratio = dem_two["per_vessel"] / dem_flat["per_vessel"]
+        print(f"  two packs (a fine one over a quarter of the vessels, the first): "
+              f"{ns(dem_two['per_vessel']):.1f} ns/vessel, ratio {dem_two_ratio:.2f}")
     warm = median(runs, "BM_dem_query_warm")
     if warm:
         print(f"DEM provider: warm body-aware query {ns(warm['per_call']):.1f} ns")
@@ -190,6 +195,12 @@ def main(paths):
         else:
             check(dem_ratio <= DEM_STEP_LIMIT,
                   f"step with 1,000 vessels, DEM terrain over the flat provider: {dem_ratio:.2f}x "
+                  f"(at most {DEM_STEP_LIMIT}x)")
+        if dem_two_ratio is None:
+            check(False, "DEM step: no results for a body of two packs")
+        else:
+            check(dem_two_ratio <= DEM_STEP_LIMIT,
+                  f"step with 1,000 vessels, a body of two packs over the flat provider: {dem_two_ratio:.2f}x "
                   f"(at most {DEM_STEP_LIMIT}x)")
         if mem:
             check(mem["cache_held_bytes"] <= mem["cache_budget_bytes"],

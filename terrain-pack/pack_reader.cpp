@@ -26,6 +26,15 @@ bool readAt(std::FILE* f, uint64_t offset, void* out, size_t size) {
 
 }  // namespace
 
+struct PackReader::Inflater {
+    z_stream z{};
+};
+
+void PackReader::InflaterEnd::operator()(Inflater* i) const {
+    inflateEnd(&i->z);
+    delete i;
+}
+
 PackReader::~PackReader() { close(); }
 
 void PackReader::close() {
@@ -272,11 +281,18 @@ bool PackReader::decodeCompact(uint64_t, const uint8_t* bytes, size_t length, in
     size_t bodyLength = length - 1;
     if (bytes[0] == kTileDeflated) {
         body_.resize(size_t(maxCompactTileBytes(posts)));
-        z_stream z{};
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
-            *why = "cannot be inflated (no memory)";
+        if (!inflater_) {
+            std::unique_ptr<Inflater> fresh(new Inflater);
+            if (inflateInit2(&fresh->z, -MAX_WBITS) != Z_OK) {
+                *why = "cannot be inflated (no memory)";
+                return false;
+            }
+            inflater_.reset(fresh.release());
+        } else if (inflateReset(&inflater_->z) != Z_OK) {
+            *why = "cannot be inflated";
             return false;
         }
+        z_stream& z = inflater_->z;
         z.next_in = const_cast<Bytef*>(bytes + 1);
         z.avail_in = uInt(length - 1);
         z.next_out = body_.data();
@@ -284,7 +300,6 @@ bool PackReader::decodeCompact(uint64_t, const uint8_t* bytes, size_t length, in
         const int rc = inflate(&z, Z_FINISH);
         bodyLength = body_.size() - z.avail_out;
         const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
-        inflateEnd(&z);
         if (!whole) {
             *why = "cannot be inflated";
             return false;

@@ -159,6 +159,11 @@ private:
 
     std::vector<uint8_t> scratch_;   // a compact tile's bytes as stored
     std::vector<uint8_t> body_;      // and inflated
+    struct Inflater;                 // zlib's state, kept from tile to tile
+    struct InflaterEnd {
+        void operator()(Inflater* z) const;
+    };
+    std::unique_ptr<Inflater, InflaterEnd> inflater_;
 
     std::FILE* file_ = nullptr;
     std::string path_;
