@@ -10,9 +10,9 @@
 //                          ratios;
 //   BM_dem_memory          what the provider holds after queries all over a
 //                          pack many times larger than its cache.
-// The pack is the benchmark's own (standard library only, no GDAL): smooth
-// hills all round the body between 61 S and 61 N, written once into
-// dem-bench/ beside the trees.
+// The packs are the benchmark's own, written through the pack writer (no
+// GDAL): smooth hills all round the body between 61 S and 61 N, and the
+// fine pack's ridges on them, written once into dem-bench/ beside the trees.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

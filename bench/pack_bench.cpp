@@ -4,7 +4,8 @@
 // lattice as the int16 source DEMs have them.
 //   BM_pack_global_write   writes it once in the compact form (version 2):
 //                          the pack's size against the raw int16 data and
-//                          against the plain form (version 1), the time;
+//                          against the plain form (version 1), the time
+//                          its writing took (write_seconds);
 //   BM_pack_open           opens it: header and the whole tile index;
 //   BM_pack_tile_read      reads a tile not yet in any cache (the file in
 //                          the system's page cache), compact:1 against the
@@ -41,10 +42,10 @@ uint32_t globalCols() {
 
 // Value noise of many octaves: every octave a lattice of random heights
 // (a 256 x 256 table, repeating) between which the height runs bilinearly.
-// The amplitudes fall as the wavelength to the power 0.6, from 4 km at a
+// The amplitudes fall as the wavelength to the power 0.4, from 4 km at a
 // quarter of the body's circumference down to wavelengths of three posts:
-// slopes of some ten degrees between neighbouring posts 237 m apart, as on
-// the Moon's highlands.
+// neighbouring posts 237 m apart differ by about 30 m (rms), slopes of some
+// 7 degrees, between the Moon's maria and its highlands.
 class Terrain {
 public:
     explicit Terrain(uint32_t cols) {
@@ -54,7 +55,7 @@ public:
         while (wavelength >= 3.0) {
             Octave o;
             o.postsPerCell = wavelength;
-            o.amplitude = 4000.0 * std::pow(wavelength / (cols / 4.0), 0.6);
+            o.amplitude = 4000.0 * std::pow(wavelength / (cols / 4.0), 0.4);
             o.table.resize(256 * 256);
             for (double& v : o.table) v = u(rng) * o.amplitude;
             octaves_.push_back(o);
@@ -127,25 +128,44 @@ bool writeFrom(const Terrain& t, const char* file, const qxpack::PackGrid& g, st
                              error);
 }
 
-void BM_pack_global_write(benchmark::State& state) {
-    const qxpack::PackGrid g = globalGrid();
-    const Terrain terrain(g.cols);
+// The global pack, written once per run whichever benchmark asks first (the
+// runs are interleaved in random order), with what its writing measured.
+struct GlobalPack {
+    bool ok = false;
+    std::string error;
     double seconds = 0.0;
-    for (auto _ : state) {
+    double rmsNeighbour = 0.0;
+};
+
+const GlobalPack& globalOnce() {
+    static GlobalPack g = [] {
+        GlobalPack p;
+        const qxpack::PackGrid grid = globalGrid();
+        const Terrain terrain(grid.cols);
         const auto t0 = std::chrono::steady_clock::now();
-        std::string error;
-        if (!writeFrom(terrain, kGlobal, g, &error)) {
-            state.SkipWithError(("cannot write the global pack: " + error).c_str());
-            return;
-        }
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        p.ok = writeFrom(terrain, kGlobal, grid, &p.error);
+        p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        // The roughness: neighbouring posts along the rows of a tile on the
+        // equator.
+        std::vector<double> w(64 * 64);
+        terrain.window(grid.rows / 2, 0, 64, 64, w.data());
+        double sum = 0.0;
+        for (int r = 0; r < 64; ++r)
+            for (int c = 1; c < 64; ++c) sum += (w[r * 64 + c] - w[r * 64 + c - 1]) * (w[r * 64 + c] - w[r * 64 + c - 1]);
+        p.rmsNeighbour = std::sqrt(sum / (64 * 63));
+        return p;
+    }();
+    return g;
+}
+
+void BM_pack_global_write(benchmark::State& state) {
+    const GlobalPack& p = globalOnce();
+    if (!p.ok) {
+        state.SkipWithError(("cannot write the global pack: " + p.error).c_str());
+        return;
     }
-    // The roughness: neighbouring posts along a row of the equator's tile.
-    std::vector<double> w(64 * 64);
-    terrain.window(g.rows / 2, 0, 64, 64, w.data());
-    double sum = 0.0;
-    for (int r = 0; r < 64; ++r)
-        for (int c = 1; c < 64; ++c) sum += (w[r * 64 + c] - w[r * 64 + c - 1]) * (w[r * 64 + c] - w[r * 64 + c - 1]);
+    for (auto _ : state) benchmark::DoNotOptimize(p.seconds);
+    const qxpack::PackGrid g = globalGrid();
     const double posts = double(g.rows) * g.cols;
     const double tiles = double((g.rows + 63) / 64) * double((g.cols + 63) / 64);
     std::error_code ec;
@@ -153,15 +173,14 @@ void BM_pack_global_write(benchmark::State& state) {
     state.counters["raw_int16_bytes"] = posts * 2;
     state.counters["plain_pack_bytes"] = 256.0 + tiles * 64 * 64 * 4 + tiles * 16;
     state.counters["posts"] = posts;
-    state.counters["write_seconds"] = seconds;
-    state.counters["rms_neighbour_m"] = std::sqrt(sum / (64 * 63));
+    state.counters["write_seconds"] = p.seconds;
+    state.counters["rms_neighbour_m"] = p.rmsNeighbour;
 }
-BENCHMARK(BM_pack_global_write)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_pack_global_write)->Iterations(1)->Repetitions(1);
 
 void BM_pack_open(benchmark::State& state) {
-    std::error_code ec;
-    if (!fs::exists(kGlobal, ec)) {
-        state.SkipWithError("no global pack (BM_pack_global_write writes it)");
+    if (!globalOnce().ok) {
+        state.SkipWithError(("cannot write the global pack: " + globalOnce().error).c_str());
         return;
     }
     uint64_t tiles = 0;

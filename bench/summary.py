@@ -150,6 +150,30 @@ def main(paths):
               f"the process's resident memory {mem['rss_growth_bytes'] / mib:.2f} MiB more than before the provider "
               f"loaded, after 100,000 queries all over the pack")
 
+    def first(prefix):
+        name = next((n for n in sorted(runs) if n.startswith(prefix)), None)
+        return median(runs, name) if name else None
+
+    def seconds(b):
+        return b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
+
+    gib = 1024.0 ** 3
+    global_pack = first("BM_pack_global_write")
+    if global_pack:
+        print(f"Terrain packs: a global Moon of {global_pack['posts'] / 1e9:.2f} billion posts on a 0.5 m lattice "
+              f"(neighbouring posts {global_pack['rms_neighbour_m']:.1f} m apart, rms), written in "
+              f"{global_pack['write_seconds']:.0f} s")
+        print(f"  compact pack {global_pack['pack_bytes'] / gib:.2f} GiB, raw int16 {global_pack['raw_int16_bytes'] / gib:.2f} GiB, "
+              f"the plain form (version 1) {global_pack['plain_pack_bytes'] / gib:.2f} GiB")
+    pack_open = first("BM_pack_open")
+    if pack_open:
+        print(f"  opening it (header and the index of {pack_open['tiles']:.0f} tiles): {seconds(pack_open) * 1e3:.2f} ms")
+    for compact in (0, 1):
+        b = median(runs, f"BM_pack_tile_read/compact:{compact}")
+        if b:
+            print(f"  a tile of 64 x 64 posts read, not cached, {'compact' if compact else 'plain'}: "
+                  f"{seconds(b) * 1e6:.1f} us (pack of 4096 x 4096 posts: {b['pack_bytes'] / (1024.0 ** 2):.1f} MiB)")
+
     print()
     print("== Targets")
 
@@ -206,6 +230,11 @@ def main(paths):
             check(mem["cache_held_bytes"] <= mem["cache_budget_bytes"],
                   f"DEM provider tiles held {mem['cache_held_bytes'] / mib:.2f} MiB within its budget of "
                   f"{mem['cache_budget_bytes'] / mib:.0f} MiB, with a pack of {mem['pack_bytes'] / mib:.0f} MiB")
+
+    if global_pack:
+        check(global_pack["pack_bytes"] <= global_pack["raw_int16_bytes"],
+              f"the global pack, {global_pack['pack_bytes'] / gib:.2f} GiB, no larger than its raw int16 data, "
+              f"{global_pack['raw_int16_bytes'] / gib:.2f} GiB")
 
     return 1 if failures else 0
 
