@@ -100,7 +100,9 @@ double DemProvider::distanceFrom(DemBody& b, size_t k, double latDeg, double lng
 
 double DemProvider::altAt(DemBody& b, double x, double y, double z) {
     if (!b.serving || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return kNaN;
-    const double across = std::hypot(x, y);
+    // The plain square root where the squares cannot overflow (every point
+    // a body has): hypot's guard costs as much as a tile look-up.
+    const double across = std::fabs(x) < 1e150 && std::fabs(y) < 1e150 ? std::sqrt(x * x + y * y) : std::hypot(x, y);
     // The zero vector points nowhere.
     if (across == 0.0 && z == 0.0) return kNaN;
     const double lat = std::atan2(z, across) * kDegPerRad;
