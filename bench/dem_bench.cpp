@@ -257,9 +257,12 @@ double residentBytes() {
 }
 
 void BM_dem_memory(benchmark::State& state) {
-    // Resident memory before the provider first loads: repetitions of this
-    // benchmark find it loaded and its cache full.
+    // Resident memory before the provider first loads, and after its first
+    // repetition: later repetitions find it loaded and its cache full, and
+    // between them the step benchmarks, interleaved, load providers of
+    // their own trees, whose memory is not this one's.
     static const double rss0 = prepare() ? residentBytes() : 0.0;
+    static double growth = -1.0;
     Provider p;
     if (!prepare() || !loadProvider(kSmallCacheTree, &p)) {
         state.SkipWithError("the DEM provider did not load or serve its pack");
@@ -285,7 +288,8 @@ void BM_dem_memory(benchmark::State& state) {
     state.counters["pack_bytes"] = static_cast<double>(fs::file_size(kPackFile, ec));
     state.counters["cache_budget_bytes"] = static_cast<double>(kSmallCacheMiB << 20);
     state.counters["cache_held_bytes"] = held;
-    state.counters["rss_growth_bytes"] = residentBytes() - rss0;  // since before the provider loaded
+    if (growth < 0.0) growth = residentBytes() - rss0;
+    state.counters["rss_growth_bytes"] = growth;  // since before the provider loaded
 }
 BENCHMARK(BM_dem_memory)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -232,7 +232,7 @@ bool PackReader::readTileChecked(uint64_t index, int32_t* out, std::string* reas
         if (crc32(scratch_.data(), entry.length) != entry.crc)
             return no("tile " + num(index) + "'s checksum does not match");
         std::string why;
-        if (!decodeCompact(index, scratch_.data(), entry.length, out, &why) || !checkHeights(out, &why))
+        if (!decodeCompact(scratch_.data(), entry.length, out, &why) || !checkHeights(out, &why))
             return no("tile " + num(index) + " " + why);
         return true;
     }
@@ -275,7 +275,7 @@ bool PackReader::checkHeights(const int32_t* posts, std::string* why) const {
 }
 
 // A version 2 tile: how it is stored, then its body (pack_format.h).
-bool PackReader::decodeCompact(uint64_t, const uint8_t* bytes, size_t length, int32_t* out, std::string* why) {
+bool PackReader::decodeCompact(const uint8_t* bytes, size_t length, int32_t* out, std::string* why) {
     const size_t posts = tilePosts();
     const uint8_t* body = bytes + 1;
     size_t bodyLength = length - 1;

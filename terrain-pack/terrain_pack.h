@@ -154,7 +154,7 @@ private:
     bool readTileChecked(uint64_t index, int32_t* out, std::string* reason);
     bool fail(PackFault fault, const std::string& reason);
     bool checkIndex(uint64_t fileSize);
-    bool decodeCompact(uint64_t index, const uint8_t* bytes, size_t length, int32_t* out, std::string* why);
+    bool decodeCompact(const uint8_t* bytes, size_t length, int32_t* out, std::string* why);
     bool checkHeights(const int32_t* posts, std::string* why) const;
 
     std::vector<uint8_t> scratch_;   // a compact tile's bytes as stored
