@@ -2,14 +2,17 @@
 //   BM_dem_query_warm      one body-aware query of the provider, its tiles
 //                          in the cache (the provider loaded on its own);
 //   BM_dem_step/provider   a steady step with 1,000 landed vessels spread
-//                          over the body, on DEM terrain (provider:1) and on
-//                          the flat benchmark provider (provider:0), in the
-//                          same run, for their ratio;
+//                          over the body, on DEM terrain of one pack
+//                          (provider:1), of two packs, a fine one over a
+//                          quarter of the vessels and its edges set on the
+//                          first (provider:2), and on the flat benchmark
+//                          provider (provider:0), in the same run, for their
+//                          ratios;
 //   BM_dem_memory          what the provider holds after queries all over a
 //                          pack many times larger than its cache.
-// The pack is the benchmark's own (standard library only, no GDAL): smooth
-// hills all round the body between 61 S and 61 N, written once into
-// dem-bench/ beside the trees.
+// The packs are the benchmark's own, written through the pack writer (no
+// GDAL): smooth hills all round the body between 61 S and 61 N, and the
+// fine pack's ridges on them, written once into dem-bench/ beside the trees.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -41,7 +44,9 @@ constexpr int kStepVessels = 1000;
 const char kFlatTree[] = "bench-tree";
 const char kDemTree[] = "bench-dem-tree";
 const char kSmallCacheTree[] = "bench-dem-small-cache-tree";
+const char kTwoPackTree[] = "bench-dem-two-tree";
 const char kPackFile[] = "dem-bench/hills.qxtp";
+const char kFinePackFile[] = "dem-bench/fine.qxtp";
 
 // 8192 x 8192 posts of 4 bytes: a 256 MiB pack, in tiles of 64 x 64 posts
 // as quarrix-terrain writes them.
@@ -51,6 +56,25 @@ constexpr size_t kSmallCacheMiB = 8;
 double hills(double latDeg, double lngDeg) {
     const double la = latDeg * kPi / 180.0, lo = lngDeg * kPi / 180.0;
     return 300.0 * std::sin(9.0 * la) * std::cos(7.0 * lo) + 80.0 * std::sin(41.0 * lo + 3.0 * la) + 150.0;
+}
+
+// The fine pack: 4096 x 4096 posts over 30 S to 30 N, 90 W to 90 E, the
+// hills with ridges of their own.
+double ridges(double latDeg, double lngDeg) {
+    return hills(latDeg, lngDeg) + 25.0 * std::sin(300.0 * latDeg * kPi / 180.0) * std::cos(170.0 * lngDeg * kPi / 180.0);
+}
+
+qxpack::PackGrid finePackGrid() {
+    qxpack::PackGrid g;
+    g.body = kBody;
+    g.rows = g.cols = 4096;
+    g.latSpacing = 60.0 / 4095;
+    g.lngSpacing = 180.0 / 4095;
+    g.firstLat = 30.0;
+    g.firstLng = -90.0;
+    g.tileRows = g.tileCols = 64;
+    g.heightScale = 0.001;
+    return g;
 }
 
 qxpack::PackGrid packGrid() {
@@ -66,25 +90,35 @@ qxpack::PackGrid packGrid() {
     return g;
 }
 
-bool writePackOnce(std::string* error) {
+// Written once: an earlier run's pack of the same grid and format version
+// is taken as it is.
+bool writeOnce(const char* file, const qxpack::PackGrid& g, double (*height)(double, double), std::string* error) {
+    {
+        qxpack::PackReader old;
+        if (old.open(file) && old.header().grid.version == g.version && old.header().grid.rows == g.rows &&
+            old.header().grid.cols == g.cols && old.header().grid.firstLat == g.firstLat)
+            return true;
+    }
     std::error_code ec;
-    const qxpack::PackGrid g = packGrid();
-    const uintmax_t expected = 256 + uintmax_t(kPosts) * kPosts * 4 + (uintmax_t(kPosts) / 64) * (kPosts / 64) * 16;
-    if (fs::file_size(kPackFile, ec) == expected) return true;
-    fs::create_directories(fs::path(kPackFile).parent_path(), ec);
-    auto window = [&g](uint32_t row0, uint32_t col0, uint32_t rows, uint32_t cols, double* out, std::string*) {
+    fs::create_directories(fs::path(file).parent_path(), ec);
+    auto window = [&g, height](uint32_t row0, uint32_t col0, uint32_t rows, uint32_t cols, double* out, std::string*) {
         for (uint32_t r = 0; r < rows; ++r) {
             const double lat = g.firstLat - (row0 + r) * g.latSpacing;
-            for (uint32_t c = 0; c < cols; ++c) out[r * cols + c] = hills(lat, g.firstLng + (col0 + c) * g.lngSpacing);
+            for (uint32_t c = 0; c < cols; ++c) out[r * cols + c] = height(lat, g.firstLng + (col0 + c) * g.lngSpacing);
         }
         return true;
     };
-    return qxpack::writePack(kPackFile, g, window, error);
+    return qxpack::writePack(file, g, window, error);
+}
+
+bool writePackOnce(std::string* error) {
+    return writeOnce(kPackFile, packGrid(), hills, error) && writeOnce(kFinePackFile, finePackGrid(), ridges, error);
 }
 
 // The modules of a tree and, for the DEM trees, the provider's settings.
-bool demSettings(const char* tree, size_t cacheMiB) {
+bool demSettings(const char* tree, size_t cacheMiB, bool fine = false) {
     std::ofstream out(fs::path(tree) / "modules" / "relivex.cfg", std::ios::trunc);
+    if (fine) out << "body " << kBody << " " << kRadius << " " << fs::absolute(kFinePackFile).string() << "\n";
     out << "body " << kBody << " " << kRadius << " " << fs::absolute(kPackFile).string() << "\n"
         << "cache " << cacheMiB << "\n";
     return static_cast<bool>(out);
@@ -107,7 +141,8 @@ bool prepare() {
         std::fprintf(stderr, "dem bench: cannot write %s: %s\n", kPackFile, error.c_str());
         return false;
     }
-    if (!demSettings(kDemTree, 32) || !demSettings(kSmallCacheTree, kSmallCacheMiB)) {
+    if (!demSettings(kDemTree, 32) || !demSettings(kSmallCacheTree, kSmallCacheMiB) ||
+        !demSettings(kTwoPackTree, 32, true)) {
         std::fprintf(stderr, "dem bench: cannot write the provider settings\n");
         return false;
     }
@@ -141,8 +176,9 @@ void leaveTree() {
 }
 
 void BM_dem_step(benchmark::State& state) {
-    const bool dem = state.range(0) != 0;
-    if (!prepare() || !makeworld(dem ? kDemTree : kFlatTree, kStepVessels)) {
+    const int64_t packs = state.range(0);
+    const char* tree = packs == 0 ? kFlatTree : packs == 1 ? kDemTree : kTwoPackTree;
+    if (!prepare() || !makeworld(tree, kStepVessels)) {
         state.SkipWithError("the pack, the world, the plug-in or the terrain did not load");
         leaveTree();
         return;
@@ -158,7 +194,7 @@ void BM_dem_step(benchmark::State& state) {
     state.counters["allocs_per_step"] = static_cast<double>(heapallocations() - a0) / state.iterations();
     leaveTree();
 }
-BENCHMARK(BM_dem_step)->ArgName("provider")->Arg(0)->Arg(1);
+BENCHMARK(BM_dem_step)->ArgName("provider")->Arg(0)->Arg(1)->Arg(2);
 
 typedef double(QX_CDECL* BodyAltFn)(const char*, double, double, double);
 typedef double(QX_CDECL* CacheBytesFn)();
@@ -221,9 +257,12 @@ double residentBytes() {
 }
 
 void BM_dem_memory(benchmark::State& state) {
-    // Resident memory before the provider first loads: repetitions of this
-    // benchmark find it loaded and its cache full.
+    // Resident memory before the provider first loads, and after its first
+    // repetition: later repetitions find it loaded and its cache full, and
+    // between them the step benchmarks, interleaved, load providers of
+    // their own trees, whose memory is not this one's.
     static const double rss0 = prepare() ? residentBytes() : 0.0;
+    static double growth = -1.0;
     Provider p;
     if (!prepare() || !loadProvider(kSmallCacheTree, &p)) {
         state.SkipWithError("the DEM provider did not load or serve its pack");
@@ -249,7 +288,8 @@ void BM_dem_memory(benchmark::State& state) {
     state.counters["pack_bytes"] = static_cast<double>(fs::file_size(kPackFile, ec));
     state.counters["cache_budget_bytes"] = static_cast<double>(kSmallCacheMiB << 20);
     state.counters["cache_held_bytes"] = held;
-    state.counters["rss_growth_bytes"] = residentBytes() - rss0;  // since before the provider loaded
+    if (growth < 0.0) growth = residentBytes() - rss0;
+    state.counters["rss_growth_bytes"] = growth;  // since before the provider loaded
 }
 BENCHMARK(BM_dem_memory)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -127,12 +127,17 @@ def main(paths):
 
     dem_flat = median(runs, "BM_dem_step/provider:0")
     dem_dem = median(runs, "BM_dem_step/provider:1")
-    dem_ratio = None
+    dem_two = median(runs, "BM_dem_step/provider:2")
+    dem_ratio = dem_two_ratio = None
     if dem_flat and dem_dem:
         dem_ratio = dem_dem["per_vessel"] / dem_flat["per_vessel"]
         print("DEM provider: a steady step with 1,000 landed vessels spread over the body")
         print(f"  flat provider: {ns(dem_flat['per_vessel']):.1f} ns/vessel, "
               f"DEM terrain: {ns(dem_dem['per_vessel']):.1f} ns/vessel, ratio {dem_ratio:.2f}")
+    if dem_flat and dem_two:
+        dem_two_ratio = dem_two["per_vessel"] / dem_flat["per_vessel"]
+        print(f"  two packs (a fine one over a quarter of the vessels, the first): "
+              f"{ns(dem_two['per_vessel']):.1f} ns/vessel, ratio {dem_two_ratio:.2f}")
     warm = median(runs, "BM_dem_query_warm")
     if warm:
         print(f"DEM provider: warm body-aware query {ns(warm['per_call']):.1f} ns")
@@ -144,6 +149,30 @@ def main(paths):
               f"{mem['cache_budget_bytes'] / mib:.0f} MiB, tiles held {mem['cache_held_bytes'] / mib:.2f} MiB, "
               f"the process's resident memory {mem['rss_growth_bytes'] / mib:.2f} MiB more than before the provider "
               f"loaded, after 100,000 queries all over the pack")
+
+    def first(prefix):
+        name = next((n for n in sorted(runs) if n.startswith(prefix)), None)
+        return median(runs, name) if name else None
+
+    def seconds(b):
+        return b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
+
+    gib = 1024.0 ** 3
+    global_pack = first("BM_pack_global_write")
+    if global_pack:
+        print(f"Terrain packs: a global Moon of {global_pack['posts'] / 1e9:.2f} billion posts on a 0.5 m lattice "
+              f"(neighbouring posts {global_pack['rms_neighbour_m']:.1f} m apart, rms), written in "
+              f"{global_pack['write_seconds']:.0f} s")
+        print(f"  compact pack {global_pack['pack_bytes'] / gib:.2f} GiB, raw int16 {global_pack['raw_int16_bytes'] / gib:.2f} GiB, "
+              f"the plain form (version 1) {global_pack['plain_pack_bytes'] / gib:.2f} GiB")
+    pack_open = first("BM_pack_open")
+    if pack_open:
+        print(f"  opening it (header and the index of {pack_open['tiles']:.0f} tiles): {seconds(pack_open) * 1e3:.2f} ms")
+    for compact in (0, 1):
+        b = median(runs, f"BM_pack_tile_read/compact:{compact}")
+        if b:
+            print(f"  a tile of 64 x 64 posts read, not cached, {'compact' if compact else 'plain'}: "
+                  f"{seconds(b) * 1e6:.1f} us (pack of 4096 x 4096 posts: {b['pack_bytes'] / (1024.0 ** 2):.1f} MiB)")
 
     print()
     print("== Targets")
@@ -191,10 +220,21 @@ def main(paths):
             check(dem_ratio <= DEM_STEP_LIMIT,
                   f"step with 1,000 vessels, DEM terrain over the flat provider: {dem_ratio:.2f}x "
                   f"(at most {DEM_STEP_LIMIT}x)")
+        if dem_two_ratio is None:
+            check(False, "DEM step: no results for a body of two packs")
+        else:
+            check(dem_two_ratio <= DEM_STEP_LIMIT,
+                  f"step with 1,000 vessels, a body of two packs over the flat provider: {dem_two_ratio:.2f}x "
+                  f"(at most {DEM_STEP_LIMIT}x)")
         if mem:
             check(mem["cache_held_bytes"] <= mem["cache_budget_bytes"],
                   f"DEM provider tiles held {mem['cache_held_bytes'] / mib:.2f} MiB within its budget of "
                   f"{mem['cache_budget_bytes'] / mib:.0f} MiB, with a pack of {mem['pack_bytes'] / mib:.0f} MiB")
+
+    if global_pack:
+        check(global_pack["pack_bytes"] <= global_pack["raw_int16_bytes"],
+              f"the global pack, {global_pack['pack_bytes'] / gib:.2f} GiB, no larger than its raw int16 data, "
+              f"{global_pack['raw_int16_bytes'] / gib:.2f} GiB")
 
     return 1 if failures else 0
 

@@ -5,8 +5,10 @@
 // fields, the index entries and the height lookup. Promises checked:
 // opening either succeeds with a grid the writer could have written or fails
 // with a fault and a reason; every tile read gives its posts or a reason;
-// every height is finite or no data; a grid closed at a pole has one height
-// there; the tile cache stays within its budget (or one tile).
+// every height is finite or no data, and within the header's range; a grid
+// closed at a pole has one height there; the tile cache stays within its
+// budget (or one tile). The seeds include packs of both format versions
+// whose header's range leaves out a post of theirs.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -49,7 +51,15 @@ void seal(std::vector<uint8_t>& b) {
     qxpack::putU32(&b[at::headerCrc], qxpack::crc32(b.data(), at::headerCrc));
 }
 
-void checkHeight(double h) { require(std::isnan(h) || std::isfinite(h), "a height neither finite nor no data"); }
+const qxpack::PackHeader* header = nullptr;
+
+void checkHeight(double h) {
+    require(std::isnan(h) || std::isfinite(h), "a height neither finite nor no data");
+    if (std::isnan(h)) return;
+    const double lo = header->minHeight, hi = header->maxHeight;
+    const double slack = 1e-6 * std::max(1.0, std::max(std::fabs(lo), std::fabs(hi)));
+    require(h >= lo - slack && h <= hi + slack, "a height outside the header's range");
+}
 
 }  // namespace
 
@@ -71,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const qxpack::PackHeader& h = pack.header();
+    header = &h;
     require(qxpack::checkGrid(h.grid).empty(), "an opened pack with a grid the writer refuses");
     require(h.tileCount == uint64_t(pack.tilesDown()) * pack.tilesAcross(), "a tile count off the grid");
 

@@ -11,7 +11,7 @@ scripts/install-deps.sh main bench
 
 build=build/bench
 cmake --preset bench >/dev/null
-cmake --build "$build" -j "$(nproc)" --target qx_bench_collision qx_bench_host qx_bench_dem
+cmake --build "$build" -j "$(nproc)" --target qx_bench_collision qx_bench_host qx_bench_dem qx_bench_pack
 
 results="$build/results"
 mkdir -p "$results" "$build/bench-run"
@@ -37,6 +37,12 @@ if [ -x "$build/stage/qx_bench_dem" ]; then
     (cd "$build" && "stage/qx_bench_dem" "${args[@]}" \
         --benchmark_out="results/dem.json" --benchmark_out_format=json)
 fi
+
+echo "== terrain packs (writes a global pack of about 1.5 GB into $build/pack-bench/ once per run, and removes it)"
+# QX_BENCH_GLOBAL_COLS=4096 makes the global grid small, for a quick run.
+(cd "$build" && "stage/qx_bench_pack" "${args[@]}" \
+    --benchmark_out="results/pack.json" --benchmark_out_format=json)
+rm -f "$build/pack-bench/moon-global.qxtp"
 
 python3 bench/summary.py "$results"/*.json
 

@@ -9,14 +9,16 @@
 set -euo pipefail
 
 # main: the main job, scripts/run.sh: the native build of the scenario
-# runner and the modules it loads.
-group_main=(cmake ninja-build g++)
+# runner and the modules it loads; zlib for the terrain packs' deflated
+# tiles and checksums.
+group_main=(cmake ninja-build g++ zlib1g-dev)
 # tests: scripts/test.sh on top of main: GoogleTest; the 32-bit Windows cross
-# build and Wine to run it; clang and its runtime for the fuzz targets,
+# build and Wine to run it, with the 32-bit Windows zlib linked statically
+# into the DEM provider; clang and its runtime for the fuzz targets,
 # valgrind for the memcheck runs, zip for the install package's check;
 # lld and llvm (lld-link, llvm-dlltool, llvm-rc, llvm-readobj, llvm-undname)
 # with clang for the core module in the host's own binary interface.
-group_tests=(libgtest-dev libgmock-dev googletest g++-mingw-w64-i686 wine wine32
+group_tests=(libgtest-dev libgmock-dev googletest g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32
              clang libclang-rt-14-dev valgrind zip unzip lld llvm)
 # terrain: GDAL for quarrix-terrain (native only; everything else builds
 # without it), and real DEMs that no one here made, shipped as example data:

@@ -8,7 +8,8 @@
 # Long runs: docs/reliability.md.
 #
 # Environment:
-#   QX_FUZZ_SECONDS   seconds per fuzz target (default 25)
+#   QX_FUZZ_SECONDS   seconds per fuzz target (default 25; the pack reader,
+#                     whose inputs are whole files, twice that)
 #   QX_MEMCHECK_STEPS soak steps under memcheck (default 30000)
 #   QX_NATIVE_BUILD   the plain native build to take the soak from
 #                     (default build/native, the native preset's)
@@ -40,7 +41,7 @@ ctest --preset asan -j "$jobs"
 fi
 
 if want fuzz; then
-echo "== reliability 2/3: bounded fuzz runs (${fuzz_seconds} s per target)"
+echo "== reliability 2/3: bounded fuzz runs (${fuzz_seconds} s per target, $((2 * fuzz_seconds)) s for pack_reader)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 artifacts=build/fuzz/artifacts
@@ -53,9 +54,11 @@ for corpus in fuzz/corpus/*/; do
     mkdir -p "$work/$target"
     cp "$corpus"* "$work/$target/"
     log="$work/$target.log"
+    seconds=$fuzz_seconds
+    [ "$target" != pack_reader ] || seconds=$((2 * fuzz_seconds))
     # Run from the temporary folder: the collision module looks for
     # modules\relivex.dll relative to the working directory.
-    if ! (cd "$work" && "$root/build/fuzz/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=10 \
+    if ! (cd "$work" && "$root/build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
             -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$root/$artifacts/$target-" \
             "$work/$target") >"$log" 2>&1; then
         tail -n 60 "$log" >&2
@@ -64,7 +67,7 @@ for corpus in fuzz/corpus/*/; do
     fi
     inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1)
-    echo "fuzz_$target: ${inputs:-?} inputs in ${fuzz_seconds} s, no fault (${cov:-cov: ?}, corpus $(ls "$work/$target" | wc -l) inputs)"
+    echo "fuzz_$target: ${inputs:-?} inputs in ${seconds} s, no fault (${cov:-cov: ?}, corpus $(ls "$work/$target" | wc -l) inputs)"
 done
 fi
 

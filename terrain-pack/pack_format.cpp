@@ -4,27 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include <zlib.h>
+
 namespace qxpack {
 
-namespace {
-struct CrcTable {
-    uint32_t t[256];
-    CrcTable() {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-    }
-};
-const CrcTable kCrc;
-}  // namespace
-
 uint32_t crc32(const void* data, size_t size, uint32_t crc) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = kCrc.t[(crc ^ p[i]) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
+    return uint32_t(::crc32_z(crc, static_cast<const Bytef*>(data), size));
 }
 
 uint32_t getU32(const uint8_t* p) {
@@ -53,7 +38,7 @@ void putF64(uint8_t* p, double v) {
 void encodeHeader(const PackHeader& h, uint8_t out[kHeaderSize]) {
     std::memset(out, 0, kHeaderSize);
     std::memcpy(out + at::magic, kMagic, 4);
-    putU32(out + at::version, kFormatVersion);
+    putU32(out + at::version, h.grid.version);
     putU32(out + at::headerSize, uint32_t(kHeaderSize));
     putU32(out + at::sampleType, kSampleInt32);
     std::memcpy(out + at::body, h.grid.body.data(), std::min(h.grid.body.size(), kMaxBodyName));
@@ -145,8 +130,15 @@ std::string checkGrid(const PackGrid& g) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return "the body name holds a control character";
     if (g.rows < 2 || g.cols < 2) return "the grid needs at least 2 rows and 2 columns of posts";
+    if (g.version != kFormatVersion && g.version != kFormatVersionPlain)
+        return "format version " + std::to_string(g.version) + " is not one this library writes";
     if (g.tileRows < 1 || g.tileCols < 1 || g.tileRows > kMaxTileSide || g.tileCols > kMaxTileSide)
         return "the tile size must be 1 to " + std::to_string(kMaxTileSide) + " posts on a side";
+    if (uint64_t(g.tileRows) * g.tileCols < kMinTilePosts)
+        return "a tile of " + std::to_string(uint64_t(g.tileRows) * g.tileCols) + " posts is too small (at least " +
+               std::to_string(kMinTilePosts) + ")";
+    if (uint64_t(tilesAlong(g.rows, g.tileRows)) * tilesAlong(g.cols, g.tileCols) > kMaxTileCount)
+        return "the grid needs more than " + std::to_string(kMaxTileCount) + " tiles: make them larger";
     if (!std::isfinite(g.latSpacing) || !(g.latSpacing > 0.0) || !std::isfinite(g.lngSpacing) ||
         !(g.lngSpacing > 0.0))
         return "the post spacing must be a finite number of degrees above 0";
@@ -161,6 +153,8 @@ std::string checkGrid(const PackGrid& g) {
         return "the grid's columns span more than 360 degrees of longitude";
     if (!std::isfinite(g.heightScale) || !(g.heightScale > 0.0) || !std::isfinite(g.heightOffset))
         return "the height scale must be finite and above 0, the offset finite";
+    if (g.heightScale > kMaxHeightScale || std::fabs(g.heightOffset) > kMaxHeightMagnitude)
+        return "the height scale or offset is beyond any terrain (scale at most 1e6 m, offset within +-1e9 m)";
     return "";
 }
 

@@ -14,6 +14,18 @@ constexpr char kMagic[4] = {'Q', 'X', 'T', 'P'};
 constexpr uint32_t kSampleInt32 = 1;
 constexpr size_t kIndexEntrySize = 16;
 
+// A version 2 tile as stored: one byte saying how, then the tile's body,
+// deflated (raw deflate, no zlib wrapper: the index's CRC-32 guards it) or
+// as it is. The body: its post width (2 or 4 bytes), three zero bytes, the
+// tile's base and step (i32, u32), then the posts' residuals, each row's
+// differences from the post before it, split into byte planes (every
+// post's lowest byte first).
+constexpr uint8_t kTileAsIs = 0, kTileDeflated = 1;
+constexpr size_t kTileBodyHead = 12;
+constexpr uint16_t kNoData16 = 0xFFFF;   // a 16-bit residual without data
+// The longest a version 2 tile can be: its body with 32-bit posts, as it is.
+inline uint64_t maxCompactTileBytes(uint64_t posts) { return 1 + kTileBodyHead + posts * 4; }
+
 // Header field offsets.
 namespace at {
 constexpr size_t magic = 0, version = 4, headerSize = 8, sampleType = 12, body = 16,

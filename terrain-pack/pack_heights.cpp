@@ -189,3 +189,94 @@ double heightAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg
 }
 
 }  // namespace qxpack
+
+namespace qxpack {
+
+namespace {
+
+// Linear between two heights as heightAt takes it: a height of weight 0 is
+// not needed.
+double mix(double a, double b, double f) {
+    if (f == 0.0) return a;
+    if (f == 1.0) return b;
+    return (1.0 - f) * a + f * b;
+}
+
+double clamp01(double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; }
+
+}  // namespace
+
+PackSample sampleAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg, std::string* tileFault) {
+    PackSample s;
+    s.height = kNaN;
+    if (!pack.isOpen() || !std::isfinite(latDeg) || !std::isfinite(lngDeg) || latDeg > 90.0 || latDeg < -90.0)
+        return s;
+    const PackHeader& h = pack.header();
+    const PackGrid& g = h.grid;
+    const bool wraps = wrapsInLongitude(g);
+    const double lastRow = double(g.rows - 1);
+    double r = (g.firstLat - latDeg) / g.latSpacing;
+    if (r < 0.0 && r >= -kEdgeSlack) r = 0.0;
+    if (r > lastRow && r - lastRow <= kEdgeSlack) r = lastRow;
+    // Over a polar cap the pack has its whole height or none.
+    if (r < 0.0 || r > lastRow) {
+        s.height = heightAt(pack, cache, latDeg, lngDeg, tileFault);
+        if (!std::isnan(s.height)) {
+            s.edge = s.dataWeight = 1.0;
+            s.weighted = s.height;
+        }
+        return s;
+    }
+    double east = std::fmod(lngDeg - g.firstLng, 360.0);
+    if (east < 0.0) east += 360.0;
+    double c = east / g.lngSpacing;
+    uint32_t c0, c1;
+    double edge;
+    if (wraps) {
+        if (c >= double(g.cols)) c -= double(g.cols);
+        if (!(c >= 0.0)) c = 0.0;
+        c0 = uint32_t(c);
+        if (c0 >= g.cols) c0 = g.cols - 1;
+        c1 = c0 + 1 == g.cols ? 0 : c0 + 1;
+        edge = 1.0;
+    } else {
+        if (c > double(g.cols - 1)) {
+            if ((360.0 - east) / g.lngSpacing <= kEdgeSlack)
+                c = 0.0;
+            else if (c - double(g.cols - 1) <= kEdgeSlack)
+                c = double(g.cols - 1);
+            else
+                return s;
+        }
+        c0 = uint32_t(c);
+        if (c0 >= g.cols - 1) c0 = g.cols - 2;
+        c1 = c0 + 1;
+        edge = clamp01(std::min(c, double(g.cols - 1) - c));
+    }
+    const double fc = onpost(c - double(c0));
+    if (!closesAtNorthPole(g)) edge = std::min(edge, clamp01(r));
+    if (!closesAtSouthPole(g)) edge = std::min(edge, clamp01(lastRow - r));
+    uint32_t r0 = uint32_t(r);
+    if (r0 >= g.rows - 1) r0 = g.rows - 2;
+    const double fr = onpost(r - double(r0));
+
+    Posts p{pack, cache, tileFault, g};
+    const double w[4] = {(1.0 - fr) * (1.0 - fc), (1.0 - fr) * fc, fr * (1.0 - fc), fr * fc};
+    const uint32_t rr[4] = {r0, r0, r0 + 1, r0 + 1}, cc[4] = {c0, c1, c0, c1};
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = w[i] == 0.0 ? 0.0 : p.at(rr[i], cc[i]);
+        if (w[i] != 0.0 && !std::isnan(v[i])) {
+            s.dataWeight += w[i];
+            s.weighted += w[i] * v[i];
+        }
+    }
+    // The height as heightAt forms it, NaN where a needed post has none.
+    const double a0 = fr == 1.0 ? 0.0 : mix(v[0], v[1], fc);
+    const double a1 = fr == 0.0 ? 0.0 : mix(v[2], v[3], fc);
+    s.height = mix(a0, a1, fr);
+    s.edge = edge;
+    return s;
+}
+
+}  // namespace qxpack

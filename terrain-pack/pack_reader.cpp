@@ -1,7 +1,9 @@
 // Opening a pack checks everything a height depends on except the tiles
 // themselves, which are checked as they are read: the header field by field
-// and the whole index, streamed through a small buffer.
+// and the whole index (of bounded size), streamed through a small buffer.
 #include "pack_format.h"
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +25,15 @@ bool readAt(std::FILE* f, uint64_t offset, void* out, size_t size) {
 }
 
 }  // namespace
+
+struct PackReader::Inflater {
+    z_stream z{};
+};
+
+void PackReader::InflaterEnd::operator()(Inflater* i) const {
+    inflateEnd(&i->z);
+    delete i;
+}
 
 PackReader::~PackReader() { close(); }
 
@@ -83,9 +94,9 @@ bool PackReader::openChecked(const std::string& path) {
     }
     if (got < 8) return fail(PackFault::Truncated, "the file ends inside the pack header");
     const uint32_t version = getU32(b + at::version);
-    if (version != kFormatVersion)
-        return fail(PackFault::BadVersion, "a pack of format version " + num(version) +
-                                               "; this reader reads version " + num(kFormatVersion));
+    if (version != kFormatVersion && version != kFormatVersionPlain)
+        return fail(PackFault::BadVersion, "a pack of format version " + num(version) + "; this reader reads versions " +
+                                               num(kFormatVersionPlain) + " to " + num(kFormatVersion));
     if (got < kHeaderSize)
         return fail(PackFault::Truncated, "the file ends inside the pack header (" + num(size) +
                                               " of " + num(kHeaderSize) + " bytes)");
@@ -112,6 +123,7 @@ bool PackReader::openChecked(const std::string& path) {
     h.grid.tileCols = getU32(b + at::tileCols);
     h.grid.heightScale = getF64(b + at::heightScale);
     h.grid.heightOffset = getF64(b + at::heightOffset);
+    h.grid.version = version;
     h.noData = int32_t(getU32(b + at::noData));
     h.minHeight = getF64(b + at::minHeight);
     h.maxHeight = getF64(b + at::maxHeight);
@@ -128,6 +140,8 @@ bool PackReader::openChecked(const std::string& path) {
     const bool noData = std::isnan(h.minHeight) && std::isnan(h.maxHeight);
     if (!noData && !(std::isfinite(h.minHeight) && std::isfinite(h.maxHeight) && h.minHeight <= h.maxHeight))
         return fail(PackFault::BadHeader, "the height range is not a range");
+    if (!noData && (std::fabs(h.minHeight) > kMaxHeightMagnitude || std::fabs(h.maxHeight) > kMaxHeightMagnitude))
+        return fail(PackFault::BadHeader, "the height range reaches beyond any terrain (+-1e9 m)");
     if ((!std::isnan(h.northPole) && (!std::isfinite(h.northPole) || !closesAtNorthPole(h.grid))) ||
         (!std::isnan(h.southPole) && (!std::isfinite(h.southPole) || !closesAtSouthPole(h.grid))))
         return fail(PackFault::BadHeader, "a pole height where the grid does not close at the pole");
@@ -153,7 +167,9 @@ bool PackReader::checkIndex(uint64_t size) {
     if (h.tileCount > (UINT64_MAX - h.indexOffset) / kIndexEntrySize ||
         h.indexOffset + h.tileCount * kIndexEntrySize > size)
         return fail(PackFault::Truncated, "the file ends inside the tile index");
+    const bool compact = h.grid.version != kFormatVersionPlain;
     const uint64_t tileBytes = uint64_t(tilePosts()) * 4;
+    const uint64_t longest = maxCompactTileBytes(tilePosts());
     const uint64_t indexEnd = h.indexOffset + h.tileCount * kIndexEntrySize;
     if (!seekTo(file_, h.indexOffset)) return fail(PackFault::Unreadable, "cannot be read");
     uint8_t buf[kIndexEntrySize * 512];
@@ -167,7 +183,10 @@ bool PackReader::checkIndex(uint64_t size) {
         for (uint64_t i = 0; i < n; ++i, ++t) {
             IndexEntry e = decodeIndexEntry(buf + i * kIndexEntrySize);
             if (e.offset == 0 && e.length == 0 && e.crc == 0) continue;
-            if (e.length != tileBytes)
+            if (compact && (e.length < 2 || e.length > longest))
+                return fail(PackFault::BadIndex, "tile " + num(t) + " is " + num(e.length) + " bytes long, not 2 to " +
+                                                     num(longest));
+            if (!compact && e.length != tileBytes)
                 return fail(PackFault::BadIndex, "tile " + num(t) + " is " + num(e.length) +
                                                      " bytes long, not " + num(tileBytes));
             if (e.offset > size || size - e.offset < e.length)
@@ -204,6 +223,19 @@ bool PackReader::readTileChecked(uint64_t index, int32_t* out, std::string* reas
         for (size_t i = 0; i < posts; ++i) out[i] = header_.noData;
         return true;
     }
+    if (header_.grid.version != kFormatVersionPlain) {
+        if (entry.length < 2 || entry.length > maxCompactTileBytes(posts))
+            return no("tile " + num(index) + " has a wrong length");
+        scratch_.resize(entry.length);
+        if (!readAt(file_, entry.offset, scratch_.data(), entry.length))
+            return no("tile " + num(index) + " cannot be read (the file ends before it does)");
+        if (crc32(scratch_.data(), entry.length) != entry.crc)
+            return no("tile " + num(index) + "'s checksum does not match");
+        std::string why;
+        if (!decodeCompact(scratch_.data(), entry.length, out, &why) || !checkHeights(out, &why))
+            return no("tile " + num(index) + " " + why);
+        return true;
+    }
     if (entry.length != posts * 4) return no("tile " + num(index) + " has a wrong length");
     // The posts are read into out itself and turned in place, so a tile
     // needs no second buffer.
@@ -214,6 +246,108 @@ bool PackReader::readTileChecked(uint64_t index, int32_t* out, std::string* reas
     for (size_t i = 0; i < posts; ++i) {
         uint32_t v = getU32(bytes + i * 4);
         std::memcpy(out + i, &v, 4);
+    }
+    std::string why;
+    if (!checkHeights(out, &why)) return no("tile " + num(index) + " " + why);
+    return true;
+}
+
+// A tile whose checksum matches may still have been written wrong: every
+// post with data must lie within the header's height range (to the rounding
+// of the scale), or the tile is damaged and gives no heights at all.
+bool PackReader::checkHeights(const int32_t* posts, std::string* why) const {
+    const PackHeader& h = header_;
+    const double lo = h.minHeight, hi = h.maxHeight;
+    const double slack = 1e-9 * std::max(1.0, std::max(std::fabs(lo), std::fabs(hi)));
+    const size_t n = tilePosts();
+    for (size_t i = 0; i < n; ++i) {
+        if (posts[i] == h.noData) continue;
+        const double m = double(posts[i]) * h.grid.heightScale + h.grid.heightOffset;
+        if (!(m >= lo - slack && m <= hi + slack)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "holds a height of %.6g m, outside the pack's range %.6g to %.6g m", m, lo,
+                          hi);
+            *why = text;
+            return false;
+        }
+    }
+    return true;
+}
+
+// A version 2 tile: how it is stored, then its body (pack_format.h).
+bool PackReader::decodeCompact(const uint8_t* bytes, size_t length, int32_t* out, std::string* why) {
+    const size_t posts = tilePosts();
+    const uint8_t* body = bytes + 1;
+    size_t bodyLength = length - 1;
+    if (bytes[0] == kTileDeflated) {
+        body_.resize(size_t(maxCompactTileBytes(posts)));
+        if (!inflater_) {
+            std::unique_ptr<Inflater> fresh(new Inflater);
+            if (inflateInit2(&fresh->z, -MAX_WBITS) != Z_OK) {
+                *why = "cannot be inflated (no memory)";
+                return false;
+            }
+            inflater_.reset(fresh.release());
+        } else if (inflateReset(&inflater_->z) != Z_OK) {
+            *why = "cannot be inflated";
+            return false;
+        }
+        z_stream& z = inflater_->z;
+        z.next_in = const_cast<Bytef*>(bytes + 1);
+        z.avail_in = uInt(length - 1);
+        z.next_out = body_.data();
+        z.avail_out = uInt(body_.size());
+        const int rc = inflate(&z, Z_FINISH);
+        bodyLength = body_.size() - z.avail_out;
+        const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+        if (!whole) {
+            *why = "cannot be inflated";
+            return false;
+        }
+        body = body_.data();
+    } else if (bytes[0] != kTileAsIs) {
+        *why = "is stored in an unknown way (" + num(bytes[0]) + ")";
+        return false;
+    }
+    if (bodyLength < kTileBodyHead) {
+        *why = "is too short";
+        return false;
+    }
+    const uint32_t width = body[0];
+    const int32_t base = int32_t(getU32(body + 4));
+    const uint32_t step = getU32(body + 8);
+    if ((width != 2 && width != 4) || body[1] || body[2] || body[3] || step == 0 ||
+        (width == 4 && (base != 0 || step != 1))) {
+        *why = "has a body head that cannot be right";
+        return false;
+    }
+    if (bodyLength != kTileBodyHead + posts * width) {
+        *why = "holds " + num(bodyLength) + " bytes of posts, not " + num(kTileBodyHead + posts * width);
+        return false;
+    }
+    const uint8_t* planes = body + kTileBodyHead;
+    const uint32_t cols = header_.grid.tileCols;
+    const uint32_t mask = width == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+    uint32_t rowStart = 0, prev = 0;
+    for (size_t i = 0; i < posts; ++i) {
+        uint32_t d = planes[i] | uint32_t(planes[posts + i]) << 8;
+        if (width == 4) d |= uint32_t(planes[2 * posts + i]) << 16 | uint32_t(planes[3 * posts + i]) << 24;
+        // Each row's first post follows the first of the row above.
+        const uint32_t v = ((i % cols == 0 ? rowStart : prev) + d) & mask;
+        if (i % cols == 0) rowStart = v;
+        prev = v;
+        if (width == 4) {
+            std::memcpy(out + i, &v, 4);
+        } else if (v == kNoData16) {
+            out[i] = header_.noData;
+        } else {
+            const int64_t stored = int64_t(base) + int64_t(v) * step;
+            if (stored < INT32_MIN || stored > INT32_MAX) {
+                *why = "holds a post beyond 32 bits";
+                return false;
+            }
+            out[i] = int32_t(stored);
+        }
     }
     return true;
 }

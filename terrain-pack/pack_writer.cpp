@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <new>
+
+#include <zlib.h>
 
 namespace qxpack {
 
@@ -25,6 +28,7 @@ public:
     Writing(const PackGrid& g, std::string* error) : g_(g), error_(error) {}
     ~Writing() {
         if (f_) std::fclose(f_);
+        if (zReady_) deflateEnd(&z_);
     }
 
     bool run(const std::string& path, const WindowSource& source, const WriteProgress& progress);
@@ -40,6 +44,11 @@ private:
         return true;
     }
     bool quantise(uint32_t row, uint32_t col, double h, int32_t* out);
+    bool encodeCompact(const std::vector<int32_t>& tile, std::vector<uint8_t>* stored);
+
+    std::vector<uint8_t> body_;
+    z_stream z_{};
+    bool zReady_ = false;
 
     const PackGrid& g_;
     std::string* error_;
@@ -67,10 +76,88 @@ bool Writing::quantise(uint32_t row, uint32_t col, double h, int32_t* out) {
                     " m");
     *out = int32_t(q);
     double stored = double(*out) * g_.heightScale + g_.heightOffset;
+    if (std::fabs(stored) > kMaxHeightMagnitude)
+        return fail("the height " + heightText(h) + " m at row " + std::to_string(row) + ", column " +
+                    std::to_string(col) + " lies beyond any terrain (+-1e9 m)");
     if (stored < minH_) minH_ = stored;
     if (stored > maxH_) maxH_ = stored;
     if (row == 0) northSum_ += stored;
     if (row == g_.rows - 1) southSum_ += stored;
+    return true;
+}
+
+uint32_t gcd(uint32_t a, uint32_t b) {
+    while (b != 0) {
+        const uint32_t t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// A tile's posts as version 2 stores them (pack_format.h): 16-bit residuals
+// above the tile's lowest post, in steps of the largest unit all its posts
+// share, wherever they then fit below 0xFFFF; else the 32-bit posts as they
+// are. Each row as differences along it, split into byte planes, deflated
+// where that is shorter. No post changes on the way.
+bool Writing::encodeCompact(const std::vector<int32_t>& tile, std::vector<uint8_t>* stored) {
+    const size_t posts = tile.size();
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (int32_t v : tile)
+        if (v != kNoDataStored) {
+            lo = std::min<int64_t>(lo, v);
+            hi = std::max<int64_t>(hi, v);
+        }
+    uint32_t step = 0;
+    for (int32_t v : tile)
+        if (v != kNoDataStored) step = gcd(step, uint32_t(int64_t(v) - lo));
+    if (step == 0) step = 1;
+    const bool narrow = (hi - lo) / step < int64_t(kNoData16);
+    const uint32_t width = narrow ? 2 : 4;
+    const int32_t base = narrow ? int32_t(lo) : 0;
+    if (!narrow) step = 1;
+    body_.assign(kTileBodyHead + posts * width, 0);
+    body_[0] = uint8_t(width);
+    putU32(&body_[4], uint32_t(base));
+    putU32(&body_[8], step);
+    uint8_t* planes = &body_[kTileBodyHead];
+    const uint32_t cols = g_.tileCols;
+    uint32_t rowStart = 0, prev = 0;
+    for (size_t i = 0; i < posts; ++i) {
+        const int32_t v = tile[i];
+        uint32_t r;
+        if (!narrow)
+            r = uint32_t(v);
+        else
+            r = v == kNoDataStored ? kNoData16 : uint32_t((int64_t(v) - base) / step);
+        const uint32_t d = r - (i % cols == 0 ? rowStart : prev);
+        if (i % cols == 0) rowStart = r;
+        prev = r;
+        for (uint32_t k = 0; k < width; ++k) planes[k * posts + i] = uint8_t(d >> (8 * k));
+    }
+    if (!zReady_) {
+        // Level 6, zlib's default: the smallest packs without a slow write.
+        if (deflateInit2(&z_, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return fail("no memory to compress the tiles");
+        zReady_ = true;
+    } else {
+        deflateReset(&z_);
+    }
+    stored->resize(1 + deflateBound(&z_, uLong(body_.size())));
+    z_.next_in = body_.data();
+    z_.avail_in = uInt(body_.size());
+    z_.next_out = stored->data() + 1;
+    z_.avail_out = uInt(stored->size() - 1);
+    const int rc = deflate(&z_, Z_FINISH);
+    const size_t packed = stored->size() - 1 - z_.avail_out;
+    if (rc == Z_STREAM_END && packed < body_.size()) {
+        (*stored)[0] = kTileDeflated;
+        stored->resize(1 + packed);
+    } else {
+        (*stored)[0] = kTileAsIs;
+        stored->resize(1 + body_.size());
+        std::memcpy(stored->data() + 1, body_.data(), body_.size());
+    }
     return true;
 }
 
@@ -121,7 +208,14 @@ bool Writing::run(const std::string& path, const WindowSource& source, const Wri
                     any = any || *out != kNoDataStored;
                 }
             IndexEntry& e = index[size_t(uint64_t(tr) * across + tc)];
-            if (any) {
+            if (any && g_.version != kFormatVersionPlain) {
+                if (!encodeCompact(tile, &bytes)) return false;
+                e.offset = offset_;
+                e.length = uint32_t(bytes.size());
+                e.crc = crc32(bytes.data(), bytes.size());
+                if (!put(bytes.data(), bytes.size())) return false;
+            } else if (any) {
+                bytes.resize(posts * 4);
                 for (size_t i = 0; i < posts; ++i) putU32(&bytes[i * 4], uint32_t(tile[i]));
                 e.offset = offset_;
                 e.length = uint32_t(bytes.size());

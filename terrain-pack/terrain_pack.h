@@ -19,10 +19,18 @@
 
 namespace qxpack {
 
-constexpr uint32_t kFormatVersion = 1;
+// Version 2 stores each tile compactly (16-bit posts where its heights
+// allow it, deflated); version 1, whose tiles are plain 32-bit posts, is
+// still read and can still be written.
+constexpr uint32_t kFormatVersion = 2;
+constexpr uint32_t kFormatVersionPlain = 1;
 constexpr size_t kHeaderSize = 256;
 constexpr size_t kMaxBodyName = 63;       // bytes, without the terminating NUL
 constexpr uint32_t kMaxTileSide = 1024;   // posts along a tile's side
+constexpr uint32_t kMinTilePosts = 4;     // a tile of fewer posts costs more index than heights
+constexpr uint64_t kMaxTileCount = uint64_t(1) << 22;   // index entries: 64 MiB of index at most
+constexpr double kMaxHeightMagnitude = 1e9;   // metres: no terrain lies further from a radius
+constexpr double kMaxHeightScale = 1e6;       // metres per stored unit
 constexpr int32_t kNoDataStored = INT32_MIN;
 
 // The grid as the writer is given it. Post (row, col) stands at latitude
@@ -41,6 +49,9 @@ struct PackGrid {
     uint32_t tileCols = 256;
     double heightScale = 0.1;
     double heightOffset = 0.0;
+    // The format version to write: kFormatVersion (compact tiles) or
+    // kFormatVersionPlain. A reader sets it to the version of the file.
+    uint32_t version = kFormatVersion;
 };
 
 // What a pack's header holds beyond the grid.
@@ -101,7 +112,8 @@ enum class PackFault {
     Truncated,        // the file ends before the header, index or a tile does
     BadHeader,        // header checksum or a field out of range
     BadIndex,         // index checksum, or an entry that cannot be right
-    BadTile,          // a tile's checksum does not match, or no such tile
+    BadTile,          // a tile's checksum does not match, its heights lie outside the
+                      // header's range or cannot be decoded, or no such tile
     NoMemory,         // no memory to check it (reason() is then empty)
 };
 
@@ -128,8 +140,9 @@ public:
     size_t tilePosts() const;
 
     // Reads tile `index` (row-major over the tiles) into out, tilePosts()
-    // stored values, checking its checksum. A tile the pack leaves out holds
-    // no data. False with *reason set on any fault; out is then unspecified.
+    // stored values, checking its checksum and that every height lies within
+    // the header's range. A tile the pack leaves out holds no data. False
+    // with *reason set on any fault; out is then unspecified.
     bool readTile(uint64_t index, int32_t* out, std::string* reason);
 
     // Distinguishes this opened pack from every other one in the process
@@ -141,6 +154,16 @@ private:
     bool readTileChecked(uint64_t index, int32_t* out, std::string* reason);
     bool fail(PackFault fault, const std::string& reason);
     bool checkIndex(uint64_t fileSize);
+    bool decodeCompact(const uint8_t* bytes, size_t length, int32_t* out, std::string* why);
+    bool checkHeights(const int32_t* posts, std::string* why) const;
+
+    std::vector<uint8_t> scratch_;   // a compact tile's bytes as stored
+    std::vector<uint8_t> body_;      // and inflated
+    struct Inflater;                 // zlib's state, kept from tile to tile
+    struct InflaterEnd {
+        void operator()(Inflater* z) const;
+    };
+    std::unique_ptr<Inflater, InflaterEnd> inflater_;
 
     std::FILE* file_ = nullptr;
     std::string path_;
@@ -204,5 +227,21 @@ private:
 // height.
 double heightAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg,
                 std::string* tileFault = nullptr);
+
+// What a pack holds at a place, for setting it over another pack: the
+// bilinear weights of the needed posts that have data and their heights,
+// and how far inside the grid's outer cells the place lies.
+struct PackSample {
+    double height = 0.0;        // as heightAt answers: NaN unless every needed post has data
+    double dataWeight = 0.0;    // the sum of the bilinear weights of the needed posts with data, 0 to 1
+    double weighted = 0.0;      // the sum of those weights times their posts' heights (metres)
+    double edge = 0.0;          // 0 on and beyond the grid's outer posts, rising linearly to 1
+                                // one post spacing inside (1 where the grid wraps or closes)
+};
+
+// The sample at a place (edge and weights 0 outside the grid or for a place
+// that is no place).
+PackSample sampleAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg,
+                    std::string* tileFault = nullptr);
 
 }  // namespace qxpack

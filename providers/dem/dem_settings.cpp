@@ -77,12 +77,21 @@ bool applyLine(const std::string& line, int lineNo, DemSettings* s, std::string*
             return false;
         }
         b.pack = restAfterWords(line, 3);
-        for (const DemBodySetting& o : s->bodies)
-            if (sameBodyName(o.name.c_str(), b.name)) {
-                *error = "the body " + quoted(b.name) + " is set twice (first on line " + std::to_string(o.line) + ")";
-                return false;
-            }
-        if (s->bodies.size() >= kDemMaxBodies) {
+        // A body's lines may repeat, one pack each, finest first.
+        size_t names = 0, packs = 0;
+        for (size_t i = 0; i < s->bodies.size(); ++i) {
+            const DemBodySetting& o = s->bodies[i];
+            if (sameBodyName(o.name.c_str(), b.name)) ++packs;
+            bool firstOfName = true;
+            for (size_t j = 0; j < i && firstOfName; ++j)
+                firstOfName = !sameBodyName(s->bodies[j].name.c_str(), o.name);
+            if (firstOfName) ++names;
+        }
+        if (packs >= kDemMaxPacksPerBody) {
+            *error = "more than " + std::to_string(kDemMaxPacksPerBody) + " packs for the body " + quoted(b.name);
+            return false;
+        }
+        if (packs == 0 && names >= kDemMaxBodies) {
             *error = "more than " + std::to_string(kDemMaxBodies) + " bodies";
             return false;
         }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+// One `body` line: a pack of a body. A body named on several lines has
+// several packs, in the order of the lines.
 struct DemBodySetting {
     std::string name;     // as the host names the body; matched ignoring ASCII case
     double radius = 0.0;  // metres; answers are radius + the pack's height
@@ -18,7 +20,7 @@ struct DemBodySetting {
 struct DemSettings {
     size_t cacheMiB = 32;       // tile cache budget shared by all packs
     double maxalt = 100000.0;   // terrain is offered below this altitude, metres
-    std::vector<DemBodySetting> bodies;
+    std::vector<DemBodySetting> bodies;   // one per `body` line
     std::string classicBody;    // "" when the classic calls answer for no body
     // The classic calls' body axes in the global frame, row by row (toward
     // latitude 0/longitude 0, longitude 90, the north pole), as for the
@@ -27,6 +29,7 @@ struct DemSettings {
 };
 
 constexpr size_t kDemMaxBodies = 64;
+constexpr size_t kDemMaxPacksPerBody = 16;
 constexpr size_t kDemMaxCacheMiB = 1024;
 
 // Reads the settings text; on the first error leaves *out as the defaults

@@ -2,8 +2,10 @@
 // collision module asks rlvbodymaxalt and rlvbodyalt, with the body's name
 // and a point in its own frame, whenever a library has both; the classic
 // rlvgetmaxalt and rlvgetaltbyvec answer for the one body relivex.cfg names
-// for them. The settings and packs are opened on the first call; nothing
-// here throws or logs, and a body without data answers NaN (no data).
+// for them. The settings and packs are opened when the library is loaded,
+// so that no simulation step waits for a pack's index; nothing here throws
+// or logs (the status record beside relivex.cfg is the provider's one
+// file), and a body without data answers NaN (no data).
 #include <limits>
 #include <memory>
 #include <new>
@@ -37,7 +39,8 @@ Loaded& loaded() {
             const SettingsFileRead read = readSettingsFile(folder + "relivex.cfg", kMaxProviderSettingsBytes, &text);
             l.failure = providerSettingsFault(read, "relivex.cfg");
             const bool found = read != SettingsFileRead::Missing;
-            if (l.failure.empty()) l.provider.reset(new DemProvider(found, text, "relivex.cfg", folder));
+            if (l.failure.empty())
+                l.provider.reset(new DemProvider(found, text, "relivex.cfg", folder, folder + kDemStatusRecord));
         } catch (const std::bad_alloc&) {
             l.provider.reset();
             l.failure = "no memory to read the settings and open the packs";
@@ -47,6 +50,9 @@ Loaded& loaded() {
 }
 
 DemProvider* provider() { return loaded().provider.get(); }
+
+// Opened as the library is loaded (the host loads it once, at its start).
+const bool kOpenedAtLoad = (loaded(), true);
 
 }  // namespace
 
@@ -85,8 +91,9 @@ QX_DEF_EXPORT double QX_CDECL rlvgetmaxalt() {
 // Present because hosts bind it; answers that the provider is ready.
 QX_DEF_EXPORT int QX_CDECL rlvchk() { return 1; }
 
-// Every reason the settings or a body's pack were set aside, one per line;
-// "" when every body is served. Valid until the next call of this export.
+// Every reason the settings or a body's pack were set aside, or a tile of a
+// pack could not be read, one per line; "" when every pack of every body is
+// served whole. Valid until the next call of this export.
 QX_DEF_EXPORT const char* QX_CDECL rlvdemstatus() {
     Loaded& l = loaded();
     try {
@@ -98,8 +105,8 @@ QX_DEF_EXPORT const char* QX_CDECL rlvdemstatus() {
     return l.status.c_str();
 }
 
-// Why the named body has no data (or the last tile of its pack that could
-// not be read); "" while it is served; "not in the settings" for a body
+// Why the named body's packs were set aside (or the last tile of each that
+// could not be read), one per line; "" while they are served whole; "not in the settings" for a body
 // relivex.cfg does not name. Valid until the next call of this export.
 QX_DEF_EXPORT const char* QX_CDECL rlvdembodystatus(const char* body) {
     Loaded& l = loaded();

@@ -59,6 +59,11 @@ struct Dem {
     }
 };
 
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The patch of tests/terrain-pack: posts at latitude 10 - 0.5 r, longitude
 // 20 + 0.25 c, heights 37.5 r - 3.1 c.
 double patchHeight(double latDeg, double lngDeg) { return 37.5 * (10.0 - latDeg) / 0.5 - 3.1 * (lngDeg - 20.0) / 0.25; }
@@ -145,6 +150,25 @@ TEST_F(DemTree, PacksSetAsideAreNamedInTheStatus) {
     }
     EXPECT_TRUE(std::isnan(d.maxalt()));
     EXPECT_TRUE(std::isnan(d.altbyvec(VECTOR3{kMoon, 0, 0})));
+}
+
+// The packs are opened as the library loads, not in the first height query
+// (which the host makes inside a simulation step): the status record is
+// there before any call, and settings changed after the load are not read.
+TEST_F(DemTree, PacksAreOpenedAtLoadAndTheStatusRecordLiesBesideTheSettings) {
+    settings("body Moon 1737400 moon.qxtp\nbody Moon 1737400 coarse.qxtp\n");
+    const fs::path record = tree_ / "modules" / "relivex-status.txt";
+    Dem d;
+    ASSERT_TRUE(d.load(library()));
+    ASSERT_TRUE(fs::exists(record)) << "written as the library loaded";
+    const std::string atLoad = readAll(record);
+    EXPECT_NE(atLoad.find("\nMoon: "), std::string::npos) << atLoad;
+    EXPECT_NE(atLoad.find("coarse.qxtp: no such file"), std::string::npos) << atLoad;
+    settings("body Moon 1737400 nothere.qxtp\n");
+    EXPECT_NE(std::string(d.status()).find("coarse.qxtp: no such file"), std::string::npos) << d.status();
+    const double lat = 9.3 * kDeg, lng = 20.6 * kDeg;
+    EXPECT_NEAR(d.bodyalt("Moon", std::cos(lat) * std::cos(lng), std::cos(lat) * std::sin(lng), std::sin(lat)),
+                kMoon + patchHeight(9.3, 20.6), 1e-6);
 }
 
 TEST_F(DemTree, WithoutSettingsTheLibraryServesNothingAndSaysSo) {

@@ -38,9 +38,10 @@ protected:
         writeGrid("moon.qxtp", "Moon");
         writeGrid("mars.qxtp", "Mars");
     }
-    void writeGrid(const std::string& file, const char* body) {
+    void writeGrid(const std::string& file, const char* body, uint32_t version = qxpack::kFormatVersion) {
         qxpack::PackGrid g = patchGrid(5, 5, 2, 2);
         g.body = body;
+        g.version = version;
         std::string error;
         ASSERT_TRUE(qxpack::writePack(path(file), g, postHeights(g), &error)) << error;
     }
@@ -129,7 +130,7 @@ const SetAside kSetAside[] = {
     {"missing", nullptr, true, "no such file"},
     {"truncated_header", [](Bytes& b, const Bytes&) { b.resize(90); }, false, "ends inside the pack header"},
     {"foreign", [](Bytes& b, const Bytes&) { b.assign(1000, 'x'); }, false, "not a terrain pack"},
-    {"future_version", [](Bytes& b, const Bytes&) { qxpack::putU32(&b[4], 2); }, false, "format version 2"},
+    {"future_version", [](Bytes& b, const Bytes&) { qxpack::putU32(&b[4], 3); }, false, "format version 3"},
     {"header_checksum", [](Bytes& b, const Bytes&) { b[100] ^= 1; }, false, "header's checksum"},
     {"index_past_the_end", [](Bytes& b, const Bytes&) { b.resize(b.size() - 1); }, false, "inside the tile index"},
     {"another_bodys_pack", [](Bytes& b, const Bytes& mars) { b = mars; }, false, "a pack for the body 'Mars', not 'Moon'"},
@@ -168,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Packs, DemSetAside, ::testing::ValuesIn(kSetAside),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Dem, ABadTileLosesOnlyItsOwnPlacesAndIsReported) {
-    // Tile 1 holds rows 0-1, columns 2-3: 256 + 16 bytes in, 16 bytes long.
+    // Tile 1 holds rows 0-1, columns 2-3: 256 + 16 bytes in, 16 bytes long
+    // in the plain form.
+    writeGrid("moon.qxtp", "Moon", qxpack::kFormatVersionPlain);
     Bytes b = bytesOf("moon.qxtp");
     b[256 + 16 + 3] ^= 0x10;
     writeBytes("moon.qxtp", b);
@@ -274,3 +277,192 @@ TEST_F(Dem, APackPast4GiBIsServed) {
 }
 
 }  // namespace
+
+// ---- several packs per body ------------------------------------------------------
+
+namespace {
+
+// A coarse pack of the Moon all round it (2 degrees a post, heights a gentle
+// wave) and a fine one over 8..10 N, 20..21 E (0.05 degrees a post, the
+// wave plus 40 m of its own relief), with a hole of no data in its middle.
+double coarseHeight(double latDeg, double lngDeg) {
+    return 200.0 + 150.0 * std::sin(latDeg * kPi / 90.0) * std::cos(lngDeg * kPi / 60.0);
+}
+double fineHeight(double latDeg, double lngDeg) {
+    return coarseHeight(latDeg, lngDeg) + 40.0 * std::sin(latDeg * 7.0) * std::cos(lngDeg * 5.0);
+}
+
+class Stacked : public Dem {
+protected:
+    void SetUp() override {
+        Dem::SetUp();
+        qxpack::PackGrid c;
+        c.body = "Moon";
+        c.firstLat = 89.0;
+        c.firstLng = -179.0;
+        c.latSpacing = c.lngSpacing = 2.0;
+        c.rows = 90;
+        c.cols = 180;
+        c.tileRows = c.tileCols = 64;
+        c.heightScale = 0.001;
+        write("coarse.qxtp", c, coarseHeight, false);
+        qxpack::PackGrid f = c;
+        f.firstLat = 10.0;
+        f.firstLng = 20.0;
+        f.latSpacing = f.lngSpacing = 0.05;
+        f.rows = 41;
+        f.cols = 21;
+        f.tileRows = f.tileCols = 16;
+        write("fine.qxtp", f, fineHeight, true);
+    }
+    void write(const std::string& file, const qxpack::PackGrid& g, double (*height)(double, double), bool hole) {
+        std::vector<double> h(size_t(g.rows) * g.cols);
+        for (uint32_t r = 0; r < g.rows; ++r)
+            for (uint32_t c = 0; c < g.cols; ++c) {
+                const double lat = g.firstLat - r * g.latSpacing, lng = g.firstLng + c * g.lngSpacing;
+                // The hole: 8.9..9.1 N, 20.45..20.55 E.
+                const bool gap = hole && r >= 18 && r <= 22 && c >= 9 && c <= 11;
+                h[size_t(r) * g.cols + c] = gap ? std::nan("") : height(lat, lng);
+            }
+        std::string error;
+        ASSERT_TRUE(qxpack::writePack(path(file), g, h, &error)) << error;
+    }
+    double alt(DemProvider& dem, double latDeg, double lngDeg) {
+        const Point p = at(latDeg, lngDeg, kMoon + 1000.0);
+        return dem.bodyAlt("Moon", p.x, p.y, p.z) - kMoon;
+    }
+    const std::string kStack = "body Moon 1737400 fine.qxtp\nbody Moon 1737400 coarse.qxtp\n";
+};
+
+// The coarse pack's own answer there.
+double coarseAt(DemProvider& coarse, double latDeg, double lngDeg) {
+    const Point p = at(latDeg, lngDeg, kMoon + 1000.0);
+    return coarse.bodyAlt("Moon", p.x, p.y, p.z) - kMoon;
+}
+
+}  // namespace
+
+TEST_F(Stacked, TheFirstPackWithDataAnswersInTheSettingsOrder) {
+    auto dem = provide(kStack);
+    auto coarse = provide("body Moon 1737400 coarse.qxtp\n");
+    ASSERT_EQ(dem->status(), "");
+    // Well inside the fine pack: its heights, to its millimetre.
+    EXPECT_NEAR(alt(*dem, 9.5, 20.3), fineHeight(9.5, 20.3), 0.01);
+    EXPECT_NEAR(alt(*dem, 8.6, 20.8), fineHeight(8.6, 20.8), 0.01);
+    // Beyond it: the coarse pack's, not the sphere.
+    EXPECT_EQ(alt(*dem, 30.0, -40.0), coarseAt(*coarse, 30.0, -40.0));
+    EXPECT_EQ(alt(*dem, 9.5, 21.5), coarseAt(*coarse, 9.5, 21.5));
+    // In the fine pack's hole: the coarse pack's.
+    EXPECT_EQ(alt(*dem, 9.0, 20.5), coarseAt(*coarse, 9.0, 20.5));
+    // The other order: the coarse pack covers everything, the fine one never answers.
+    auto reversed = provide("body Moon 1737400 coarse.qxtp\nbody Moon 1737400 fine.qxtp\n");
+    EXPECT_EQ(alt(*reversed, 9.5, 20.3), coarseAt(*coarse, 9.5, 20.3));
+}
+
+// Where the fine pack ends (at its grid's edge and around its hole) the
+// ground runs on without a step: sampled every 5 m across, no two neighbours
+// differ by more than the terrain's own slope allows (here at most 0.25 m
+// over 5 m), while a plain switch from one pack to the other would jump by
+// their difference, tens of metres.
+struct Crossing {
+    const char* why;
+    double lat0, lng0, lat1, lng1;   // degrees, from one pack into the other
+};
+
+void PrintTo(const Crossing& c, std::ostream* os) { *os << c.why; }
+
+const Crossing kCrossings[] = {
+    {"out over the eastern edge", 9.53, 20.9, 9.53, 21.1},
+    {"out over the northern edge", 9.9, 20.37, 10.1, 20.37},
+    {"out over the south-western corner", 8.1, 20.1, 7.9, 19.9},
+    {"into the hole", 9.27, 20.5, 8.93, 20.5},
+};
+
+class StackedEdge : public Stacked, public ::testing::WithParamInterface<Crossing> {};
+
+TEST_P(StackedEdge, LeavesNoStep) {
+    const Crossing& c = GetParam();
+    auto dem = provide(kStack);
+    auto coarse = provide("body Moon 1737400 coarse.qxtp\n");
+    const double metresPerDegree = kMoon * kPi / 180.0;
+    const double span = std::hypot(c.lat1 - c.lat0, c.lng1 - c.lng0) * metresPerDegree;
+    const int n = int(span / 5.0);
+    double last = alt(*dem, c.lat0, c.lng0), biggest = 0.0, apart = 0.0;
+    ASSERT_FALSE(std::isnan(last));
+    for (int i = 1; i <= n; ++i) {
+        const double t = double(i) / n;
+        const double lat = c.lat0 + t * (c.lat1 - c.lat0), lng = c.lng0 + t * (c.lng1 - c.lng0);
+        const double h = alt(*dem, lat, lng);
+        ASSERT_FALSE(std::isnan(h)) << t;
+        biggest = std::max(biggest, std::fabs(h - last));
+        apart = std::max(apart, std::fabs(fineHeight(lat, lng) - coarseAt(*coarse, lat, lng)));
+        last = h;
+    }
+    EXPECT_LT(biggest, 0.25) << c.why << ": the largest step between samples 5 m apart";
+    EXPECT_GT(apart, 5.0) << "the packs differ there by more than a step could hide";
+    // Each end is the pack it lies in.
+    EXPECT_EQ(alt(*dem, c.lat1, c.lng1), coarseAt(*coarse, c.lat1, c.lng1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Crossings, StackedEdge, ::testing::ValuesIn(kCrossings), [](const auto& info) {
+    std::string name = info.param.why;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST_F(Stacked, APackSetAsideOrABadTileLeavesTheOthersServingAndIsReported) {
+    auto dem = provide("body Moon 1737400 nothere.qxtp\n" + kStack);
+    auto coarse = provide("body Moon 1737400 coarse.qxtp\n");
+    EXPECT_NE(dem->status().find("Moon: "), std::string::npos) << dem->status();
+    EXPECT_NE(dem->status().find("nothere.qxtp: no such file"), std::string::npos) << dem->status();
+    EXPECT_EQ(dem->bodyMaxAlt("Moon"), 100000.0);
+    EXPECT_NEAR(alt(*dem, 9.5, 20.3), fineHeight(9.5, 20.3), 0.01);
+
+    // A fine tile whose heights the header does not allow: the coarse pack
+    // answers there, and the status says which tile.
+    Bytes b = bytesOf("fine.qxtp");
+    qxpack::putF64(&b[qxpack::at::maxHeight], qxpack::getF64(&b[qxpack::at::minHeight]) + 1.0);
+    resealHeader(b);
+    writeBytes("fine.qxtp", b);
+    auto damaged = provide(kStack);
+    EXPECT_EQ(damaged->status(), "");
+    EXPECT_EQ(alt(*damaged, 9.5, 20.3), coarseAt(*coarse, 9.5, 20.3));
+    EXPECT_NE(damaged->status().find("fine.qxtp: tile "), std::string::npos) << damaged->status();
+    EXPECT_NE(damaged->status().find("outside the pack's range"), std::string::npos) << damaged->status();
+    EXPECT_EQ(*damaged->bodyStatus("moon"), damaged->status().substr(6));
+}
+
+// ---- the status record -----------------------------------------------------------
+
+namespace {
+std::string readFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST_F(Dem, TheStatusRecordSaysWhatIsServedAndLaterWhatWasFoundDamaged) {
+    const std::string record = path("relivex-status.txt");
+    {
+        DemProvider dem(true, kBoth, "relivex.cfg", folder(), record);
+        std::string text = readFile(record);
+        EXPECT_NE(text.find("\nserved: 2 packs of 2 bodies\n"), std::string::npos) << text;
+    }
+    writeGrid("moon.qxtp", "Moon", qxpack::kFormatVersionPlain);
+    Bytes b = bytesOf("moon.qxtp");
+    b[256 + 16 + 3] ^= 0x10;   // tile 1 (rows 0-1, columns 2-3)
+    writeBytes("moon.qxtp", b);
+    DemProvider dem(true, kBoth + "body Ceres 469730 nothere.qxtp\n", "relivex.cfg", folder(), record);
+    std::string text = readFile(record);
+    EXPECT_NE(text.find("\nCeres: "), std::string::npos) << text;
+    EXPECT_NE(text.find("nothere.qxtp: no such file"), std::string::npos) << text;
+    EXPECT_EQ(text.find("checksum"), std::string::npos) << "the tile is not read yet: " << text;
+    const Point bad = at(9.75, 20.6, kMoon);
+    EXPECT_TRUE(std::isnan(dem.bodyAlt("Moon", bad.x, bad.y, bad.z)));
+    text = readFile(record);
+    EXPECT_NE(text.find("\nMoon: "), std::string::npos) << text;
+    EXPECT_NE(text.find("tile 1's checksum does not match"), std::string::npos) << text;
+    EXPECT_NE(text.find("nothere.qxtp"), std::string::npos) << "the whole status: " << text;
+    EXPECT_FALSE(fs::exists(record + ".part"));
+}

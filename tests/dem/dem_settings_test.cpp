@@ -58,7 +58,7 @@ const BadSettings kBad[] = {
     {"radius_not_a_number", "body Moon 17x m.qxtp\n", ":2: '17x' is not a radius"},
     {"radius_zero", "body Moon 0 m.qxtp\n", "is not a radius in metres above 0"},
     {"radius_negative", "body Moon -5 m.qxtp\n", "is not a radius in metres above 0"},
-    {"body_twice", "body Moon 1 a.qxtp\n\nbody MOON 2 b.qxtp\n", ":4: the body 'MOON' is set twice (first on line 2)"},
+    {"too_many_packs_for_a_body", "body Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody Moon 1 a.qxtp\nbody MOON 2 b.qxtp\n", ":18: more than 16 packs for the body 'MOON'"},
     {"long_name", "body xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 1 a.qxtp\n", "longer than 63 bytes"},
     {"cache_zero", "cache 0\n", "the cache must be a whole number of MiB from 1 to 1024"},
     {"cache_huge", "cache 4096\n", "from 1 to 1024"},

@@ -313,6 +313,7 @@ TEST_P(DemPack, ADamagedPackLeavesTheBodyWithoutDataAndTheHostRunning) {
     g.cols = 360;
     g.tileRows = 180;
     g.tileCols = 360;
+    g.version = qxpack::kFormatVersionPlain;   // "a bad tile" flips a byte of the plain tile
     const std::string pack = (work_ / "modules" / "moon.qxtp").string();
     std::string error;
     ASSERT_TRUE(qxpack::writePack(pack, g, std::vector<double>(180 * 360, 12.3), &error)) << error;

@@ -21,8 +21,10 @@ const double kRadius = 200000.0;
 
 // A pack of `body` over 8..12 N, 18..22 E: `height` everywhere but the
 // posts east of 21 E, which have no data.
-bool writeFlatPack(const fs::path& path, const std::string& body, double height) {
+bool writeFlatPack(const fs::path& path, const std::string& body, double height,
+                   uint32_t version = qxpack::kFormatVersion) {
     qxpack::PackGrid g;
+    g.version = version;
     g.body = body;
     g.firstLat = 12.0;
     g.firstLng = 18.0;
@@ -130,5 +132,66 @@ TEST_P(DemRunFault, StopsTheRunWithTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DemRunFault, ::testing::ValuesIn(kDemFaults), casenames::ByWhy());
+
+// A pack that opens well but whose tile under the vessel is damaged: met
+// only in flight, it stops the run with the provider's reason instead of
+// leaving the vessel on the plain sphere and the run looking well.
+TEST(DemRunFault, ADamagedTileMetDuringTheRunStopsItWithTheReason) {
+    const fs::path dir = testFolder("dem-fault-tile");
+    ASSERT_TRUE(writeFlatPack(dir / "pack.qxtp", "Flat", 5.0, qxpack::kFormatVersionPlain));
+    {
+        std::fstream f(dir / "pack.qxtp", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(256 + 4 * (17 * 256 / 2));   // a post of the one tile, as the plain form stores it
+        f.put('\x55');
+    }
+    const std::string text = demWorld("dem Flat pack.qxtp\n") + "vessel V\n  position 10 20\n";
+    const Outcome o = runRunner(dir, writeScenario(dir, "tile", text).string() + " --quiet --out " + (dir / "out").string());
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("the DEM provider could not read its terrain at step 1"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("pack.qxtp: tile 0's checksum does not match"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir / "out" / "tile.csv"));
+    const std::string record = readText(dir / "out" / "tile-host" / "modules" / "relivex-status.txt");
+    EXPECT_NE(record.find("tile 0's checksum does not match"), std::string::npos) << record;
+}
+
+// Two packs for one body, finest first: the fine one answers where it has
+// data, the coarse one everywhere else, instead of the plain sphere.
+TEST(DemTwoPacks, VesselsRestOnTheFinePackAndBesideItOnTheCoarseOne) {
+    const fs::path dir = testFolder("dem-two-packs");
+    ASSERT_TRUE(writeFlatPack(dir / "fine.qxtp", "Flat", 25.0));
+    qxpack::PackGrid g;   // all round the body, 4 degrees a post, 10 m
+    g.body = "Flat";
+    g.firstLat = 88.0;
+    g.firstLng = -178.0;
+    g.latSpacing = g.lngSpacing = 4.0;
+    g.rows = 45;
+    g.cols = 90;
+    g.tileRows = g.tileCols = 64;
+    g.heightScale = 0.001;
+    std::string error;
+    ASSERT_TRUE(qxpack::writePack((dir / "coarse.qxtp").string(), g, std::vector<double>(45 * 90, 10.0), &error)) << error;
+    const std::string text = demWorld("dem Flat fine.qxtp\ndem Flat coarse.qxtp\n") +
+                             "vessel OnFine\n  position 10 20\n"
+                             "vessel FineHasNoData\n  position 10 21.6\n"
+                             "vessel FarAway\n  position -40 130\n  altitude 50\n";
+    const Outcome o = runRunner(dir, writeScenario(dir, "two", text).string() + " --quiet --out " + dir.string());
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("DEM terrain (fine.qxtp, coarse.qxtp)"), std::string::npos) << o.out;
+    const std::string cfg = readText(dir / "two-host" / "modules" / "relivex.cfg");
+    const size_t fine = cfg.find("\nbody Flat 200000 " + fs::absolute(dir / "fine.qxtp").lexically_normal().string());
+    const size_t coarse = cfg.find("\nbody Flat 200000 " + fs::absolute(dir / "coarse.qxtp").lexically_normal().string());
+    ASSERT_NE(fine, std::string::npos) << cfg;
+    ASSERT_NE(coarse, std::string::npos) << cfg;
+    EXPECT_LT(fine, coarse) << "in the scenario's order: " << cfg;
+    const auto rows = readCsv(dir / "two.csv");
+    const std::pair<const char*, double> rests[] = {{"OnFine", 25.0}, {"FineHasNoData", 10.0}, {"FarAway", 10.0}};
+    for (const auto& r : rests) {
+        const CsvRow* v = vesselRow(rows, r.first);
+        ASSERT_NE(v, nullptr) << r.first;
+        EXPECT_EQ(v->at("landed"), "yes") << r.first;
+        EXPECT_NEAR(num(*v, "host_alt_m"), 2.0 + r.second, 0.0015) << r.first;
+        for (const char* col : {"terrain1_m", "terrain2_m", "terrain3_m"}) EXPECT_NEAR(num(*v, col), r.second, 1e-9) << r.first;
+    }
+}
 
 }  // namespace

@@ -73,12 +73,16 @@ const BadLines kBad[] = {
     {"terrain dem\ndem Mars mars.qxtp", "bad.qxs:8: no body named 'Mars'"},
     {"terrain dem\ndem Moon moon.qxtp 0", "bad.qxs:8: the pack's radius must be a number in [1, 1000000000] metres"},
     {"terrain dem\ndem Moon moon.qxtp nan", "bad.qxs:8: the pack's radius must be a number in [1, 1000000000] metres"},
-    {"terrain dem\ndem Moon a.qxtp\ndem Moon b.qxtp", "bad.qxs:9: the body 'Moon' has a pack already (line 8)"},
+    {"terrain dem"
+     "\ndem Moon m.qxtp\ndem Moon m.qxtp\ndem Moon m.qxtp\ndem Moon m.qxtp\ndem Moon m.qxtp\ndem Moon m.qxtp"
+     "\ndem Moon m.qxtp\ndem Moon m.qxtp\ndem Moon m.qxtp\ndem Moon m.qxtp\ndem Moon m.qxtp\ndem Moon m.qxtp"
+     "\ndem Moon m.qxtp\ndem Moon m.qxtp\ndem Moon m.qxtp\ndem Moon m.qxtp\ndem Moon m.qxtp",
+     "bad.qxs:24: provider: more than 16 packs for the body 'Moon'"},
     {"terrain dem\ndem Moon moon.qxtp\nprovider cache 0",
      "bad.qxs:9: provider: the cache must be a whole number of MiB from 1 to 1024"},
     {"provider waves 3\nterrain dem\ndem Moon moon.qxtp", "bad.qxs:7: provider: unknown setting 'waves'"},
-    {"terrain dem\ndem Moon moon.qxtp\nprovider body Moon 1000 other.qxtp",
-     "bad.qxs:9: provider: the body 'Moon' is set twice (first on line 8)"},
+    {"terrain dem\ndem Moon moon.qxtp\nprovider body Moon 0 other.qxtp",
+     "bad.qxs:9: provider: '0' is not a radius in metres above 0 (after 'body Moon')"},
     {"body Moon\n radius 1000\n gravity 1\n", "bad.qxs:3: the scenario has no vessel", true},
     {"vessel A\n", "bad.qxs:1: vessel 'A' comes before any 'body' line", true},
     {"body Moon\n  radius 10\nvessel A\n", "bad.qxs:1: body 'Moon' needs one of 'gravity', 'mass' or 'gm'", true},

@@ -70,7 +70,7 @@ const Damage kDamages[] = {
     {"header_cut_short", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b.resize(100); }, PackFault::Truncated, "100 of 256 bytes"},
     {"wrong_magic", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b[0] = 'G'; }, PackFault::Foreign, "not a terrain pack"},
     {"a_png", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b = {0x89, 'P', 'N', 'G', 13, 10, 26, 10}; }, PackFault::Foreign, "QXTP"},
-    {"future_version", at::version, k32, 2, 0, kRaw, nullptr, PackFault::BadVersion, "format version 2"},
+    {"future_version", at::version, k32, 3, 0, kRaw, nullptr, PackFault::BadVersion, "format version 3"},
     {"future_version_cut_short", at::version, k32, 7, 0, kRaw, [](Bytes& b) { b.resize(40); }, PackFault::BadVersion,
      "format version 7"},
     {"header_checksum", 0, kNo, 0, 0, kRaw, [](Bytes& b) { b[at::body] = 'N'; }, PackFault::BadHeader, "checksum"},
@@ -106,6 +106,29 @@ const Damage kDamages[] = {
     {"tile_length", entry(1) + 8, k32, 32, 0, kIndex, nullptr, PackFault::BadIndex, "tile 1 is 32 bytes long, not 16"},
     {"tile_in_the_header", entry(3), k64, 200, 0, kIndex, nullptr, PackFault::BadIndex, "tile 3 overlaps"},
     {"tile_on_the_index", entry(3), k64, kIndexAt + 8, 0, kIndex, nullptr, PackFault::BadIndex, "tile 3 overlaps"},
+    // Heights no terrain has, which would come out as inf or as a vessel
+    // resting thousands of kilometres up.
+    {"huge_height_scale", at::heightScale, kF, 9e307, 0, kHeader, nullptr, PackFault::BadHeader, "height scale"},
+    {"huge_height_offset", at::heightOffset, kF, -4e12, 0, kHeader, nullptr, PackFault::BadHeader, "offset"},
+    {"height_range_beyond_any_terrain", at::maxHeight, kF, 2e300, 0, kHeader, nullptr, PackFault::BadHeader,
+     "beyond any terrain"},
+    // Layouts whose index would dwarf the heights, read whole on opening.
+    {"one_post_tiles", 0, kNo, 0, 0, kHeader,
+     [](Bytes& b) {
+         qxpack::putU32(&b[at::tileRows], 1);
+         qxpack::putU32(&b[at::tileCols], 1);
+         qxpack::putU64(&b[at::tileCount], 16);
+     },
+     PackFault::BadHeader, "a tile of 1 posts is too small"},
+    {"index_beyond_any_sane_size", 0, kNo, 0, 0, kHeader,
+     [](Bytes& b) {
+         qxpack::putU32(&b[at::rows], 1u << 16);
+         qxpack::putU32(&b[at::cols], 1u << 16);
+         qxpack::putF64(&b[at::latSpacing], 1e-4);
+         qxpack::putF64(&b[at::lngSpacing], 1e-4);
+         qxpack::putU64(&b[at::tileCount], uint64_t(1) << 30);
+     },
+     PackFault::BadHeader, "more than 4194304 tiles"},
 };
 
 class Refused : public PackFiles, public ::testing::WithParamInterface<Damage> {};
@@ -114,6 +137,7 @@ TEST_P(Refused, WithItsFaultAndAReasonNamingTheFile) {
     const Damage& d = GetParam();
     std::string error;
     qxpack::PackGrid g = patchGrid(4, 4, 2, 2);
+    g.version = qxpack::kFormatVersionPlain;   // the layout above
     ASSERT_TRUE(qxpack::writePack(path("good.qxtp"), g, postHeights(g), &error)) << error;
     std::vector<uint8_t> bytes = bytesOf("good.qxtp");
     ASSERT_EQ(bytes.size(), kFileSize);
@@ -146,6 +170,7 @@ TEST_F(PackFiles, AMissingPackIsMissing) {
 TEST_F(PackFiles, ABadTileIsFoundWhenReadAndOnlyItsPlacesLoseTheirData) {
     std::string error;
     qxpack::PackGrid g = patchGrid(4, 4, 2, 2);
+    g.version = qxpack::kFormatVersionPlain;   // tiles of 16 bytes from 256 on
     ASSERT_TRUE(qxpack::writePack(path("p.qxtp"), g, postHeights(g), &error)) << error;
     std::vector<uint8_t> bytes = bytesOf("p.qxtp");
     bytes[272 + 5] ^= 0x40;  // a post of tile 1 (rows 0-1, columns 2-3)

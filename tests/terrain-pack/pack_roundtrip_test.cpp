@@ -50,12 +50,13 @@ INSTANTIATE_TEST_SUITE_P(TileShapes, RoundTrip,
                          ::testing::Values(Shape{"one_tile", 5, 7, 16, 16},
                                            Shape{"tiles_divide_grid", 6, 8, 3, 4},
                                            Shape{"edge_tiles_padded", 7, 9, 3, 4},
-                                           Shape{"single_post_tiles", 3, 4, 1, 1},
+                                           Shape{"smallest_tiles", 3, 4, 2, 2},
                                            Shape{"tall_thin_tiles", 9, 5, 9, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PackFiles, TilesWithoutDataAreLeftOutAndReadAsNoData) {
     qxpack::PackGrid g = patchGrid(4, 8, 4, 4);
+    g.version = qxpack::kFormatVersionPlain;   // tiles of a known size
     std::vector<double> h = postHeights(g);
     for (uint32_t r = 0; r < 4; ++r)
         for (uint32_t c = 4; c < 8; ++c) h[r * 8 + c] = std::nan("");
@@ -137,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadWrite{"past_the_pole", [](qxpack::PackGrid& g, std::vector<double>&) { g.firstLat = 89.0; g.latSpacing = 60; }, "poles"},
         BadWrite{"over_360", [](qxpack::PackGrid& g, std::vector<double>&) { g.lngSpacing = 100; }, "360"},
         BadWrite{"huge_tile", [](qxpack::PackGrid& g, std::vector<double>&) { g.tileCols = 1025; }, "tile size"},
+        BadWrite{"one_post_tiles", [](qxpack::PackGrid& g, std::vector<double>&) { g.tileRows = g.tileCols = 1; },
+                 "a tile of 1 posts is too small"},
+        BadWrite{"tiles_of_three_posts", [](qxpack::PackGrid& g, std::vector<double>&) { g.tileRows = 1, g.tileCols = 3; },
+                 "a tile of 3 posts is too small"},
         BadWrite{"zero_scale", [](qxpack::PackGrid& g, std::vector<double>&) { g.heightScale = 0; }, "scale"},
         BadWrite{"height_beyond_scale", [](qxpack::PackGrid&, std::vector<double>& h) { h[5] = 3e8; }, "row 1, column 1"},
         BadWrite{"too_few_heights", [](qxpack::PackGrid&, std::vector<double>& h) { h.pop_back(); }, "15 heights"}),

@@ -139,6 +139,7 @@ TEST_F(ToolCommands, InfoTellsTheGridAndChecksTheTiles) {
     const std::string pack = buildKnown();
     const Outcome o = runTool(dir_, "info " + pack);
     EXPECT_EQ(0, o.exitCode) << o.err;
+    EXPECT_TRUE(contains(o.out, "(format version 2: compact tiles")) << o.out;
     EXPECT_TRUE(contains(o.out, "body      Moon")) << o.out;
     EXPECT_TRUE(contains(o.out, "4 rows x 6 columns, every 0.5 degrees")) << o.out;
     EXPECT_TRUE(contains(o.out, "latitude  49.75 to 48.25")) << o.out;

@@ -149,14 +149,11 @@ bool readDem(Reader& r, const Words& w) {
     Scenario& sc = r.sc;
     if (w.size() != 3 && w.size() != 4) return r.fail("expected 'dem BODY PACK [RADIUS]'");
     if (sc.demPacks.size() >= kDemMaxBodies) return r.fail("more than " + std::to_string(kDemMaxBodies) + " packs");
+    // A body's lines may repeat: its packs, finest first, as the provider's
+    // 'body' lines take them.
     DemPackEntry d;
     d.body = w[1];
     d.line = r.line;
-    for (const DemPackEntry& o : sc.demPacks) {
-        if (o.body == d.body) {
-            return r.fail("the body " + ::quoted(d.body) + " has a pack already (line " + std::to_string(o.line) + ")");
-        }
-    }
     // Relative to the scenario file's folder, so a scenario runs from anywhere.
     std::error_code ec;
     fs::path pack(w[2]);

@@ -136,16 +136,27 @@ void readRecord(std::vector<VesselRun>* runs) {
     qxhost::clearRecordedCalls();
 }
 
+typedef const char*(QX_CDECL* DemStatusFn)();
+
+// The DEM provider's status, "" while it serves every pack whole.
+std::string demStatusText(DemStatusFn status) {
+    std::string text = status();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
 // The DEM provider the collision module loaded from the run folder serves
 // every pack the scenario named; else its own reason, and no run: vessels on
 // a body whose pack was set aside would rest on the plain sphere unnoticed.
-bool demProviderServes(std::string* error) {
-    typedef const char*(QX_CDECL * StatusFn)();
+// The provider stays bound (*module, *status) so that the run can ask it
+// again after every step.
+bool demProviderServes(HMODULE* module, DemStatusFn* status, std::string* error) {
     HMODULE provider = LoadLibraryA("modules\\relivex.dll");
-    StatusFn status = provider ? qxGetProc<StatusFn>(provider, "rlvdemstatus") : nullptr;
-    std::string text = status ? status() : "modules\\relivex.dll is not the DEM provider";
-    if (provider) FreeLibrary(provider);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    DemStatusFn fn = provider ? qxGetProc<DemStatusFn>(provider, "rlvdemstatus") : nullptr;
+    std::string text = fn ? demStatusText(fn) : "modules\\relivex.dll is not the DEM provider";
+    if (!fn && provider) FreeLibrary(provider);
+    *module = fn ? provider : nullptr;
+    *status = fn;
     if (text.empty()) return true;
     *error = "the DEM provider serves no terrain: " + text;
     return false;
@@ -337,7 +348,12 @@ struct Run {
     qxtTerrainApi api{};
     qxtTerrainApi2 second{};
     const qxtTerrainApi2* api2 = nullptr;  // null where the module lacks the second set
+    HMODULE demModule = nullptr;            // the DEM provider, bound for its status
+    DemStatusFn demStatus = nullptr;
     RunResult result;
+    ~Run() {
+        if (demModule) FreeLibrary(demModule);
+    }
 };
 
 // The figures of the run that the scenario and the world give before it.
@@ -451,7 +467,9 @@ bool bindTerrainApi(Run& run, std::string* error) {
         *error = "the terrain API is not there: modules\\collision.dll is not loaded or lacks one of its exports";
         return false;
     }
-    if (run.opt.terrain && sc.terrainKind == TerrainKind::Dem && !demProviderServes(error)) return false;
+    if (run.opt.terrain && sc.terrainKind == TerrainKind::Dem &&
+        !demProviderServes(&run.demModule, &run.demStatus, error))
+        return false;
     // The second set where the module has it; the figures it gives are left
     // blank otherwise.
     run.api2 = qxtBindTerrainApi2(&run.second) ? &run.second : nullptr;
@@ -463,8 +481,10 @@ bool bindTerrainApi(Run& run, std::string* error) {
 }
 
 // Step: every step of the scenario, its lifts first, a track sample every
-// few steps and at the first and last, and the progress line.
-void stepWorld(Run& run) {
+// few steps and at the first and last, and the progress line. A pack whose
+// tile the DEM provider could not read stops the run with its reason: the
+// vessels over it would rest on the plain sphere.
+bool stepWorld(Run& run, std::string* error) {
     const Scenario& sc = run.sc;
     std::vector<VesselRun>& runs = run.runs;
     // Long runs keep at most kMaxSamples samples per vessel.
@@ -484,6 +504,13 @@ void stepWorld(Run& run) {
             }
         }
         qxhost::runStep(sc.dt);
+        if (run.demStatus) {
+            const std::string text = demStatusText(run.demStatus);
+            if (!text.empty()) {
+                *error = "the DEM provider could not read its terrain at step " + std::to_string(step + 1) + ": " + text;
+                return false;
+            }
+        }
         readRecord(&runs);
         if ((step + 1) % every == 0 || step == 0 || step + 1 == sc.steps) {
             for (size_t i = 0; i < runs.size(); ++i) {
@@ -494,6 +521,7 @@ void stepWorld(Run& run) {
             showProgress(progress, step + 1, sc.steps, focusName, focus);
         }
     }
+    return true;
 }
 
 // Sample: each vessel's figures at the end of the run, and the camera's.
@@ -516,7 +544,10 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
         qxhost::unloadAllPlugins();
         return false;
     }
-    stepWorld(run);
+    if (!stepWorld(run, error)) {
+        qxhost::unloadAllPlugins();
+        return false;
+    }
     sampleEnd(run);
     qxhost::unloadAllPlugins();
     *out = run.result;

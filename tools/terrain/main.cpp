@@ -101,7 +101,9 @@ int runInfo(const ToolOptions& o) {
     const qxpack::PackGrid& g = h.grid;
     const double lastLat = g.firstLat - (g.rows - 1.0) * g.latSpacing;
     const double lastLng = g.firstLng + (g.cols - 1.0) * g.lngSpacing;
-    std::printf("pack      %s (format version %u)\n", o.pack.c_str(), qxpack::kFormatVersion);
+    std::printf("pack      %s (format version %u: %s)\n", o.pack.c_str(), g.version,
+                g.version == qxpack::kFormatVersionPlain ? "tiles of 32-bit posts as they are"
+                                                         : "compact tiles, 16-bit posts where a tile allows, deflated");
     std::printf("body      %s\n", g.body.c_str());
     std::printf("posts     %u rows x %u columns, every %.9g degrees of latitude and %.9g of longitude\n", g.rows,
                 g.cols, g.latSpacing, g.lngSpacing);
