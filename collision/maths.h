@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "quarrix/host_types.h"
+#include "quarrix/vec3.h"
 
 // The single comparison tolerance: vecnorm's length threshold, vecequal's
 // tolerance, the solver's push-out margin.
@@ -27,10 +28,8 @@ VECTOR3 vecscale(const VECTOR3& v, double s);
 VECTOR3 vecadd(const VECTOR3& a, const VECTOR3& b);
 VECTOR3 vecsub(const VECTOR3& a, const VECTOR3& b);
 // In double, as the slope of the ground and the probe's normal are formed.
-inline double vecdot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline VECTOR3 veccross(const VECTOR3& a, const VECTOR3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+inline double vecdot(const VECTOR3& a, const VECTOR3& b) { return vec3::dot(a, b); }
+inline VECTOR3 veccross(const VECTOR3& a, const VECTOR3& b) { return vec3::cross(a, b); }
 // v becomes (latitude, longitude, |v| - r0), body-fixed frame.
 void cart2sph(VECTOR3& v, double r0);
 VECTOR3 sph2cart(double lat, double lng, double r);

@@ -9,6 +9,8 @@
 #include <new>
 
 #include "quarrix/math_constants.h"
+#include "quarrix/metres_text.h"
+#include "quarrix/vec3.h"
 #include "surface_terrain.h"
 #include "vessel_out_params.h"
 #include "vessel_status.h"
@@ -45,18 +47,8 @@ constexpr double kDeg = kPi / 180.0;
 // Metres to 0.1 m; what rounds to zero shows without a sign. A doubtful
 // value carries a "?" and one that is not a number is only "?".
 void metres(char (&out)[24], double v, bool doubtful = false) {
-    if (!std::isfinite(v)) {
-        std::snprintf(out, sizeof out, doubtful ? "?" : "n/a");
-        return;
-    }
     const char* const mark = doubtful ? "?" : "";
-    if (std::fabs(v) < 0.05) {
-        std::snprintf(out, sizeof out, "0.0%s", mark);
-    } else if (std::fabs(v) < 1e9) {
-        std::snprintf(out, sizeof out, "%.1f%s", v, mark);
-    } else {
-        std::snprintf(out, sizeof out, "%.2e%s", v, mark);
-    }
+    formatMetresText(out, sizeof out, v, MetresText{1e9, 2, mark, doubtful ? "?" : "n/a"});
 }
 
 #if defined(__GNUC__)
@@ -72,10 +64,7 @@ void addline(SurfaceLines& l, const char* format, ...) {
     ++l.count;
 }
 
-double distance(const VECTOR3& a, const VECTOR3& b) {
-    const double x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return std::sqrt(x * x + y * y + z * z);
-}
+double distance(const VECTOR3& a, const VECTOR3& b) { return vec3::length(vec3::sub(a, b)); }
 
 // The vessel's footprint on the level plane beneath it: the longest side
 // and the smallest width (twice the area over the longest side) of its

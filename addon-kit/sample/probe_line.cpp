@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "quarrix/metres_text.h"
+
 const char* const kProbeNotInstalledText = "Quarrix terrain add-on not installed";
 const char* const kProbeNoFocusText = "Quarrix: no focus vessel";
 
@@ -14,16 +16,7 @@ namespace {
 constexpr double kFixedPointLimit = 1e12;
 
 void formatMetres(char (&out)[32], double value) {
-    if (!std::isfinite(value)) {
-        std::snprintf(out, sizeof out, "n/a");
-    } else if (std::fabs(value) < 0.05) {
-        // What rounds to zero shows as zero, never as "-0.0".
-        std::snprintf(out, sizeof out, "0.0 m");
-    } else if (std::fabs(value) < kFixedPointLimit) {
-        std::snprintf(out, sizeof out, "%.1f m", value);
-    } else {
-        std::snprintf(out, sizeof out, "%.3e m", value);
-    }
+    formatMetresText(out, sizeof out, value, MetresText{kFixedPointLimit, 3, " m", "n/a"});
 }
 
 void formatSlope(char (&out)[32], double slope) {

@@ -1,26 +1,24 @@
-// Small vector and matrix helpers of the stand-in, all in double.
+// Small vector and matrix helpers of the stand-in, all in double: the
+// vector operations are the shared ones (quarrix/vec3.h).
 #pragma once
 
 #include <cmath>
 
 #include "quarrix/host_types.h"
+#include "quarrix/vec3.h"
 
 namespace qxhost {
 namespace detail {
 
 inline VECTOR3 vec(double x, double y, double z) { return VECTOR3{x, y, z}; }
-inline VECTOR3 operator+(const VECTOR3& a, const VECTOR3& b) { return vec(a.x + b.x, a.y + b.y, a.z + b.z); }
-inline VECTOR3 operator-(const VECTOR3& a, const VECTOR3& b) { return vec(a.x - b.x, a.y - b.y, a.z - b.z); }
-inline VECTOR3 operator*(const VECTOR3& a, double s) { return vec(a.x * s, a.y * s, a.z * s); }
-inline double dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline VECTOR3 cross(const VECTOR3& a, const VECTOR3& b) {
-    return vec(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-inline double length(const VECTOR3& a) { return std::sqrt(dot(a, a)); }
-inline VECTOR3 unit(const VECTOR3& a) {
-    const double l = length(a);
-    return l > 0 ? a * (1.0 / l) : a;
-}
+inline VECTOR3 operator+(const VECTOR3& a, const VECTOR3& b) { return vec3::add(a, b); }
+inline VECTOR3 operator-(const VECTOR3& a, const VECTOR3& b) { return vec3::sub(a, b); }
+inline VECTOR3 operator*(const VECTOR3& a, double s) { return vec3::scale(a, s); }
+using vec3::cross;
+using vec3::dot;
+using vec3::length;
+// A vector without length stays as it is.
+inline VECTOR3 unit(const VECTOR3& a) { return vec3::unit(a, a); }
 inline bool finite(const VECTOR3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
 inline MATRIX3 mat(double a, double b, double c, double d, double e, double f, double g, double h, double i) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "quarrix/vec3.h"
 #include "quarrix_host/world.h"
 
 namespace hosttest {
@@ -16,11 +17,11 @@ constexpr double kMoonRadius = 1737400.0;
 constexpr double kMoonMass = 7.347e22;
 
 inline VECTOR3 v3(double x, double y, double z) { return VECTOR3{x, y, z}; }
-inline VECTOR3 add(const VECTOR3& a, const VECTOR3& b) { return v3(a.x + b.x, a.y + b.y, a.z + b.z); }
-inline VECTOR3 sub(const VECTOR3& a, const VECTOR3& b) { return v3(a.x - b.x, a.y - b.y, a.z - b.z); }
-inline VECTOR3 scale(const VECTOR3& a, double s) { return v3(a.x * s, a.y * s, a.z * s); }
-inline double dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline double norm(const VECTOR3& a) { return std::sqrt(dot(a, a)); }
+using vec3::add;
+using vec3::dot;
+using vec3::scale;
+using vec3::sub;
+inline double norm(const VECTOR3& a) { return vec3::length(a); }
 inline VECTOR3 rotate(const MATRIX3& m, const VECTOR3& v) {
     return v3(m.m11 * v.x + m.m12 * v.y + m.m13 * v.z, m.m21 * v.x + m.m22 * v.y + m.m23 * v.z,
               m.m31 * v.x + m.m32 * v.y + m.m33 * v.z);

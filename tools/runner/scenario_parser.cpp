@@ -67,11 +67,44 @@ struct Reader {
 
 bool isBuiltIn(const std::string& source) { return !source.empty() && source[0] == '('; }
 
-int findBodyIndex(const Scenario& sc, const std::string& name) {
-    for (size_t i = 0; i < sc.bodies.size(); ++i) {
-        if (sc.bodies[i].name == name) return static_cast<int>(i);
+// The index of the body or vessel of that name, -1 for none. Names are
+// unique: declaring one twice is refused (checkNewName).
+template <class Spec>
+int findByName(const std::vector<Spec>& list, const std::string& name) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name == name) return static_cast<int>(i);
     }
     return -1;
+}
+
+int findBodyIndex(const Scenario& sc, const std::string& name) { return findByName(sc.bodies, name); }
+int findVesselIndex(const Scenario& sc, const std::string& name) { return findByName(sc.vessels, name); }
+
+// A list that already holds limit entries takes no more: "more than <limit> <what>".
+bool withinLimit(Reader& r, size_t count, size_t limit, const std::string& what) {
+    return count < limit || r.fail("more than " + std::to_string(limit) + " " + what);
+}
+
+// The name after the keyword w[0], given wordsFit (the line's word count is
+// right): a valid name, or the fault says what a name is. kind names what is
+// named ("body "), after says what else may follow it.
+bool checkName(Reader& r, const std::vector<std::string>& w, bool wordsFit, const std::string& kind,
+               const std::string& after = "") {
+    if (wordsFit && validName(w[1])) return true;
+    return r.fail("expected a " + kind + "name of up to 64 letters, digits, '_', '-' or '.'" + after + " after '" +
+                  w[0] + "'");
+}
+
+// A body or vessel declared: its name not yet taken, and room for one more.
+template <class Spec>
+bool checkNewName(Reader& r, const std::vector<Spec>& list, const std::string& name, const std::string& kind,
+                  size_t limit, const std::string& plural) {
+    const int taken = findByName(list, name);
+    if (taken >= 0) {
+        return r.fail("a " + kind + " named '" + name + "' was declared on line " +
+                      std::to_string(list[static_cast<size_t>(taken)].line));
+    }
+    return withinLimit(r, list.size(), limit, plural);
 }
 
 bool numbers(Reader& r, const std::vector<std::string>& w, size_t n, double* out) {
@@ -102,9 +135,7 @@ typedef std::vector<std::string> Words;
 // ---- lines that apply to the whole scenario --------------------------------
 
 bool readName(Reader& r, const Words& w) {
-    if (w.size() != 2 || !validName(w[1])) {
-        return r.fail("expected a name of up to 64 letters, digits, '_', '-' or '.' after 'name'");
-    }
+    if (!checkName(r, w, w.size() == 2, "")) return false;
     r.sc.name = w[1];
     return true;
 }
@@ -148,7 +179,7 @@ bool readProvider(Reader& r, const Words& w) {
 bool readDem(Reader& r, const Words& w) {
     Scenario& sc = r.sc;
     if (w.size() != 3 && w.size() != 4) return r.fail("expected 'dem BODY PACK [RADIUS]'");
-    if (sc.demPacks.size() >= kDemMaxBodies) return r.fail("more than " + std::to_string(kDemMaxBodies) + " packs");
+    if (!withinLimit(r, sc.demPacks.size(), kDemMaxBodies, "packs")) return false;
     // A body's lines may repeat: its packs, finest first, as the provider's
     // 'body' lines take them.
     DemPackEntry d;
@@ -188,15 +219,8 @@ bool readCamera(Reader& r, const Words& w) {
 
 bool readBody(Reader& r, const Words& w) {
     Scenario& sc = r.sc;
-    if (w.size() != 2 || !validName(w[1])) {
-        return r.fail("expected a body name of up to 64 letters, digits, '_', '-' or '.' after 'body'");
-    }
-    for (const BodySpec& b : sc.bodies) {
-        if (b.name == w[1]) return r.fail("a body named '" + w[1] + "' was declared on line " + std::to_string(b.line));
-    }
-    if (sc.bodies.size() >= static_cast<size_t>(kMaxBodies)) {
-        return r.fail("more than " + std::to_string(kMaxBodies) + " bodies");
-    }
+    if (!checkName(r, w, w.size() == 2, "body ")) return false;
+    if (!checkNewName(r, sc.bodies, w[1], "body", kMaxBodies, "bodies")) return false;
     BodySpec b;
     b.name = w[1];
     b.line = r.line;
@@ -209,22 +233,13 @@ bool readBody(Reader& r, const Words& w) {
 
 bool readVessel(Reader& r, const Words& w) {
     Scenario& sc = r.sc;
-    if ((w.size() != 2 && w.size() != 3) || !validName(w[1])) {
-        return r.fail("expected a vessel name of up to 64 letters, digits, '_', '-' or '.' (and optionally its body) after 'vessel'");
-    }
-    for (const VesselSpec& o : sc.vessels) {
-        if (o.name == w[1]) return r.fail("a vessel named '" + w[1] + "' was declared on line " + std::to_string(o.line));
-    }
-    if (sc.vessels.size() >= static_cast<size_t>(kMaxVessels)) {
-        return r.fail("more than " + std::to_string(kMaxVessels) + " vessels");
-    }
+    if (!checkName(r, w, w.size() == 2 || w.size() == 3, "vessel ", " (and optionally its body)")) return false;
+    if (!checkNewName(r, sc.vessels, w[1], "vessel", kMaxVessels, "vessels")) return false;
     VesselSpec vs;
     vs.name = w[1];
     vs.line = r.line;
     if (w.size() == 3) {
-        for (size_t i = 0; i < sc.bodies.size(); ++i) {
-            if (sc.bodies[i].name == w[2]) vs.body = static_cast<int>(i);
-        }
+        vs.body = findBodyIndex(sc, w[2]);
         if (vs.body < 0) return r.fail("no body named " + ::quoted(w[2]) + " has been declared");
     } else {
         if (sc.bodies.empty()) return r.fail("vessel '" + w[1] + "' comes before any 'body' line");
@@ -345,9 +360,7 @@ bool readLift(Reader& r, const Words& w) {
         return r.fail("the lift height must be a number in (0, 1000000] metres");
     }
     VesselSpec& v = openVessel(r);
-    if (v.lifts.size() >= static_cast<size_t>(kMaxLiftsPerVessel)) {
-        return r.fail("more than " + std::to_string(kMaxLiftsPerVessel) + " lifts for one vessel");
-    }
+    if (!withinLimit(r, v.lifts.size(), kMaxLiftsPerVessel, "lifts for one vessel")) return false;
     v.lifts.push_back({static_cast<int>(step), height, r.line});
     return true;
 }
@@ -402,13 +415,6 @@ bool readLine(Reader& r, const Words& w) {
         return kw.read(r, w);
     }
     return r.fail("unknown keyword " + ::quoted(k));
-}
-
-int findVesselIndex(const Scenario& sc, const std::string& name) {
-    for (size_t i = 0; i < sc.vessels.size(); ++i) {
-        if (sc.vessels[i].name == name) return static_cast<int>(i);
-    }
-    return -1;
 }
 
 // Distance from the vessel's origin to the plane of its touchdown points;

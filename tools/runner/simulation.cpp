@@ -15,6 +15,7 @@
 #endif
 
 #include "quarrix/math_constants.h"
+#include "quarrix/vec3.h"
 #include "quarrix/platform.h"
 #include "quarrix_host/plugins.h"
 #include "quarrix_host/world.h"
@@ -28,22 +29,20 @@ namespace {
 constexpr double kDeg = kPi / 180.0;
 constexpr int kMaxSamples = 50000;
 
-VECTOR3 vadd(const VECTOR3& a, const VECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-VECTOR3 vsub(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-VECTOR3 vscale(const VECTOR3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double vdot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-VECTOR3 vunit(const VECTOR3& a) {
-    const double l = std::sqrt(vdot(a, a));
-    return l > 0.0 ? vscale(a, 1.0 / l) : VECTOR3{0, 0, 0};
-}
+using vec3::dot;
+using vec3::add;
+using vec3::scale;
+using vec3::sub;
+// A direction; none (zero) for a vector without length.
+VECTOR3 direction(const VECTOR3& a) { return vec3::unit(a, VECTOR3{0, 0, 0}); }
 
 // Local east, north and up directions (global orientation) at a place. The
 // host's body frame is left-handed, so they are taken as the directions of
 // growing longitude and latitude rather than from cross products.
 void localFrame(OBJHANDLE body, double lat, double lng, VECTOR3* east, VECTOR3* north, VECTOR3* up) {
-    *up = vunit(qxhost::equToRelative(body, lat, lng, 1.0));
-    *east = vunit(qxhost::equToRelative(body, 0.0, lng + kPi / 2, 1.0));
-    *north = vunit(qxhost::equToRelative(body, lat + kPi / 2, lng, 1.0));
+    *up = direction(qxhost::equToRelative(body, lat, lng, 1.0));
+    *east = direction(qxhost::equToRelative(body, 0.0, lng + kPi / 2, 1.0));
+    *north = direction(qxhost::equToRelative(body, lat + kPi / 2, lng, 1.0));
 }
 
 struct ProgressOut {
@@ -99,7 +98,7 @@ bool addVessels(const Scenario& sc, const std::vector<OBJHANDLE>& bodies, std::v
             localFrame(run.body, lat, lng, &east, &north, &up);
             f.status = 0;
             f.rpos = qxhost::equToRelative(run.body, lat, lng, run.radius + v.altitude);
-            f.rvel = vadd(vadd(vscale(east, v.velEast), vscale(north, v.velNorth)), vscale(up, v.velUp));
+            f.rvel = add(add(scale(east, v.velEast), scale(north, v.velNorth)), scale(up, v.velUp));
             f.vrot = {0, 0, 0};
             qxhost::setVessel(run.handle, f);
         }
@@ -113,7 +112,7 @@ bool addVessels(const Scenario& sc, const std::vector<OBJHANDLE>& bodies, std::v
 void lift(const VesselRun& run, double height) {
     qxhost::VesselDesc d;
     qxhost::getVessel(run.handle, &d);
-    d.rpos = vadd(d.rpos, vscale(vunit(d.rpos), height));
+    d.rpos = add(d.rpos, scale(direction(d.rpos), height));
     d.rvel = {0, 0, 0};
     d.vrot = {0, 0, 0};
     d.status = 0;
@@ -218,7 +217,7 @@ void gradientAt(OBJHANDLE body, double radius, const VECTOR3& p, const VECTOR3& 
                 const qxtTerrainApi& api, const std::string& bodyName, double* ge, double* gn) {
     const auto height = [&](const VECTOR3& along, double metres) {
         const double a = metres / radius;
-        const VECTOR3 r = vadd(vscale(p, std::cos(a)), vscale(along, std::sin(a)));
+        const VECTOR3 r = add(scale(p, std::cos(a)), scale(along, std::sin(a)));
         double lat = 0.0, lng = 0.0;
         qxhost::relativeToEqu(body, r, &lat, &lng, nullptr);
         return terrainAt(api, bodyName, lat, lng);
@@ -240,14 +239,14 @@ void profile(VesselResult* v, OBJHANDLE body, double radius, const qxtTerrainApi
     if (v->track.empty()) return;
     const TrackSample& a = v->track.front();
     const TrackSample& b = v->track.back();
-    const VECTOR3 p = vunit(qxhost::equToRelative(body, b.lat * kDeg, b.lng * kDeg, 1.0));
-    const VECTOR3 q = vunit(qxhost::equToRelative(body, a.lat * kDeg, a.lng * kDeg, 1.0));
+    const VECTOR3 p = direction(qxhost::equToRelative(body, b.lat * kDeg, b.lng * kDeg, 1.0));
+    const VECTOR3 q = direction(qxhost::equToRelative(body, a.lat * kDeg, a.lng * kDeg, 1.0));
     VECTOR3 east, north, up;
     localFrame(body, b.lat * kDeg, b.lng * kDeg, &east, &north, &up);
-    VECTOR3 t = vsub(q, vscale(p, vdot(q, p)));
-    if (std::sqrt(vdot(t, t)) * radius > 1.0) {
+    VECTOR3 t = sub(q, scale(p, dot(q, p)));
+    if (std::sqrt(dot(t, t)) * radius > 1.0) {
         // Along the way it came, pointing forward: the start lies at negative distances.
-        t = vscale(vunit(t), -1.0);
+        t = scale(direction(t), -1.0);
         v->profileWay = VesselResult::kAlongTheWay;
     } else {
         t = east;
@@ -256,18 +255,18 @@ void profile(VesselResult* v, OBJHANDLE body, double radius, const qxtTerrainApi
         gradientAt(body, radius, p, east, north, api, bodyName, &ge, &gn);
         const double g = std::sqrt(ge * ge + gn * gn);
         if (std::isfinite(g) && std::atan(g) >= kSteepestFrom * kDeg && std::fabs(ge) < kWestEastShare * g) {
-            t = vunit(vadd(vscale(east, -ge / g), vscale(north, -gn / g)));
+            t = direction(add(scale(east, -ge / g), scale(north, -gn / g)));
             v->profileWay = VesselResult::kSteepest;
             v->profileSlope = std::atan(g) / kDeg;
         }
     }
-    double azimuth = std::atan2(vdot(t, east), vdot(t, north)) / kDeg;
+    double azimuth = std::atan2(dot(t, east), dot(t, north)) / kDeg;
     if (azimuth < 0.0) azimuth += 360.0;
     v->profileAzimuth = azimuth >= 360.0 ? 0.0 : azimuth;
     double extent = 0.0;
     for (const TrackSample& s : v->track) {
-        const VECTOR3 r = vunit(qxhost::equToRelative(body, s.lat * kDeg, s.lng * kDeg, 1.0));
-        const double along = std::atan2(vdot(r, t), vdot(r, p)) * radius;
+        const VECTOR3 r = direction(qxhost::equToRelative(body, s.lat * kDeg, s.lng * kDeg, 1.0));
+        const double along = std::atan2(dot(r, t), dot(r, p)) * radius;
         v->trackAlong.push_back(along);
         extent = std::max(extent, std::fabs(along));
     }
@@ -275,7 +274,7 @@ void profile(VesselResult* v, OBJHANDLE body, double radius, const qxtTerrainApi
     const int n = 240;
     for (int i = 0; i <= n; ++i) {
         const double s = -half + 2.0 * half * i / n;
-        const VECTOR3 r = vadd(vscale(p, std::cos(s / radius)), vscale(t, std::sin(s / radius)));
+        const VECTOR3 r = add(scale(p, std::cos(s / radius)), scale(t, std::sin(s / radius)));
         double lat = 0.0, lng = 0.0;
         qxhost::relativeToEqu(body, r, &lat, &lng, nullptr);
         v->profile.push_back({s, terrainAt(api, bodyName, lat, lng)});
@@ -302,7 +301,7 @@ void finishVessel(VesselResult* v, const VesselRun& run, const qxtTerrainApi& ap
         v->applied[k] = run.applied[k];
         const VECTOR3 g = qxhost::vesselLocal2Global(run.handle, v->base[k]);
         double lat = 0.0, lng = 0.0;
-        qxhost::relativeToEqu(run.body, vsub(g, bodyPos), &lat, &lng, nullptr);
+        qxhost::relativeToEqu(run.body, sub(g, bodyPos), &lat, &lng, nullptr);
         v->pointLat[k] = lat / kDeg;
         v->pointLng[k] = lng / kDeg;
         v->pointHeight[k] = terrainAt(api, run.bodyName, lat, lng);
@@ -420,9 +419,9 @@ bool enterRunFolder(Run& run, WorkingDirectory* wd, std::string* error) {
     // The provider is told the body's axes in the global frame, rows x, y, z.
     double axes[9];
     const OBJHANDLE fb = run.bodies[run.focusBody];
-    const VECTOR3 ax[3] = {vunit(qxhost::equToRelative(fb, 0.0, 0.0, 1.0)),
-                           vunit(qxhost::equToRelative(fb, 0.0, kPi / 2, 1.0)),
-                           vunit(qxhost::equToRelative(fb, kPi / 2, 0.0, 1.0))};
+    const VECTOR3 ax[3] = {direction(qxhost::equToRelative(fb, 0.0, 0.0, 1.0)),
+                           direction(qxhost::equToRelative(fb, 0.0, kPi / 2, 1.0)),
+                           direction(qxhost::equToRelative(fb, kPi / 2, 0.0, 1.0))};
     for (int i = 0; i < 3; ++i) {
         axes[3 * i] = ax[i].x;
         axes[3 * i + 1] = ax[i].y;
