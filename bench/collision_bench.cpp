@@ -12,7 +12,7 @@
 #include "alloc_counter.h"
 #include "elevation.h"
 #include "bench_world.h"
-#include "exports.h"
+#include "collision_exports.h"
 #include "maths.h"
 #include "qxvar.h"
 #include "registry.h"

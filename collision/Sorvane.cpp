@@ -1,6 +1,6 @@
 // The library's entries from the core: initint, maincall and exitint.
-#include "exports.h"
-#include "fpu_scope.h"
+#include "collision_exports.h"
+#include "extended_precision.h"
 #include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"

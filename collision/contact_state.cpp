@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "elevation.h"
-#include "exports.h"
-#include "fpu_scope.h"
+#include "collision_exports.h"
+#include "extended_precision.h"
 #include "maths.h"
 #include "oapi.h"
 #include "qxvar.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exports.h"
+#include "collision_exports.h"
 
 // The size of each record's first version; later versions end at sizeof.
 template <typename Record>

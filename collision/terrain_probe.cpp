@@ -11,8 +11,8 @@
 #include <limits>
 
 #include "elevation.h"
-#include "exports.h"
-#include "fpu_scope.h"
+#include "collision_exports.h"
+#include "extended_precision.h"
 #include "maths.h"
 #include "qxvar.h"
 #include "record_out.h"

@@ -1,4 +1,4 @@
-// The terrain API's third set (collision/exports.h declares the exports).
+// The terrain API's third set (collision/collision_exports.h declares the exports).
 #pragma once
 
 // After each step: a sample of the axes of every body whose surface

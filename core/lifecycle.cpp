@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "bridge_fill.h"
-#include "exports.h"
+#include "core_exports.h"
 #include "orbiter/orbiter_sdk.h"
 #include "quarrix/bridge_table.h"
 #include "quarrix/platform.h"

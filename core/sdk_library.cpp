@@ -1,6 +1,6 @@
 // What the host SDK's own library gives every module: the version stamp and
 // the load and unload entry. Built only where no real SDK library is linked.
-#include "exports.h"
+#include "core_exports.h"
 #include "orbiter/orbiter_sdk.h"
 
 #if !defined(_WIN32)

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "elevation.h"
-#include "exports.h"
+#include "collision_exports.h"
 #include "fuzz_bridge.h"
 #include "grid_check.h"
 #include "qxvar.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "exports.h"
+#include "collision_exports.h"
 #include "fuzz_bridge.h"
 #include "grid_check.h"
 #include "oapi.h"

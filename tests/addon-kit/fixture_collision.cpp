@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exports.h"
+#include "collision_exports.h"
 #include "fixture_record.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "exports.h"
+#include "collision_exports.h"
 
 #define QXT_VECTOR3 VECTOR3
 #include "quarrix/terrain_api.h"

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "exports.h"
+#include "collision_exports.h"
 #include "fake_bridge.h"
 #include "qxvar.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "caller_fpu.h"
-#include "exports.h"
+#include "collision_exports.h"
 #include "fake_bridge.h"
 
 using qxfake::FakeBridge;

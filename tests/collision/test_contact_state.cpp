@@ -11,7 +11,7 @@
 #include <string>
 
 #include "contact_state.h"
-#include "exports.h"
+#include "collision_exports.h"
 #include "fake_bridge.h"
 #include "maths.h"
 #include "oapi.h"

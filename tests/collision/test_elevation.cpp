@@ -14,7 +14,7 @@
 #include "double_bits.h"
 #include "elevation.h"
 #include "fake_bridge.h"
-#include "fpu_scope.h"
+#include "extended_precision.h"
 #include "maths.h"
 #include "qxvar.h"
 #include "registry.h"

@@ -14,7 +14,7 @@
 #include "caller_fpu.h"
 #include "double_bits.h"
 #include "elevation.h"
-#include "exports.h"
+#include "collision_exports.h"
 #include "fake_bridge.h"
 #include "oapi.h"
 #include "qxvar.h"

@@ -10,7 +10,7 @@
 
 #include "caller_fpu.h"
 #include "double_bits.h"
-#include "fpu_scope.h"
+#include "extended_precision.h"
 #include "maths.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "exports.h"
+#include "collision_exports.h"
 #include "fake_bridge.h"
 #include "maths.h"
 #include "qxvar.h"

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "exports.h"
+#include "collision_exports.h"
 #include "fake_bridge.h"
 #include "oapi.h"
 #include "qxvar.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "exports.h"
+#include "collision_exports.h"
 #include "fake_bridge.h"
 #include "oapi.h"
 #include "qxvar.h"

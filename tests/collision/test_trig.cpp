@@ -14,7 +14,7 @@
 
 #include "caller_fpu.h"
 #include "double_bits.h"
-#include "fpu_scope.h"
+#include "extended_precision.h"
 #include "maths.h"
 #include "quarrix/exact_trig.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "exports.h"
+#include "collision_exports.h"
 #include "fake_bridge.h"
 #include "qxvar.h"
 

@@ -36,7 +36,7 @@
 #include <sys/resource.h>
 #endif
 
-#include "exports.h"
+#include "collision_exports.h"
 #include "fake_bridge.h"
 #include "qxvar.h"
 #include "registry.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "exports.h"
+#include "collision_exports.h"
 #include "qxvar.h"
 
 namespace qxfake {
