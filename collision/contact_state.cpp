@@ -1,28 +1,21 @@
-// The contact state of the terrain API's second set, and the bookkeeping
-// behind it.
-//
-// The terrain values it gives are asked when it is read, under the points
-// where the latest step found them, from the mean radius: the step's own
-// heights are asked at the vessel's altitude and so end at the provider's
-// limit, and asking again in the step would double its cost.
+// The bookkeeping behind a vessel's contact state, kept by the solver in the
+// vessel's entry: where its points lie, touchdowns, updates and push-outs,
+// and whether the host still lists the vessel. The terrain API's contact
+// state reads it (contact_export.cpp).
 #include "contact_state.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-#include "elevation.h"
-#include "collision_exports.h"
-#include "extended_precision.h"
 #include "maths.h"
 #include "oapi.h"
 #include "qxvar.h"
-#include "record_out.h"
 #include "registry.h"
 
-namespace {
-
 bool touches(double clearance) { return clearance <= tdgrid + epsilon; }
+
+namespace {
 
 // The host's flight status says landed; asked once per vessel, at its first
 // step.
@@ -78,73 +71,3 @@ void notepresent(OBJHANDLE vessel) {
 }
 
 bool ispresent(const vstyp& e) { return e.seenstep == presencestep; }
-
-namespace {
-
-// The terrain under each point where the latest step found it, from the
-// mean radius, and what follows from it.
-void terrainunder(const vstyp& e, VSContactState& r) {
-    const bool body = e.body >= 0 && e.body < BodyCount && static_cast<std::size_t>(e.body) < BodyRegistry.size();
-    const pstyp* b = body ? &BodyRegistry[static_cast<std::size_t>(e.body)] : nullptr;
-    const double limit = b && hasprovider ? providermaxalt(*b) : 0.0;
-    double highest = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        VSContactPoint& p = r.points[k];
-        double raw = 0.0;
-        const bool data = b && allfinite(e.ptlat[k]) && allfinite(e.ptlng[k]) &&
-                          heightfrommean(*b, limit, e.ptlat[k], e.ptlng[k], raw);
-        // Without data the terrain counts as the mean radius, as everywhere.
-        p.terrain = data ? gridround(raw) : 0.0;
-        p.hasdata = data ? 1 : 0;
-        p.clearance = e.ptalt[k] - p.terrain;
-        p.contact = touches(p.clearance) ? 1 : 0;
-        r.contacts += p.contact;
-        if (k == 0 || p.clearance < r.clearance) r.clearance = p.clearance;
-        if (k == 0 || p.terrain > highest) highest = p.terrain;
-    }
-    r.abovehighest = e.stepalt - e.cogelev - highest;
-    if (!allfinite(r.clearance) || !allfinite(r.abovehighest)) {
-        r.clearance = 0.0;
-        r.abovehighest = 0.0;
-    }
-}
-
-int32_t contactstate(OBJHANDLE vessel, VSContactState& r) {
-    r = VSContactState{};
-    if (!isready()) return VS_NOT_STARTED;
-    // Read only: a vessel Quarrix has no entry for is not registered here.
-    const int32_t i = vessel ? vesselindex(vessel) : -1;
-    if (i < 0) return VS_UNKNOWN_VESSEL;
-    const vstyp& e = VesselRegistry[static_cast<std::size_t>(i)];
-    // The entry stays; the vessel is no longer the host's.
-    if (!ispresent(e)) return VS_UNKNOWN_VESSEL;
-    r.current = e.valid ? 1 : 0;
-    r.collide = e.collide ? 1 : 0;
-    r.atl = e.atl;
-    r.simt = e.stepsimt;
-    if (e.hasstate) terrainunder(e, r);
-    r.updates = e.updates;
-    r.pushouts = e.pushouts;
-    r.touchdowns = e.touchdowns;
-    r.onground = e.onground ? 1 : 0;
-    r.lasttouchdown = e.lasttouchdown;
-    if (!e.collide) return VS_CONTACT_OFF;
-    if (!e.valid) return VS_NOT_CURRENT;
-    return VS_OK;
-}
-
-}  // namespace
-
-extern "C" {
-
-int32_t QX_STDCALL VSGetContactState(OBJHANDLE vessel, VSContactState* out) {
-    ExtendedPrecisionScope precision;
-    const int32_t check = checkrecord(out);
-    if (check != VS_OK) return check;
-    VSContactState r;
-    const int32_t result = contactstate(vessel, r);
-    writerecord(out, r);
-    return result;
-}
-
-}  // extern "C"

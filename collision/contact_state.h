@@ -14,6 +14,10 @@ struct vstyp;
 // the snapping of the points on a slope does) is no new landing.
 constexpr double kLiftoffClearance = 1.0;
 
+// Whether a point at this clearance above the terrain touches it: within
+// tdgrid (and the comparison tolerance epsilon).
+bool touches(double clearance);
+
 // Where one of a vessel's own touchdown points lies: latitude, longitude and
 // altitude above the mean radius.
 struct PointPlace {

@@ -1,6 +1,7 @@
-// The terrain probe and the landing-site check of the terrain API's second
-// set: terrain height with and without data, surface normal and slope at a
-// point of a registered body, and the terrain over a round area.
+// The terrain probe of the terrain API's second set: terrain height with and
+// without data, surface normal and slope at a point of a registered body;
+// and the probe's working parts, which the landing-site check
+// (landing_site.cpp), the batch probe and the ray use too.
 //
 // Heights here are the provider's own, not rounded to the grid: a slope
 // taken from grid heights one metre apart would come in steps of 0.1 m per
@@ -25,23 +26,6 @@ namespace {
 // Slopes below this, radians, are level to the rounding of the provider's
 // heights over the probe's baselines.
 constexpr double kLevelSlope = 1e-8;
-
-// The landing-site area is sampled on a square grid of (2 * kSiteSteps + 1)
-// points a side laid over it; the points outside the circle are left out.
-constexpr int kSiteSteps = 8;
-// Largest area radius the check takes, metres: beyond it the grid spacing
-// would pass over whole landing sites.
-constexpr double kLargestSite = 10000.0;
-
-// The direction from the body centre to the point e metres east and n metres
-// north of the frame's origin, along the mean sphere of radius.
-VECTOR3 offsetdir(const LocalFrame& f, double e, double n, double radius) {
-    const double d = std::sqrt(e * e + n * n);
-    if (d == 0.0) return f.up;
-    const double a = d / radius;
-    const VECTOR3 t = vecscale(vecadd(vecscale(f.east, e), vecscale(f.north, n)), 1.0 / d);
-    return vecadd(vecscale(f.up, std::cos(a)), vecscale(t, std::sin(a)));
-}
 
 }  // namespace
 
@@ -133,13 +117,6 @@ VSTerrainProbe probefallback() {
     return r;
 }
 
-VSLandingSite sitefallback(double lat, double lng) {
-    VSLandingSite r{};
-    r.spotlat = std::isfinite(lat) ? lat : 0.0;
-    r.spotlng = std::isfinite(lng) ? lng : 0.0;
-    return r;
-}
-
 void fillslope(const PointProbe& p, VSTerrainProbe& r) {
     r.hasslope = 1;
     r.north = p.normal.x;
@@ -174,101 +151,6 @@ int32_t probeterrain(const char* bodyName, double lat, double lng, VSTerrainProb
     return VS_OK;
 }
 
-struct SiteSample {
-    double e, n;  // metres east and north of the centre
-    VECTOR3 dir;
-    bool usable;  // terrain and slope there
-    double height, slope;
-};
-
-int32_t checksite(const char* bodyName, double lat, double lng, double radius, double footprint, double maxslope,
-                  VSLandingSite& r) {
-    r = sitefallback(lat, lng);
-    if (!isready()) return VS_NOT_STARTED;
-    if (!latlngok(lat, lng)) return VS_BAD_ARGUMENT;
-    // An area smaller than the probe's own baseline has no slope of its own.
-    if (!(radius >= kProbeSpacing) || !(radius <= kLargestSite)) return VS_BAD_ARGUMENT;
-    if (!(footprint >= 0.0) || !(footprint <= 2.0 * radius)) return VS_BAD_ARGUMENT;
-    if (!(maxslope >= 0.0) || !(maxslope <= kPi / 2)) return VS_BAD_ARGUMENT;
-    const int32_t j = apibody(bodyName);
-    if (j < 0) return VS_UNKNOWN_BODY;
-    const pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
-
-    constexpr int kSide = 2 * kSiteSteps + 1;
-    SiteSample samples[kSide * kSide];
-    int count = 0;
-    const double step = radius / kSiteSteps;
-    r.spacing = step;
-    const LocalFrame f = localframe(lat, lng);
-    const bool terrain = providerlimit(b) > 0.0;
-    const Baseline base = probebaseline(b);
-    bool any = false, anyslope = false;
-    for (int row = -kSiteSteps; row <= kSiteSteps; ++row) {
-        for (int col = -kSiteSteps; col <= kSiteSteps; ++col) {
-            const double e = col * step, n = row * step;
-            // A hair over the radius keeps the four points on the circle.
-            if (e * e + n * n > radius * radius * (1.0 + 1e-12)) continue;
-            SiteSample& s = samples[count++];
-            s.e = e;
-            s.n = n;
-            s.dir = offsetdir(f, e, n, b.radius);
-            const PointProbe p = probeframe(b, terrain, framealong(s.dir), true, base);
-            s.usable = p.hasslope;
-            s.height = p.height;
-            s.slope = p.slope;
-            // A height without a slope still counts for the highest and
-            // lowest; only the slopes need all four points around it.
-            if (p.hasdata) {
-                if (!any || s.height > r.highest) r.highest = s.height;
-                if (!any || s.height < r.lowest) r.lowest = s.height;
-                any = true;
-            }
-            if (!s.usable) {
-                ++r.nodata;
-                continue;
-            }
-            if (!anyslope || s.slope > r.steepest) r.steepest = s.slope;
-            anyslope = true;
-        }
-    }
-    r.samples = count;
-    if (!any) return VS_NO_TERRAIN_DATA;
-
-    // The footprint's centre at a sample whose footprint lies inside the
-    // area, every sample under it usable and no steeper than the limit; the
-    // one nearest the centre, the first in scan order among equals.
-    const double half = footprint / 2.0;
-    int best = -1;
-    double bestd = 0.0, bestslope = 0.0;
-    for (int c = 0; c < count; ++c) {
-        const SiteSample& centre = samples[c];
-        const double dc = std::sqrt(centre.e * centre.e + centre.n * centre.n);
-        if (dc + half > radius * (1.0 + 1e-12)) continue;
-        if (best >= 0 && dc >= bestd) continue;
-        bool ok = true;
-        double worst = 0.0;
-        for (int k = 0; k < count && ok; ++k) {
-            const SiteSample& s = samples[k];
-            const double de = s.e - centre.e, dn = s.n - centre.n;
-            if (de * de + dn * dn > half * half * (1.0 + 1e-12)) continue;
-            ok = s.usable && s.slope <= maxslope;
-            if (s.slope > worst) worst = s.slope;
-        }
-        if (!ok) continue;
-        best = c;
-        bestd = dc;
-        bestslope = worst;
-    }
-    if (best >= 0) {
-        const VECTOR3& d = samples[best].dir;
-        r.fits = 1;
-        r.spotlat = std::atan2(d.z, std::sqrt(d.x * d.x + d.y * d.y));
-        r.spotlng = std::atan2(d.y, d.x);
-        r.spotslope = bestslope;
-    }
-    return r.nodata > 0 ? VS_PARTIAL_DATA : VS_OK;
-}
-
 }  // namespace
 
 extern "C" {
@@ -279,17 +161,6 @@ int32_t QX_STDCALL VSProbeTerrain(const char* bodyName, double lat, double lng, 
     if (check != VS_OK) return check;
     VSTerrainProbe r;
     const int32_t result = probeterrain(bodyName, lat, lng, r);
-    writerecord(out, r);
-    return result;
-}
-
-int32_t QX_STDCALL VSCheckLandingSite(const char* bodyName, double lat, double lng, double radius, double footprint,
-                                      double maxslope, VSLandingSite* out) {
-    ExtendedPrecisionScope precision;
-    const int32_t check = checkrecord(out);
-    if (check != VS_OK) return check;
-    VSLandingSite r;
-    const int32_t result = checksite(bodyName, lat, lng, radius, footprint, maxslope, r);
     writerecord(out, r);
     return result;
 }
