@@ -31,6 +31,9 @@ struct vstyp;
 void snapbasetd(vstyp& e);
 
 void registervessel(OBJHANDLE h, bool skipbody);
+// Fills e afresh as registration does, from the host's vessel vi of handle
+// h named vname: also for a new vessel the host has given an old handle.
+void fillvessel(vstyp& e, OBJHANDLE h, VESSEL* vi, std::string_view vname);
 // Index of the vessel's entry, registering it when unknown; -1 when there is
 // none (not ready, a vessel named "ThePlanet", or no memory for an entry).
 int32_t findvessel(OBJHANDLE h);

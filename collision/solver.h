@@ -1,7 +1,15 @@
 // The per-step terrain contact solver behind maincall.
 #pragma once
 
+#include <cstdint>
+
 #include "quarrix/host_types.h"
+
+// What the touchdown points last applied to a vessel were made for (its
+// entry's madefor): nothing yet (its own points), heights moved straight
+// along the down of the moment, or a plane of the ground that the host
+// rests the vessel's own points on.
+enum ContactTarget : uint8_t { kMadeForOwn = 0, kMadeForHeights = 1, kMadeForPlane = 2 };
 
 void solvestep();
 void pushout(OBJHANDLE vessel, OBJHANDLE body, double distance);
