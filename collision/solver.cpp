@@ -36,10 +36,15 @@ namespace {
 constexpr double kLiftoffMargin = 5.0;
 
 // The plane the points were made for is kept while the ground's plane lies
-// within this many grid steps of it over the vessel's footprint: above the
-// grid step that each terrain height is rounded to, so that a height
-// flipping between two steps of the grid under a point moves nothing.
-constexpr double kPlaneBandSteps = 1.5;
+// within this many grid steps of it over the vessel's footprint: each
+// terrain height is rounded to the grid, in both planes, so a change of one
+// step under a point, sampled again where the turned vessel now has it, can
+// show as two.
+constexpr double kPlaneBandSteps = 2.0;
+// ... and while the vessel's resting altitude on it moves by no more than
+// this many: on steep ground a small turn of the plane moves the vessel
+// more than the ground under its points.
+constexpr double kRestBandSteps = 3.0;
 
 // Steeper ground than this gives no resting tilt: the vessel then stands
 // upright on the highest terrain under its points (it never sinks).
@@ -102,9 +107,10 @@ struct Contact {
     // terrain under the points
     double rawh[3] = {0, 0, 0};      // as asked, for the contact state
     double pointalt[3] = {0, 0, 0};  // each own point's altitude above the mean radius
-    VECTOR3 ground[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // the terrain under each point, body frame
+    VECTOR3 toward[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // unit, body frame: toward each point
     // settled
     double h[3] = {0, 0, 0};  // the heights the points are made for
+    VECTOR3 ground[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // those heights under each point, body frame
     double hmax = 0.0;
     bool clear = false;       // the underside more than the margin above the terrain
     double push = 0.0;
@@ -236,8 +242,8 @@ bool heightsunder(Contact& c) {
         // cart2sph left the distance from the centre less 1 in s.z.
         const double dist = s.z + 1.0;
         c.pointalt[k] = dist - c.b->radius;
-        c.ground[k] = scale(at, (c.b->radius + h) / dist);
-        if (!allfinite(c.ground[k])) return false;
+        c.toward[k] = scale(at, 1.0 / dist);
+        if (!allfinite(c.toward[k])) return false;
     }
     return true;
 }
@@ -266,6 +272,10 @@ bool settle(Contact& c) {
     c.restalt = hmax + cog;
     c.atl = c.alt - (hmax + cog);
     if (!allfinite(c.restalt) || !allfinite(c.atl) || !allfinite(push)) return false;
+    for (int k = 0; k < 3; ++k) {
+        c.ground[k] = scale(c.toward[k], c.b->radius + c.h[k]);
+        if (!allfinite(c.ground[k])) return false;
+    }
     c.hmax = hmax;
     c.push = push;
     return true;
@@ -309,15 +319,12 @@ void target(Contact& c) {
     const GroundPlane last{e.planen, e.planed};
     const double band = kPlaneBandSteps * tdgrid + epsilon;
     if (!(planeseparation(c.plane, last, c.ground) <= band)) return;
-    // On steep ground a small turn of the plane moves the vessel resting on
-    // it by more than the ground under its points: its resting altitude
-    // counts too.
     VECTOR3 own{0, 0, 0};
     if (ownnormal(c.base, own)) {
         const double above = -vecdot(own, c.base[0]);
         const double now = restaltitude(c.plane, c.radial, c.b->radius, above);
         const double then = restaltitude(last, c.radial, c.b->radius, above);
-        if (!(std::fabs(now - then) <= band)) return;
+        if (!(std::fabs(now - then) <= kRestBandSteps * tdgrid + epsilon)) return;
     }
     c.held = true;
 }
@@ -339,7 +346,7 @@ bool planepoints(Contact& c) {
     // Where the ground's tilt does not show on the grid, straight down is
     // as good: nearly level ground keeps the points it always had.
     const double hmag = max3(std::fabs(c.h[0]), std::fabs(c.h[1]), std::fabs(c.h[2]));
-    if (hmag * (1.0 - vecdot(c.plane.n, c.radial)) < 0.5 * tdgrid) return false;
+    if (hmag * (1.0 - vecdot(c.plane.n, c.radial)) < 0.25 * tdgrid) return false;
     VECTOR3 own{0, 0, 0}, rest{0, 0, 0};
     if (!ownnormal(c.base, own)) return false;
     const VECTOR3 ground = invessel(c, c.plane.n);
@@ -354,8 +361,7 @@ bool planepoints(Contact& c) {
         double depth[3];
         double reach = 0.0;
         for (int k = 0; k < 3; ++k) {
-            const VECTOR3 toward = vecnorm(c.ground[k]);
-            const double cosine = vecdot(c.plane.n, toward);
+            const double cosine = vecdot(c.plane.n, c.toward[k]);
             depth[k] = c.h[k] + (cosine > 0.0 ? (c.plane.d - vecdot(c.plane.n, c.ground[k])) / cosine : 0.0);
             reach = std::fmax(reach, std::fabs(depth[k]) + std::sqrt(vecdot(c.base[k], c.base[k])));
         }

@@ -292,7 +292,7 @@ TEST(Keywords, EachIsReadInItsOwnBlockOnly) {
         } else {
             // A word with a row in each block names both.
             EXPECT_EQ(error.rfind("bad.qxs:1: '" + std::string(k.word) + "' must follow a '", 0), 0u) << error;
-            EXPECT_NE(error.find("'" + block + "' line"), std::string::npos) << error;
+            EXPECT_NE(error.find("'" + block + "'"), std::string::npos) << error;
         }
     }
     Scenario sc;

@@ -185,6 +185,12 @@ void QX_CDECL fGetTouchdownPoints(VESSEL* v, VECTOR3* p1, VECTOR3* p2, VECTOR3* 
     if (p3) *p3 = o ? o->td[2] : z;
 }
 
+int QX_CDECL fGetFlightStatus(VESSEL* v) {
+    count(kSlotVesselGetFlightStatus);
+    FakeObject* o = vesselof(v);
+    return o && o->landed ? 1 : 0;
+}
+
 void QX_CDECL fSetTouchdownPoints(VESSEL* v, const VECTOR3* p1, const VECTOR3* p2, const VECTOR3* p3) {
     count(kSlotVesselSetTouchdownPoints);
     FakeObject* o = vesselof(v);
@@ -288,6 +294,7 @@ FakeBridge::FakeBridge(int maxobjects, int maxcalls) : maxobjects_(maxobjects) {
     table.vesselGlobal2Local = fGlobal2Local;
     table.vesselGetSurfaceRef = fGetSurfaceRef;
     table.vesselGetTouchdownPoints = fGetTouchdownPoints;
+    table.vesselGetFlightStatus = fGetFlightStatus;
     table.vesselSetTouchdownPoints = fSetTouchdownPoints;
     table.vesselShiftRpos = fShiftRpos;
     table.vesselSetSize = fSetSize;
