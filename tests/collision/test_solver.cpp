@@ -152,6 +152,10 @@ TEST_F(Solver, AsksTheVesselCountOnceAndThreeHeightsPerVessel) {
     EXPECT_EQ(fb.totalslotcalls(), total) << fb.callsummary();
 }
 
+// The fake forms its directions to the points from global positions some
+// 1.5e11 m out, good to 3e-5 m over the body's 1000 m.
+constexpr double kDirectionTolerance = 1e-7;
+
 TEST_F(Solver, AsksForTheTerrainUnderEachPointInTurnAtTheVesselsAltitude) {
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
@@ -164,7 +168,7 @@ TEST_F(Solver, AsksForTheTerrainUnderEachPointInTurnAtTheVesselsAltitude) {
         const VECTOR3& d = fb.centredir;
         const double len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
         const VECTOR3 cross{q.y * d.z - q.z * d.y, q.z * d.x - q.x * d.z, q.x * d.y - q.y * d.x};
-        EXPECT_LT(std::sqrt(cross.x * cross.x + cross.y * cross.y + cross.z * cross.z) / len, 1e-9)
+        EXPECT_LT(std::sqrt(cross.x * cross.x + cross.y * cross.y + cross.z * cross.z) / len, kDirectionTolerance)
             << "the fourth query points at the vessel's centre";
     }
     for (int k = 0; k < 3; ++k) {
@@ -174,7 +178,7 @@ TEST_F(Solver, AsksForTheTerrainUnderEachPointInTurnAtTheVesselsAltitude) {
         EXPECT_NEAR(len, kRadius + alt + 1000.0, 1e-9);
         const VECTOR3 cross{q.y * d.z - q.z * d.y, q.z * d.x - q.x * d.z, q.x * d.y - q.y * d.x};
         const double sine = std::sqrt(cross.x * cross.x + cross.y * cross.y + cross.z * cross.z) / len;
-        EXPECT_LT(sine, 1e-9) << "query " << k << " points at touchdown point " << k;
+        EXPECT_LT(sine, kDirectionTolerance) << "query " << k << " points at touchdown point " << k;
     }
 }
 

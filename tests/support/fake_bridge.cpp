@@ -333,6 +333,9 @@ int FakeBridge::addbody(const char* name, double radius) {
     o.axes[1] = {0, 1, 0};
     o.axes[2] = {0, 0, 1};
     int i = static_cast<int>(objects.size()) - 1;
+    // Where the host has planets: its global frame is heliocentric, and a
+    // unit vector added to a position 1.5e11 m out loses its last digits.
+    o.gpos = {kBodyDistance[0] + 1e10 * i, kBodyDistance[1], kBodyDistance[2]};
     setname(i, name);
     return i;
 }

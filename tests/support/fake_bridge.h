@@ -36,6 +36,10 @@
 
 namespace qxfake {
 
+// Where addbody puts a body's centre in the global frame (each further body
+// 1e10 m further along x): as far out as the host has planets.
+constexpr double kBodyDistance[3] = {1e9, 1e11, 1.1e11};
+
 // Names longer than the host's 255-character buffer fit, for overrun tests.
 constexpr int kNameCapacity = 600;
 
