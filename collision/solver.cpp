@@ -104,6 +104,10 @@ struct Contact {
     VECTOR3 base[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double cog = 0.0;
     bool reread = false;
+    // The host has the vessel's own points back (its code reset them) where
+    // moved ones were applied: they go to the host again.
+    bool hostlost = false;
+    VECTOR3 hostp[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     // terrain under the points
     double rawh[3] = {0, 0, 0};      // as asked, for the contact state
     double pointalt[3] = {0, 0, 0};  // each own point's altitude above the mean radius
@@ -216,7 +220,14 @@ bool ownpoints(Contact& c) {
     oapi.vesselGetTouchdownPoints(c.iface, &q[0], &q[1], &q[2]);
     // An answer that is no set of points changes nothing.
     if (!allfinite(q)) return true;
-    if (samepoints(q, e.basetd) || samepoints(q, e.lasttd) || samepoints(q, e.hosttd)) return true;
+    if (samepoints(q, e.hosttd) || samepoints(q, e.lasttd)) return true;
+    if (samepoints(q, e.basetd)) {
+        VECTOR3 own[3] = {e.basetd[0], e.basetd[1], e.basetd[2]};
+        for (VECTOR3& o : own) vecquant(o, tdgrid);
+        c.hostlost = !samepoints(own, e.lasttd);
+        for (int k = 0; k < 3; ++k) c.hostp[k] = q[k];
+        return true;
+    }
     const double cog = oapi.vesselGetCOG_elev ? oapi.vesselGetCOG_elev(c.iface) : e.cogelev;
     if (!allfinite(cog)) return false;
     for (int k = 0; k < 3; ++k) c.base[k] = q[k];
@@ -315,7 +326,7 @@ void target(Contact& c) {
         const double planeat = (c.plane.d - c.b->radius * cosine) / cosine;
         if (allfinite(under) && under > planeat) c.plane.d += (under - planeat) * cosine;
     }
-    if (fresh || e.madefor != kMadeForPlane) return;
+    if (fresh || c.hostlost || e.madefor != kMadeForPlane) return;
     const GroundPlane last{e.planen, e.planed};
     const double band = kPlaneBandSteps * tdgrid + epsilon;
     if (!(planeseparation(c.plane, last, c.ground) <= band)) return;
@@ -389,12 +400,13 @@ void place(Contact& c) {
             vecquant(last[k], tdgrid);
         }
     }
-    const bool same = samepoints(last, c.p);
+    // Where the host has lost the points applied, the ones it has count.
+    const bool same = c.hostlost ? samepoints(c.hostp, c.p) : samepoints(last, c.p);
     if (same) {
         c.refresh = true;
         return;
     }
-    if (!c.reread && c.madefor == kMadeForHeights && !c.clear && e.madefor == kMadeForHeights &&
+    if (!c.reread && !c.hostlost && c.madefor == kMadeForHeights && !c.clear && e.madefor == kMadeForHeights &&
         within(c.h, e.lasth, epsilon) && oapi.vesselGetFlightStatus &&
         oapi.vesselGetFlightStatus(c.iface) == kLanded) {
         c.held = true;

@@ -674,3 +674,112 @@ TEST_F(Solver, AnUpdateSkippedForABadAnswerIsMadeAtTheNextGoodStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host's points changed by someone else since the last update: the
+// vessel's own code, or a new vessel the host gave an old handle to.
+struct OwnPointsCase {
+    const char* name;
+    bool rename;           // a new vessel on the old handle
+    bool reset;            // the host has the vessel's own points back
+    double h;              // level terrain under the points
+};
+
+const OwnPointsCase kOwnPointsCases[] = {
+    {"GearGoesDown", false, false, 12.3},
+    {"GearGoesDownOnTheSphere", false, false, 0.0},
+    {"ANewVesselOnAnOldHandle", true, false, 12.3},
+    {"PointsResetToItsOwn", false, true, 12.3},
+};
+
+class SolverOwnPoints : public Solver, public ::testing::WithParamInterface<OwnPointsCase> {};
+
+TEST_P(SolverOwnPoints, NewPointsWithinOneStep) {
+    const OwnPointsCase& c = GetParam();
+    fb.place(lander, 0.3, -0.7, 14.3);
+    fb.setheights({12.3});
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    fb.clearcalls();
+    step();
+    ASSERT_TRUE(fb.calls.empty()) << "at rest";
+
+    FakeObject& v = fb.obj(lander);
+    const VECTOR3 gear[3] = {{0, -3, 5}, {-1.5, -3, -3}, {1.5, -3, -3}};
+    const VECTOR3 (&own)[3] = c.reset ? kBaseTd : gear;
+    for (int k = 0; k < 3; ++k) v.td[k] = own[k];
+    v.cogelev = c.reset ? kCog : 3.0;
+    if (c.rename) {
+        fb.setname(lander, "Rover");
+        v.size = 4.0;
+    }
+    fb.setheights({c.h});
+    fb.clearcalls();
+    step();
+
+    const vstyp& e = entry(lander);
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
+    if (c.h == 0.0) {
+        EXPECT_EQ(td, nullptr) << "on the sphere the vessel's own points stay";
+    } else {
+        ASSERT_NE(td, nullptr) << "new points in the same step";
+        for (int k = 0; k < 3; ++k) expectpoint(td->p[k], moved(own[k], c.h), "moved from the vessel's own points");
+        const FakeCall* size = fb.findcall(kSlotVesselSetSize, lander);
+        ASSERT_NE(size, nullptr);
+        EXPECT_NEAR(size->value, (c.rename ? 4.0 : kSize) + c.h, 1e-9) << "the size from the vessel's own";
+    }
+    for (int k = 0; k < 3; ++k) expectpoint(e.basetd[k], own[k], "its own points");
+    EXPECT_DOUBLE_EQ(e.cogelev, c.reset ? kCog : 3.0);
+    if (c.rename) EXPECT_EQ(e.name, "Rover");
+    EXPECT_EQ(VesselCount, 1) << "the entry is renewed, not added";
+
+    fb.clearcalls();
+    step();
+    EXPECT_TRUE(fb.calls.empty()) << "and then at rest again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverOwnPoints, ::testing::ValuesIn(kOwnPointsCases),
+                         [](const ::testing::TestParamInfo<OwnPointsCase>& i) { return std::string(i.param.name); });
+
+// A vessel tumbling far above terrain deep below the mean radius: its points
+// move toward it by at most the depth, whatever its attitude, never further
+// out than its size grows.
+TEST_F(Solver, FarAboveDeepNegativeTerrainThePointsStayNearTheVessel) {
+    fb.place(lander, 0.3, -0.7, 100000.0);
+    const double h[3] = {-500.2, -499.8, -500.0};
+    int updates = 0;
+    for (int turn = 0; turn < 6; ++turn) {
+        // Turned about an oblique axis by turn radians.
+        const double a = 0.9 * turn, ca = std::cos(a), sa = std::sin(a);
+        MATRIX3& r = fb.obj(lander).rot;
+        const MATRIX3 start = r;
+        const MATRIX3 spin{ca, -sa, 0, sa * 0.6, ca * 0.6, 0.8, -sa * 0.8, -ca * 0.8, 0.6};
+        r = {spin.m11 * start.m11 + spin.m12 * start.m21 + spin.m13 * start.m31,
+             spin.m11 * start.m12 + spin.m12 * start.m22 + spin.m13 * start.m32,
+             spin.m11 * start.m13 + spin.m12 * start.m23 + spin.m13 * start.m33,
+             spin.m21 * start.m11 + spin.m22 * start.m21 + spin.m23 * start.m31,
+             spin.m21 * start.m12 + spin.m22 * start.m22 + spin.m23 * start.m32,
+             spin.m21 * start.m13 + spin.m22 * start.m23 + spin.m23 * start.m33,
+             spin.m31 * start.m11 + spin.m32 * start.m21 + spin.m33 * start.m31,
+             spin.m31 * start.m12 + spin.m32 * start.m22 + spin.m33 * start.m32,
+             spin.m31 * start.m13 + spin.m32 * start.m23 + spin.m33 * start.m33};
+        fb.setpointterrain(lander, h[0], h[1], h[2]);
+        fb.clearcalls();
+        step();
+        const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
+        const FakeCall* size = fb.findcall(kSlotVesselSetSize, lander);
+        if (!td) continue;
+        ++updates;
+        ASSERT_NE(size, nullptr);
+        for (int k = 0; k < 3; ++k) {
+            const VECTOR3 d{td->p[k].x - kBaseTd[k].x, td->p[k].y - kBaseTd[k].y, td->p[k].z - kBaseTd[k].z};
+            EXPECT_LE(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 500.2 + 0.1) << "turn " << turn << ", point " << k;
+            const double far = std::sqrt(td->p[k].x * td->p[k].x + td->p[k].y * td->p[k].y + td->p[k].z * td->p[k].z);
+            EXPECT_LE(far, size->value + 1.0) << "within the vessel's size, turn " << turn << ", point " << k;
+        }
+    }
+    EXPECT_GE(updates, 5) << "the points follow the vessel as it turns";
+}
+
+}  // namespace
