@@ -161,10 +161,8 @@ bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname, Na
 }
 
 // The vessel and its body get entries on first sight; a vessel with terrain
-// contact off goes no further. An entry whose name is not the vessel's
-// belongs to a vessel gone before it: the host has handed its handle to a
-// new one, which gets an entry afresh, as on first sight.
-bool registered(Contact& c, std::string_view bodyname, std::string_view vesselname) {
+// contact off goes no further.
+bool registered(Contact& c, std::string_view bodyname) {
     registervessel(c.hV, false);
     c.bodyIdx = bodyindex(bodyname);
     const int32_t vesIdx = vesselindex(c.hV);
@@ -172,7 +170,6 @@ bool registered(Contact& c, std::string_view bodyname, std::string_view vesselna
     // No registration happens past this point, so the entries stay in place.
     c.e = &VesselRegistry[static_cast<std::size_t>(vesIdx)];
     c.b = &BodyRegistry[static_cast<std::size_t>(c.bodyIdx)];
-    if (c.e->name != vesselname) fillvessel(*c.e, c.hV, c.iface, vesselname);
     return c.e->collide;
 }
 
@@ -205,14 +202,16 @@ bool readhost(Contact& c) {
     return true;
 }
 
-// The points the host has for the vessel: its own, or the ones it was last
-// handed, or those of the entry's last update. Any others were set by
-// someone else since: the vessel's own code (landing gear going down), or a
-// new vessel the host gave an old handle to. They are the vessel's own
-// points now, read again with its cogelev, and whatever the entry held for
-// the old ones goes.
-bool ownpoints(Contact& c) {
-    const vstyp& e = *c.e;
+// The points the host has for the vessel: the ones it was last handed, or
+// those of the entry's last update, or its own. Its own where moved ones
+// were applied means its code put them back: the moved ones go to the host
+// again. Any others were set by someone else since: the vessel's own code
+// (landing gear going down), or a new vessel the host gave an old handle to
+// (its name then is not the entry's, and it gets an entry afresh, as on
+// first sight). They are the vessel's own points now, read again with its
+// cogelev, and whatever the entry held for the old ones goes.
+bool ownpoints(Contact& c, std::string_view vesselname) {
+    vstyp& e = *c.e;
     for (int k = 0; k < 3; ++k) c.base[k] = e.basetd[k];
     c.cog = e.cogelev;
     if (!oapi.vesselGetTouchdownPoints) return true;
@@ -226,6 +225,14 @@ bool ownpoints(Contact& c) {
         for (VECTOR3& o : own) vecquant(o, tdgrid);
         c.hostlost = !samepoints(own, e.lasttd);
         for (int k = 0; k < 3; ++k) c.hostp[k] = q[k];
+        return true;
+    }
+    if (e.name != vesselname) {
+        fillvessel(e, c.hV, c.iface, vesselname);
+        if (!allfinite(e.basetd) || !allfinite(e.cogelev)) return false;
+        for (int k = 0; k < 3; ++k) c.base[k] = e.basetd[k];
+        c.cog = e.cogelev;
+        c.reread = true;
         return true;
     }
     const double cog = oapi.vesselGetCOG_elev ? oapi.vesselGetCOG_elev(c.iface) : e.cogelev;
@@ -466,9 +473,9 @@ void solvevessel(OBJHANDLE hV) {
     NameBuffer bodybuf, vesselbuf;
     std::string_view bodyname, vesselname;
     if (!onfocusbody(c, bodybuf, bodyname, vesselbuf, vesselname)) return;  // on the focus body
-    if (!registered(c, bodyname, vesselname)) return;                       // registered, contact on
+    if (!registered(c, bodyname)) return;                                   // registered, contact on
     if (!readhost(c)) return;                                               // where it is, which way is down
-    if (!ownpoints(c)) return;                                              // its own points
+    if (!ownpoints(c, vesselname)) return;                                  // its own points
     if (!heightsunder(c)) return;                                           // the terrain under them
     if (!settle(c)) return;                                                 // heights, push-out, altitudes
     target(c);                                                              // what the points are made for
