@@ -97,6 +97,7 @@ struct Contact {
     int32_t bodyIdx = -1;
     // read from the host
     double lng = 0.0, lat = 0.0, alt = 0.0;
+    VECTOR3 P{0, 0, 0};       // the vessel's position, body frame
     VECTOR3 radial{0, 0, 0};  // unit, body frame: from the body's centre through the vessel
     VECTOR3 up{0, 0, 0};      // the same direction in the vessel's frame as the host has it now
     MATRIX3 tovessel{};       // rows: the body's axes in the vessel's frame
@@ -194,9 +195,11 @@ bool readhost(Contact& c) {
                               allfinite(ga) && allfinite(va) && allfinite(e.basetd);
     if (!inputsfinite) return false;
     c.tovessel = rows(va);
-    c.radial = sph2cart(c.lat, c.lng, 1.0);
+    c.P = sph2cart(c.lat, c.lng, c.b->radius + c.alt);
+    c.radial = scale(c.P, 1.0 / std::sqrt(vecdot(c.P, c.P)));
     c.up = invessel(c, c.radial);
-    if (!allfinite(c.radial) || !allfinite(c.up)) return false;
+    // A vessel at the body's centre has no down.
+    if (!allfinite(c.P) || !allfinite(c.radial) || !allfinite(c.up)) return false;
     c.b->gaxes = rows(ga);
     c.b->vaxes = mattrans(c.tovessel);
     return true;
@@ -246,10 +249,8 @@ bool ownpoints(Contact& c, std::string_view vesselname) {
 // The terrain under each of the vessel's own points, asked at the vessel's
 // altitude, and the ground there as a point of the body frame.
 bool heightsunder(Contact& c) {
-    const VECTOR3 P = sph2cart(c.lat, c.lng, c.b->radius + c.alt);
-    if (!allfinite(P)) return false;
     for (int k = 0; k < 3; ++k) {
-        VECTOR3 s = vecadd(matvec(c.base[k], c.b->vaxes), P);
+        VECTOR3 s = vecadd(matvec(c.base[k], c.b->vaxes), c.P);
         if (!allfinite(s)) return false;
         const VECTOR3 at = s;
         cart2sph(s, 1.0);
@@ -441,7 +442,7 @@ void store(Contact& c) {
         snapbasetd(e);
     }
     notecontact(e, c.pointalt, c.rawh, c.alt);
-    if (c.refresh) {
+    if (c.refresh && (e.madefor != c.madefor || c.madefor == kMadeForPlane || !within(c.h, e.lasth, 0.0))) {
         // The points applied are also those of this target.
         e.madefor = c.madefor;
         e.planen = c.plane.n;
