@@ -49,6 +49,9 @@ constexpr double kRestBandSteps = 3.0;
 // Steeper ground than this gives no resting tilt: the vessel then stands
 // upright on the highest terrain under its points (it never sinks).
 constexpr double kSteepestCosine = 0.3420201433256687;  // cos 70 degrees
+// ... and one standing so rests tilted again only below this, so that ground
+// about as steep as that does not turn it back and forth.
+constexpr double kSteepBackCosine = 0.4226182617406994;  // cos 65 degrees
 
 // The host's flight status of a landed vessel (slot 90).
 constexpr int kLanded = 1;
@@ -123,6 +126,8 @@ struct Contact {
     // target
     uint8_t madefor = kMadeForOwn;
     GroundPlane plane{{0, 0, 0}, 0.0};
+    bool level = false;       // no plane, or too steep: level through the highest point
+    double under = 0.0;       // the terrain under the vessel's centre
     bool held = false;        // the points applied stand for this target
     bool refresh = false;     // the points come out as those applied: they are this target's now
     // placed
@@ -277,6 +282,15 @@ bool settle(Contact& c) {
     double hmax = max3(c.h[2], c.h[1], c.h[0]);
     if (!tiltenable || !c.e->tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
     c.clear = hmax + cog + kLiftoffMargin < c.alt;
+    // A vessel the host holds landed on points moved for the terrain stands
+    // on them, however the terrain under them looks from where they are
+    // now: on ground as steep as a spike narrower than the vessel, its
+    // points turned with it can find only lower ground, and taking it for
+    // lifted off would drop it onto the sphere, and back.
+    if (c.clear && c.e->madefor != kMadeForOwn && !c.reread && oapi.vesselGetFlightStatus &&
+        oapi.vesselGetFlightStatus(c.iface) == kLanded) {
+        c.clear = false;
+    }
     if (c.clear && hmax >= 0.0) hmax = 0.0;
     hmax = clampheight(hmax, cog);
     for (double& hk : c.h) {
@@ -323,20 +337,29 @@ void target(Contact& c) {
         return;
     }
     c.madefor = kMadeForPlane;
-    if (!planethrough(c.ground, c.radial, c.plane) || !(vecdot(c.plane.n, c.radial) >= kSteepestCosine)) {
+    // Ground that bulges between the points (a narrow hill under a wide
+    // vessel) rises above their plane under the vessel: whatever plane the
+    // vessel rests on is raised onto the terrain under its centre, never
+    // left below it.
+    const double under = getelevation(c.bodyIdx, false, c.lng, c.lat, c.alt);
+    c.under = allfinite(under) ? under : c.hmax;
+    const double steepest = e.madefor == kMadeForLevel && !fresh ? kSteepBackCosine : kSteepestCosine;
+    if (!planethrough(c.ground, c.radial, c.plane) || !(vecdot(c.plane.n, c.radial) >= steepest)) {
         c.plane = levelplane(c.ground, c.h, c.radial);
-    } else {
-        // Ground that bulges between the points (a narrow hill under a
-        // wide vessel) rises above their plane under the vessel: the plane
-        // is raised onto the terrain under its centre, never left below it.
-        const double under = getelevation(c.bodyIdx, false, c.lng, c.lat, c.alt);
-        const double cosine = vecdot(c.plane.n, c.radial);
-        const double planeat = (c.plane.d - c.b->radius * cosine) / cosine;
-        if (allfinite(under) && under > planeat) c.plane.d += (under - planeat) * cosine;
+        c.level = true;
+        c.madefor = kMadeForLevel;
     }
-    if (fresh || c.hostlost || e.madefor != kMadeForPlane) return;
+    const double cosine = vecdot(c.plane.n, c.radial);
+    const double planeat = (c.plane.d - c.b->radius * cosine) / cosine;
+    if (c.under > planeat) c.plane.d += (c.under - planeat) * cosine;
+    if (fresh || c.hostlost || e.madefor != c.madefor) return;
     const GroundPlane last{e.planen, e.planed};
     const double band = kPlaneBandSteps * tdgrid + epsilon;
+    if (c.level) {
+        // Level on the highest point: held while that stays within the band.
+        c.held = planeseparation(c.plane, last, c.ground) <= band;
+        return;
+    }
     if (!(planeseparation(c.plane, last, c.ground) <= band)) return;
     VECTOR3 own{0, 0, 0};
     if (ownnormal(c.base, own)) {
@@ -354,25 +377,35 @@ void straightpoints(Contact& c) {
     for (int k = 0; k < 3; ++k) c.p[k] = vecadd(c.base[k], vecscale(down, c.h[k]));
 }
 
+// Upright on the level plane at the heights (all equal): each own point
+// moved square to the vessel's own plane. False for points in a line.
+bool uprightpoints(Contact& c) {
+    VECTOR3 own{0, 0, 0};
+    if (!ownnormal(c.base, own)) return false;
+    restpoints(c.base, own, c.h[0] - vecdot(own, c.base[0]), c.p);
+    return allfinite(c.p);
+}
+
 // The host turns the vessel so that the plane of its points is level, and
 // keeps its heading: the points go where, once it has, the vessel's own
 // points lie on the target plane, each straight below its own point. One
 // still coming down gets them slid within that plane until each lies as
 // deep along its down of the moment as its height, so that it touches down
-// when points moved straight down would. False where the turn or the
-// resting altitude has no solution.
-bool planepoints(Contact& c) {
+// when points moved straight down would.
+enum class Placed { OnPlane, NearlyLevel, NoSolution };
+
+Placed planepoints(Contact& c) {
     // Where the ground's tilt does not show on the grid, straight down is
     // as good: nearly level ground keeps the points it always had.
     const double hmag = max3(std::fabs(c.h[0]), std::fabs(c.h[1]), std::fabs(c.h[2]));
-    if (hmag * (1.0 - vecdot(c.plane.n, c.radial)) < 0.25 * tdgrid) return false;
+    if (hmag * (1.0 - vecdot(c.plane.n, c.radial)) < 0.25 * tdgrid) return Placed::NearlyLevel;
     VECTOR3 own{0, 0, 0}, rest{0, 0, 0};
-    if (!ownnormal(c.base, own)) return false;
+    if (!ownnormal(c.base, own)) return Placed::NoSolution;
     const VECTOR3 ground = invessel(c, c.plane.n);
-    if (!restingup(own, ground, c.up, rest)) return false;
+    if (!restingup(own, ground, c.up, rest)) return Placed::NoSolution;
     const double above = -vecdot(own, c.base[0]);
     const double restat = restaltitude(c.plane, c.radial, c.b->radius, above);
-    if (!allfinite(restat)) return false;
+    if (!allfinite(restat)) return Placed::NoSolution;
     restpoints(c.base, rest, restat, c.p);
     const bool landed = oapi.vesselGetFlightStatus && oapi.vesselGetFlightStatus(c.iface) == kLanded;
     if (!landed) {
@@ -386,7 +419,7 @@ bool planepoints(Contact& c) {
         }
         glidepoints(c.base, depth, rest, scale(c.up, -1.0), 2.0 * reach, c.p);
     }
-    return allfinite(c.p);
+    return allfinite(c.p) ? Placed::OnPlane : Placed::NoSolution;
 }
 
 // The points for the target, snapped to the grid, and the size grown by the
@@ -395,7 +428,19 @@ bool planepoints(Contact& c) {
 void place(Contact& c) {
     const vstyp& e = *c.e;
     if (c.held) return;
-    if (c.madefor != kMadeForPlane || !planepoints(c)) straightpoints(c);
+    const Placed placed = c.madefor == kMadeForLevel   ? Placed::NoSolution
+                          : c.madefor == kMadeForPlane ? planepoints(c)
+                                                       : Placed::NearlyLevel;
+    // Without a plane or a turn to rest on (ground too steep, the vessel
+    // standing on its tail), it stands upright on the highest terrain under
+    // its points and its centre, and sinks nowhere: its points square below
+    // its own, as deep as that.
+    if (placed == Placed::NoSolution) {
+        c.h[0] = c.h[1] = c.h[2] = std::fmax(c.hmax, c.under);
+        if (!uprightpoints(c)) straightpoints(c);
+    } else if (placed == Placed::NearlyLevel) {
+        straightpoints(c);
+    }
     for (VECTOR3& pk : c.p) vecquant(pk, tdgrid);
     c.size = c.hmax >= 0.0 ? e.size + c.hmax : e.size - c.hmax;
     if (!allfinite(c.p) || !allfinite(c.size)) return;

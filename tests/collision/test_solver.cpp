@@ -782,4 +782,25 @@ TEST_F(Solver, FarAboveDeepNegativeTerrainThePointsStayNearTheVessel) {
     EXPECT_GE(updates, 5) << "the points follow the vessel as it turns";
 }
 
+// A vessel standing on its tail over sloped ground has no turn that rests
+// its own points on it: it is put upright on the highest terrain under its
+// points, every point moved square to its own plane by that height, and
+// sinks nowhere.
+TEST_F(Solver, WithoutATurnToRestOnItStandsOnTheHighestTerrain) {
+    fb.place(lander, 0.3, -0.7, 20.0);
+    MATRIX3& r = fb.obj(lander).rot;
+    const VECTOR3 east{r.m11, r.m12, r.m13}, up{r.m21, r.m22, r.m23}, north{r.m31, r.m32, r.m33};
+    // Its y axis north, its z axis (the heading the host keeps) straight up.
+    r = {east.x, east.y, east.z, north.x, north.y, north.z, up.x, up.y, up.z};
+    fb.setpointterrain(lander, 12.0, 14.5, 12.0);
+    fb.clearcalls();
+    step();
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
+    ASSERT_NE(td, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        expectpoint(td->p[k], {snap(kBaseTd[k].x), snap(kBaseTd[k].y - 14.5), snap(kBaseTd[k].z)},
+                    "moved square to its own plane by the highest terrain");
+    }
+}
+
 }  // namespace

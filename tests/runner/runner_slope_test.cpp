@@ -70,6 +70,11 @@ const SlopeCase kSlopes[] = {
     {"60 degrees on a 60 m hill", 60, 60, 0},
     {"60 degrees on a 300 m hill", 60, 300, 0},
     {"60 degrees on a 2 km plateau", 60, 300, 2000},
+    // Steeper than the vessels rest tilted on: they stand on the highest
+    // terrain under their points, and sink no more for it.
+    {"65 degrees on a 300 m hill", 65, 300, 0},
+    {"75 degrees on a 60 m hill", 75, 60, 0},
+    {"75 degrees on a 2 km plateau", 75, 300, 2000},
 };
 
 // Where the body lies and how the host holds a landed vessel.
