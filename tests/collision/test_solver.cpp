@@ -775,8 +775,8 @@ TEST_F(Solver, FarAboveDeepNegativeTerrainThePointsStayNearTheVessel) {
         for (int k = 0; k < 3; ++k) {
             const VECTOR3 d{td->p[k].x - kBaseTd[k].x, td->p[k].y - kBaseTd[k].y, td->p[k].z - kBaseTd[k].z};
             EXPECT_LE(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 500.2 + 0.1) << "turn " << turn << ", point " << k;
-            const double far = std::sqrt(td->p[k].x * td->p[k].x + td->p[k].y * td->p[k].y + td->p[k].z * td->p[k].z);
-            EXPECT_LE(far, size->value + 1.0) << "within the vessel's size, turn " << turn << ", point " << k;
+            const double out = std::sqrt(td->p[k].x * td->p[k].x + td->p[k].y * td->p[k].y + td->p[k].z * td->p[k].z);
+            EXPECT_LE(out, size->value + 1.0) << "within the vessel's size, turn " << turn << ", point " << k;
         }
     }
     EXPECT_GE(updates, 5) << "the points follow the vessel as it turns";

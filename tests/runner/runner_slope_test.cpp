@@ -80,7 +80,7 @@ const SlopeCase kSlopes[] = {
 // Where the body lies and how the host holds a landed vessel.
 struct HostMode {
     const char* name;
-    bool far;      // the body 1.5e11 m from the global origin, as the host has planets
+    bool distant;     // the body 1.5e11 m from the global origin, as the host has planets
     bool springs;  // landed vessels on springs, never exactly square to their points
 };
 
@@ -139,7 +139,7 @@ std::string scenarioText(const SlopeCase& c, const HostMode& m) {
         lng += width / std::sqrt(2.0) / kRadius * 180.0 / kPi;
     }
     text += "body Hill\n  radius 200000\n  gravity 1.62\n";
-    if (m.far) text += "  position 1e9 1e11 1.1e11\n";
+    if (m.distant) text += "  position 1e9 1e11 1.1e11\n";
     for (const Footprint& f : kFootprints) {
         for (const Arrival& a : kArrivals) {
             text += std::string("vessel ") + f.name + "_" + a.name + "\n  position 0 " + number(lng) + "\n";
