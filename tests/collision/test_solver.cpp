@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exports.h"
@@ -389,22 +390,61 @@ const RestingCase kRestingCases[] = {
     {"AwayFromBothUpdates", {121.0, 124.5, 123.1}, {120.6, 124.5, 123.1}, true},
 };
 
-class SolverRestingHeights : public SolverResting, public ::testing::WithParamInterface<RestingCase> {};
+// Where the body lies, and whether the host holds the landed vessel exactly
+// square to its points or a little off, as on springs.
+struct RestingHost {
+    const char* name;
+    bool origin;   // the body at the global origin instead of 1.5e11 m out
+    bool springs;  // the vessel tilted 1e-3 rad off square after each rest
+};
+
+const RestingHost kRestingHosts[] = {
+    {"FarSquare", false, false},
+    {"FarSprings", false, true},
+    {"OriginSquare", true, false},
+    {"OriginSprings", true, true},
+};
+
+class SolverRestingHeights : public SolverResting,
+                             public ::testing::WithParamInterface<std::tuple<RestingCase, RestingHost>> {
+protected:
+    int rests = 0;
+    void rest() {
+        restonlastpoints();
+        if (!std::get<1>(GetParam()).springs) return;
+        // Off square by 1e-3 rad about the vessel's own x axis, one way and
+        // the other in turn.
+        const double a = (++rests % 2 ? 1e-3 : -1e-3), ca = std::cos(a), sa = std::sin(a);
+        MATRIX3& r = fb.obj(lander).rot;
+        const MATRIX3 m = r;
+        r.m21 = ca * m.m21 + sa * m.m31;
+        r.m22 = ca * m.m22 + sa * m.m32;
+        r.m23 = ca * m.m23 + sa * m.m33;
+        r.m31 = -sa * m.m21 + ca * m.m31;
+        r.m32 = -sa * m.m22 + ca * m.m32;
+        r.m33 = -sa * m.m23 + ca * m.m33;
+    }
+};
 
 TEST_P(SolverRestingHeights, KeepsItsPointsUntilTheHeightsReallyChange) {
-    const RestingCase& c = GetParam();
+    const RestingCase& c = std::get<0>(GetParam());
+    if (std::get<1>(GetParam()).origin) fb.obj(moon).gpos = {0, 0, 0};
     fb.place(lander, 0.3, -0.7, 127.0);
+    upright = fb.obj(lander).rot;
     if (!std::isnan(c.before[0])) {
         stepon(c.before);
         ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
-        restonlastpoints();
+        rest();
     }
     stepon(kSlopeHeights);
     ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "meeting the slope";
     fb.obj(lander).landed = true;
-    restonlastpoints();
+    rest();
     stepon(kSlopeHeights);
     ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 0) << "resting on the points the heights gave";
+    rest();
+    stepon(kSlopeHeights);
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 0) << "and held there, however square the host";
 
     stepon(c.next);
     EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), c.update ? 1 : 0);
@@ -416,8 +456,11 @@ TEST_P(SolverRestingHeights, KeepsItsPointsUntilTheHeightsReallyChange) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SolverRestingHeights, ::testing::ValuesIn(kRestingCases),
-                         [](const ::testing::TestParamInfo<RestingCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SolverRestingHeights,
+                         ::testing::Combine(::testing::ValuesIn(kRestingCases), ::testing::ValuesIn(kRestingHosts)),
+                         [](const ::testing::TestParamInfo<std::tuple<RestingCase, RestingHost>>& i) {
+                             return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
+                         });
 
 TEST_F(SolverResting, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
     const double alt = 127.0;
