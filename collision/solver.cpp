@@ -115,6 +115,8 @@ struct Contact {
     // terrain under the points
     double rawh[3] = {0, 0, 0};      // as asked, for the contact state
     double pointalt[3] = {0, 0, 0};  // each own point's altitude above the mean radius
+    VECTOR3 at[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // each own point, body frame
+    double dist[3] = {0, 0, 0};                          // its distance from the centre
     VECTOR3 toward[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // unit, body frame: toward each point
     // settled
     double h[3] = {0, 0, 0};  // the heights the points are made for
@@ -257,17 +259,15 @@ bool heightsunder(Contact& c) {
     for (int k = 0; k < 3; ++k) {
         VECTOR3 s = vecadd(matvec(c.base[k], c.b->vaxes), c.P);
         if (!allfinite(s)) return false;
-        const VECTOR3 at = s;
+        c.at[k] = s;
         cart2sph(s, 1.0);
         const double h = getelevation(c.bodyIdx, false, s.y, s.x, c.alt);
         if (!allfinite(h)) return false;
         c.rawh[k] = h;
         c.h[k] = h;
         // cart2sph left the distance from the centre less 1 in s.z.
-        const double dist = s.z + 1.0;
-        c.pointalt[k] = dist - c.b->radius;
-        c.toward[k] = scale(at, 1.0 / dist);
-        if (!allfinite(c.toward[k])) return false;
+        c.dist[k] = s.z + 1.0;
+        c.pointalt[k] = c.dist[k] - c.b->radius;
     }
     return true;
 }
@@ -305,10 +305,6 @@ bool settle(Contact& c) {
     c.restalt = hmax + cog;
     c.atl = c.alt - (hmax + cog);
     if (!allfinite(c.restalt) || !allfinite(c.atl) || !allfinite(push)) return false;
-    for (int k = 0; k < 3; ++k) {
-        c.ground[k] = scale(c.toward[k], c.b->radius + c.h[k]);
-        if (!allfinite(c.ground[k])) return false;
-    }
     c.hmax = hmax;
     c.push = push;
     return true;
@@ -335,6 +331,16 @@ void target(Contact& c) {
     if ((c.h[0] == c.h[1] && c.h[1] == c.h[2]) || c.clear) {
         c.madefor = kMadeForHeights;
         return;
+    }
+    // The heights under each point, as points of the body frame.
+    for (int k = 0; k < 3; ++k) {
+        c.toward[k] = scale(c.at[k], 1.0 / c.dist[k]);
+        c.ground[k] = scale(c.toward[k], c.b->radius + c.h[k]);
+        // A point at the body's centre has no ground: it stands on none.
+        if (!allfinite(c.ground[k])) {
+            c.madefor = kMadeForHeights;
+            return;
+        }
     }
     c.madefor = kMadeForPlane;
     // Ground that bulges between the points (a narrow hill under a wide
