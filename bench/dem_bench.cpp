@@ -158,7 +158,9 @@ bool makeworld(const char* tree, int n) {
     std::error_code ec;
     fs::current_path(home() / tree, ec);
     if (ec) return false;
-    OBJHANDLE body = qxhost::addBody(qxhost::makeBodyDesc(kBody, kRadius, 5.972e24));
+    qxhost::BodyDesc bd = qxhost::makeBodyDesc(kBody, kRadius, 5.972e24);
+    bd.gpos = kBenchBodyPosition;
+    OBJHANDLE body = qxhost::addBody(bd);
     if (body == nullptr) return false;
     if (!addbenchlanders(body, n)) return false;
     if (qxhost::loadPlugin("modules\\plugin\\Quarrix-core.dll") < 0) return false;

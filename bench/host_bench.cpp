@@ -25,6 +25,7 @@ bool makeworld(int n) {
     qxhost::unloadAllPlugins();
     qxhost::reset();
     qxhost::BodyDesc bd = qxhost::makeBodyDesc("Earth-Benchmark-World", 6371000.0, 5.972e24);
+    bd.gpos = kBenchBodyPosition;
     OBJHANDLE body = qxhost::addBody(bd);
     if (body == nullptr) return false;
     if (!addbenchlanders(body, n)) return false;

@@ -36,8 +36,11 @@ struct vstyp {
     double size;         // size when registered; base of every size handed to the host
     VECTOR3 basetd[3];   // the vessel's own touchdown points, vessel frame
     VECTOR3 lasttd[3];   // the snapped points last handed to the host
+    VECTOR3 hosttd[3];   // the points the host was last handed (its own until the first update)
     double lasth[3];     // the terrain heights those points were made for; 0 for the own points
-    double priorh[3];    // the heights of the update before that one
+    VECTOR3 planen;      // the ground plane those points were made for (body frame): n . X = planed
+    double planed;
+    uint8_t madefor;     // what lasttd was made for: a ContactTarget (solver.h)
     int32_t body;        // BodyRegistry index; 0 until the solver first processes the vessel
     double atl;          // altitude above the terrain
     double restalt;      // altitude at which the vessel rests on the terrain

@@ -165,8 +165,27 @@ void snapbasetd(vstyp& e) {
         e.lasttd[k] = e.basetd[k];
         vecquant(e.lasttd[k], tdgrid);
         e.lasth[k] = 0.0;
-        e.priorh[k] = 0.0;
     }
+    // Points of the vessel's own hold nothing over from before.
+    e.madefor = 0;
+    e.planen = {0, 0, 0};
+    e.planed = 0.0;
+}
+
+void fillvessel(vstyp& e, OBJHANDLE h, VESSEL* vi, std::string_view vname) {
+    e = vstyp{};
+    e.name = std::string(vname);
+    e.handle = h;
+    e.cogelev = oapi.vesselGetCOG_elev(vi);
+    e.size = oapi.oapiGetSize(h);
+    e.collide = true;
+    e.tilt = true;
+    e.spare = 0;
+    // Listed by the host now: an entry made between steps is no vessel gone.
+    e.seenstep = presencestep;
+    oapi.vesselGetTouchdownPoints(vi, &e.basetd[0], &e.basetd[1], &e.basetd[2]);
+    snapbasetd(e);
+    for (int k = 0; k < 3; ++k) e.hosttd[k] = e.basetd[k];
 }
 
 int32_t registerbody(OBJHANDLE hb, std::string_view name) {
@@ -208,17 +227,7 @@ void registervessel(OBJHANDLE h, bool skipbody) {
     if (vesselindex(h) >= 0) return;
 
     vstyp e{};
-    e.name = std::string(vname);
-    e.handle = h;
-    e.cogelev = oapi.vesselGetCOG_elev(vi);
-    e.size = oapi.oapiGetSize(h);
-    e.collide = true;
-    e.tilt = true;
-    e.spare = 0;
-    // Listed by the host now: an entry made between steps is no vessel gone.
-    e.seenstep = presencestep;
-    oapi.vesselGetTouchdownPoints(vi, &e.basetd[0], &e.basetd[1], &e.basetd[2]);
-    snapbasetd(e);
+    fillvessel(e, h, vi, vname);
     fitlength(VesselRegistry, VesselCount);
     VesselRegistry.push_back(std::move(e));
     ++VesselCount;

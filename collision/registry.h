@@ -34,6 +34,9 @@ void registervessel(OBJHANDLE h, bool skipbody);
 // Index of the body entry named name, appending one for the host's body hb
 // (its radius from the host) when there is none; -1 when it cannot be made.
 int32_t registerbody(OBJHANDLE hb, std::string_view name);
+// Fills e afresh as registration does, from the host's vessel vi of handle
+// h named vname: also for a new vessel the host has given an old handle.
+void fillvessel(vstyp& e, OBJHANDLE h, VESSEL* vi, std::string_view vname);
 // Index of the vessel's entry, registering it when unknown; -1 when there is
 // none (not ready, a vessel named "ThePlanet", or no memory for an entry).
 int32_t findvessel(OBJHANDLE h);

@@ -9,9 +9,12 @@
 // out whole, to be tried again at the next step.
 //
 // On sloped ground the host rests the vessel tilted, on the plane of its
-// points: the points are put where that plane holds the vessel's own
-// points on the terrain, and a vessel at rest keeps them while the heights
-// under it stay within a grid step.
+// points. The target there is one plane of the ground under the vessel's
+// own points, in the body frame, found from the terrain heights alone; the
+// points go where the host, turning the vessel to them, puts its own points
+// on that plane. The host is told again only when the plane has moved by
+// more than a band over the vessel's footprint, whatever the host's tilt of
+// the moment (square to the points, or a little off on springs).
 #include "solver.h"
 
 #include <cmath>
@@ -21,6 +24,7 @@
 
 #include "contact_state.h"
 #include "elevation.h"
+#include "ground_plane.h"
 #include "maths.h"
 #include "oapi.h"
 #include "qxvar.h"
@@ -31,10 +35,26 @@ namespace {
 // The heights are ignored where the vessel's underside is this far above them.
 constexpr double kLiftoffMargin = 5.0;
 
-// How far from square to the plane of the points last applied the host's
-// down direction may be for the vessel to count as resting on them: well
-// above rounding, well below any tilt that a grid step gives.
-constexpr double kRestingTolerance = 1e-6;
+// The plane the points were made for is kept while the ground's plane lies
+// within this many grid steps of it over the vessel's footprint: each
+// terrain height is rounded to the grid, in both planes, so a change of one
+// step under a point, sampled again where the turned vessel now has it, can
+// show as two.
+constexpr double kPlaneBandSteps = 2.0;
+// ... and while the vessel's resting altitude on it moves by no more than
+// this many: on steep ground a small turn of the plane moves the vessel
+// more than the ground under its points.
+constexpr double kRestBandSteps = 3.0;
+
+// Steeper ground than this gives no resting tilt: the vessel then stands
+// upright on the highest terrain under its points (it never sinks).
+constexpr double kSteepestCosine = 0.3420201433256687;  // cos 70 degrees
+// ... and one standing so rests tilted again only below this, so that ground
+// about as steep as that does not turn it back and forth.
+constexpr double kSteepBackCosine = 0.4226182617406994;  // cos 65 degrees
+
+// The host's flight status of a landed vessel (slot 90).
+constexpr int kLanded = 1;
 
 MATRIX3 rows(const VECTOR3 (&r)[3]) {
     return {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z};
@@ -68,31 +88,73 @@ void clearvalid() {
     for (int32_t i = 0; i < VesselCount; ++i) VesselRegistry[static_cast<std::size_t>(i)].valid = false;
 }
 
-// The working values of one vessel in one step.
+// The working values of one vessel in one step. Each stage fills its own
+// fields; only the last (store) writes the vessel's entry.
 struct Contact {
+    // on the focus body, registered
     OBJHANDLE hV = nullptr;
     OBJHANDLE body = nullptr;
     VESSEL* iface = nullptr;
     vstyp* e = nullptr;
     pstyp* b = nullptr;
     int32_t bodyIdx = -1;
+    // read from the host
     double lng = 0.0, lat = 0.0, alt = 0.0;
-    VECTOR3 down{0, 0, 0};   // toward the body centre, vessel frame, as the host has the vessel now
-    double h[3] = {0, 0, 0};  // terrain under the points, then the heights they move by
-    double rawh[3] = {0, 0, 0};      // terrain under the points as asked, for the contact state
+    VECTOR3 P{0, 0, 0};       // the vessel's position, body frame
+    VECTOR3 radial{0, 0, 0};  // unit, body frame: from the body's centre through the vessel
+    VECTOR3 up{0, 0, 0};      // the same direction in the vessel's frame as the host has it now
+    MATRIX3 tovessel{};       // rows: the body's axes in the vessel's frame
+    // the vessel's own points and cogelev: the entry's, or re-read from the host
+    VECTOR3 base[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    double cog = 0.0;
+    bool reread = false;
+    // The host has the vessel's own points back (its code reset them) where
+    // moved ones were applied: they go to the host again.
+    bool hostlost = false;
+    VECTOR3 hostp[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    // terrain under the points
+    double rawh[3] = {0, 0, 0};      // as asked, for the contact state
+    double pointalt[3] = {0, 0, 0};  // each own point's altitude above the mean radius
     PointPlace points[3] = {};       // where each own point lies, for the contact state
+    VECTOR3 at[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // each own point, body frame
+    double dist[3] = {0, 0, 0};                          // its distance from the centre
+    VECTOR3 toward[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // unit, body frame: toward each point
+    // settled
+    double h[3] = {0, 0, 0};  // the heights the points are made for
+    VECTOR3 ground[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // those heights under each point, body frame
     double hmax = 0.0;
+    bool clear = false;       // the underside more than the margin above the terrain
     double push = 0.0;
+    double restalt = 0.0, atl = 0.0;
+    // target
+    uint8_t madefor = kMadeForOwn;
+    GroundPlane plane{{0, 0, 0}, 0.0};
+    bool level = false;       // no plane, or too steep: level through the highest point
+    double under = 0.0;       // the terrain under the vessel's centre
+    bool held = false;        // the points applied stand for this target
+    bool refresh = false;     // the points come out as those applied: they are this target's now
+    // placed
     VECTOR3 p[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double size = 0.0;
+    bool update = false;      // the host gets p, size and the push-out
 };
+
+VECTOR3 scale(const VECTOR3& v, double s) { return {v.x * s, v.y * s, v.z * s}; }
+
+// Body-frame direction v in the vessel's frame: v.x axis0 + v.y axis1 + v.z axis2.
+VECTOR3 invessel(const Contact& c, const VECTOR3& v) { return matvec(v, c.tovessel); }
+
+bool samepoints(const VECTOR3 (&a)[3], const VECTOR3 (&b)[3]) {
+    return vecequal(a[0], b[0]) && vecequal(a[1], b[1]) && vecequal(a[2], b[2]);
+}
 
 // On the focus vessel's body, and not the vessel standing for the planet. The
 // host's vessel functions take the interface as given, so a null one never
 // goes back to them: without a focus vessel there is no focus body, and a
 // handle without an interface is no vessel the host can move.
-bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname) {
-    NameBuffer focusbuf, vesselbuf;
+bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname, NameBuffer& vesselbuf,
+                 std::string_view& vesselname) {
+    NameBuffer focusbuf;
     VESSEL* focus = oapi.oapiGetFocusInterface();
     if (!focus) return false;
     OBJHANDLE fb = oapi.vesselGetSurfaceRef(focus);
@@ -103,7 +165,8 @@ bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname) {
     c.body = oapi.vesselGetSurfaceRef(c.iface);
     bodyname = readname(c.body, bodybuf);
     if (bodyname != focusname) return false;
-    return readname(c.hV, vesselbuf) != kPlanetName;
+    vesselname = readname(c.hV, vesselbuf);
+    return vesselname != kPlanetName;
 }
 
 // The vessel and its body get entries on first sight; a vessel with terrain
@@ -119,18 +182,16 @@ bool registered(Contact& c, std::string_view bodyname) {
     return c.e->collide;
 }
 
-// Where the vessel is, which way is down, and the body's axes; nothing of it
-// is kept unless all of it is finite.
+// Where the vessel is, and the body's axes in the global frame and in the
+// vessel's. Down is the direction to the body's centre taken in the body's
+// own frame and turned into the vessel's by its axes: no global position
+// enters it, whose size (a planet lies some 1.5e11 m from the host's
+// origin) would round a unit vector added to it. Nothing of it is kept
+// unless all of it is finite.
 bool readhost(Contact& c) {
     double rad = 0.0;
     oapi.oapiGetEquPos(c.hV, &c.lng, &c.lat, &rad);
     oapi.oapiGetAltitude(c.hV, &c.alt);
-
-    VECTOR3 gV{0, 0, 0}, gB{0, 0, 0};
-    oapi.oapiGetGlobalPos(c.hV, &gV);
-    oapi.oapiGetGlobalPos(c.body, &gB);
-    const VECTOR3 u = vecnorm(vecsub(gB, gV));
-    c.down = oapi.vesselGlobal2Local(c.iface, vecadd(u, gV));
 
     VECTOR3 ga[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     oapi.bodyGetAxes(c.body, &ga[0], &ga[1], &ga[2]);
@@ -139,29 +200,76 @@ bool readhost(Contact& c) {
 
     const vstyp& e = *c.e;
     const bool inputsfinite = allfinite(c.lng) && allfinite(c.lat) && allfinite(c.alt) && allfinite(e.cogelev) &&
-                              allfinite(gV) && allfinite(gB) && allfinite(c.down) && allfinite(ga) &&
-                              allfinite(va) && allfinite(e.basetd);
+                              allfinite(ga) && allfinite(va) && allfinite(e.basetd);
     if (!inputsfinite) return false;
+    c.tovessel = rows(va);
+    c.P = sph2cart(c.lat, c.lng, c.b->radius + c.alt);
+    c.radial = scale(c.P, 1.0 / std::sqrt(vecdot(c.P, c.P)));
+    c.up = invessel(c, c.radial);
+    // A vessel at the body's centre has no down.
+    if (!allfinite(c.P) || !allfinite(c.radial) || !allfinite(c.up)) return false;
     c.b->gaxes = rows(ga);
-    c.b->vaxes = mattrans(rows(va));
+    c.b->vaxes = mattrans(c.tovessel);
+    return true;
+}
+
+// The points the host has for the vessel: the ones it was last handed, or
+// those of the entry's last update, or its own. Its own where moved ones
+// were applied means its code put them back: the moved ones go to the host
+// again. Any others were set by someone else since: the vessel's own code
+// (landing gear going down), or a new vessel the host gave an old handle to
+// (its name then is not the entry's, and it gets an entry afresh, as on
+// first sight). They are the vessel's own points now, read again with its
+// cogelev, and whatever the entry held for the old ones goes.
+bool ownpoints(Contact& c, std::string_view vesselname) {
+    vstyp& e = *c.e;
+    for (int k = 0; k < 3; ++k) c.base[k] = e.basetd[k];
+    c.cog = e.cogelev;
+    if (!oapi.vesselGetTouchdownPoints) return true;
+    VECTOR3 q[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    oapi.vesselGetTouchdownPoints(c.iface, &q[0], &q[1], &q[2]);
+    // An answer that is no set of points changes nothing.
+    if (!allfinite(q)) return true;
+    if (samepoints(q, e.hosttd) || samepoints(q, e.lasttd)) return true;
+    if (samepoints(q, e.basetd)) {
+        VECTOR3 own[3] = {e.basetd[0], e.basetd[1], e.basetd[2]};
+        for (VECTOR3& o : own) vecquant(o, tdgrid);
+        c.hostlost = !samepoints(own, e.lasttd);
+        for (int k = 0; k < 3; ++k) c.hostp[k] = q[k];
+        return true;
+    }
+    if (e.name != vesselname) {
+        fillvessel(e, c.hV, c.iface, vesselname);
+        if (!allfinite(e.basetd) || !allfinite(e.cogelev)) return false;
+        for (int k = 0; k < 3; ++k) c.base[k] = e.basetd[k];
+        c.cog = e.cogelev;
+        c.reread = true;
+        return true;
+    }
+    const double cog = oapi.vesselGetCOG_elev ? oapi.vesselGetCOG_elev(c.iface) : e.cogelev;
+    if (!allfinite(cog)) return false;
+    for (int k = 0; k < 3; ++k) c.base[k] = q[k];
+    c.cog = cog;
+    c.reread = true;
     return true;
 }
 
 // The terrain under each of the vessel's own points, asked at the vessel's
-// altitude.
+// altitude, and the ground there as a point of the body frame.
 bool heightsunder(Contact& c) {
-    const VECTOR3 P = sph2cart(c.lat, c.lng, c.b->radius + c.alt);
-    if (!allfinite(P)) return false;
-    c.e->body = c.bodyIdx;
     for (int k = 0; k < 3; ++k) {
-        VECTOR3 s = vecadd(matvec(c.e->basetd[k], c.b->vaxes), P);
+        VECTOR3 s = vecadd(matvec(c.base[k], c.b->vaxes), c.P);
         if (!allfinite(s)) return false;
+        c.at[k] = s;
         cart2sph(s, 1.0);
-        c.h[k] = getelevation(c.bodyIdx, false, s.y, s.x, c.alt);
-        if (!allfinite(c.h[k])) return false;
-        c.rawh[k] = c.h[k];
+        const double h = getelevation(c.bodyIdx, false, s.y, s.x, c.alt);
+        if (!allfinite(h)) return false;
+        c.rawh[k] = h;
+        c.h[k] = h;
         // cart2sph left the distance from the centre less 1 in s.z.
-        c.points[k] = {s.x, s.y, (s.z + 1.0) - c.b->radius};
+        c.dist[k] = s.z + 1.0;
+        c.pointalt[k] = c.dist[k] - c.b->radius;
+        c.points[k] = {s.x, s.y, c.pointalt[k]};
     }
     return true;
 }
@@ -172,15 +280,23 @@ bool heightsunder(Contact& c) {
 // vessel on a slope had its downhill point taken as clear and left unmoved
 // while the others moved, and sank by the hill's height under that point.
 bool settle(Contact& c) {
-    vstyp& e = *c.e;
-    const double cog = e.cogelev;
+    const double cog = c.cog;
     double hmax = max3(c.h[2], c.h[1], c.h[0]);
-    if (!tiltenable || !e.tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
-    const bool clear = hmax + cog + kLiftoffMargin < c.alt;
-    if (clear && hmax >= 0.0) hmax = 0.0;
+    if (!tiltenable || !c.e->tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
+    c.clear = hmax + cog + kLiftoffMargin < c.alt;
+    // A vessel the host holds landed on points moved for the terrain stands
+    // on them, however the terrain under them looks from where they are
+    // now: on ground as steep as a spike narrower than the vessel, its
+    // points turned with it can find only lower ground, and taking it for
+    // lifted off would drop it onto the sphere, and back.
+    if (c.clear && c.e->madefor != kMadeForOwn && !c.reread && oapi.vesselGetFlightStatus &&
+        oapi.vesselGetFlightStatus(c.iface) == kLanded) {
+        c.clear = false;
+    }
+    if (c.clear && hmax >= 0.0) hmax = 0.0;
     hmax = clampheight(hmax, cog);
     for (double& hk : c.h) {
-        if (clear && hk >= 0.0) hk = 0.0;
+        if (c.clear && hk >= 0.0) hk = 0.0;
         hk = clampheight(hk, cog);
     }
 
@@ -188,126 +304,14 @@ bool settle(Contact& c) {
     if (c.alt - cog + epsilon < hmax) push = hmax - (c.alt - cog) + epsilon;
     if (hmax < 0.0) push = 0.0;
 
-    const double restalt = hmax + cog;
-    const double atl = c.alt - (hmax + cog);
-    if (!allfinite(restalt) || !allfinite(atl) || !allfinite(push)) return false;
-    e.restalt = restalt;
-    e.atl = atl;
-    e.valid = stepvalid != 0;
+    c.restalt = hmax + cog;
+    c.atl = c.alt - (hmax + cog);
+    if (!allfinite(c.restalt) || !allfinite(c.atl) || !allfinite(push)) return false;
     c.hmax = hmax;
     c.push = push;
     return true;
 }
 
-// The direction that is down once the host has turned the vessel to the
-// plane of points moved along it by their heights: the one square to that
-// plane, so that each of the vessel's own points then lies its height above
-// the plane, on the terrain. False where there is none (points in a line,
-// or heights differing by more than the points lie apart).
-bool restingdown(const VECTOR3 (&base)[3], const double (&h)[3], const VECTOR3& down, VECTOR3& out) {
-    const VECTOR3 e1 = vecsub(base[1], base[0]);
-    const VECTOR3 e2 = vecsub(base[2], base[0]);
-    const VECTOR3 m = veccross(e1, e2);
-    const double mm = vecdot(m, m);
-    const double side = vecdot(m, down);
-    if (!(mm > 0.0) || side == 0.0) return false;
-    // The part in the points' plane meets d.e1 = h1 - h2 and d.e2 = h1 - h3.
-    const double r1 = h[0] - h[1], r2 = h[0] - h[2];
-    const double g11 = vecdot(e1, e1), g12 = vecdot(e1, e2), g22 = vecdot(e2, e2);
-    const double c1 = (r1 * g22 - r2 * g12) / mm;
-    const double c2 = (r2 * g11 - r1 * g12) / mm;
-    const VECTOR3 inplane = vecadd(vecscale(e1, c1), vecscale(e2, c2));
-    const double rest = 1.0 - vecdot(inplane, inplane);
-    if (!(rest > 0.0)) return false;
-    const double k = (side > 0.0 ? 1.0 : -1.0) * std::sqrt(rest / mm);
-    out = vecadd(inplane, vecscale(m, k));
-    return allfinite(out);
-}
-
-// Whether the host holds the vessel square to the plane of the points last
-// applied, other than its own: it rests on them, tilted to them.
-bool restsonlast(const vstyp& e, const VECTOR3& down) {
-    bool own = true;
-    for (int k = 0; k < 3; ++k) {
-        VECTOR3 q = e.basetd[k];
-        vecquant(q, tdgrid);
-        if (!vecequal(q, e.lasttd[k])) own = false;
-    }
-    if (own) return false;
-    const double dd = vecdot(down, down);
-    for (int k = 1; k < 3; ++k) {
-        const VECTOR3 edge = vecsub(e.lasttd[k], e.lasttd[0]);
-        const double d = vecdot(down, edge);
-        if (!(d * d <= kRestingTolerance * kRestingTolerance * dd * vecdot(edge, edge))) return false;
-    }
-    return true;
-}
-
-VECTOR3 unit(const VECTOR3& v) { return vecscale(v, 1.0 / std::sqrt(vecdot(v, v))); }
-
-// Where a vessel meets sloped ground, the points go into the plane it will
-// rest on. The terrain under its three points gives the ground's slope; the
-// host will turn the vessel so that the plane of its own points lies along
-// it, and rest it there. Each point goes into the plane the host is handed
-// for that, and within it to where it lies as deep along the down of the
-// moment as its height: the vessel touches down when points moved straight
-// down would. False where the points or the ground give no plane.
-bool groundplane(const Contact& c, VECTOR3 (&p)[3]) {
-    const VECTOR3 (&b)[3] = c.e->basetd;
-    const VECTOR3 now = unit(c.down);
-    VECTOR3 own = veccross(vecsub(b[1], b[0]), vecsub(b[2], b[0]));
-    VECTOR3 ground[3];
-    for (int k = 0; k < 3; ++k) ground[k] = vecadd(b[k], vecscale(now, c.alt - vecdot(now, b[k]) - c.h[k]));
-    VECTOR3 slope = veccross(vecsub(ground[1], ground[0]), vecsub(ground[2], ground[0]));
-    if (!(vecdot(own, own) > 0.0) || !(vecdot(slope, slope) > 0.0)) return false;
-    own = unit(own);
-    slope = unit(slope);
-    // Both normals on the vessel's up side.
-    if (vecdot(own, now) > 0.0) own = vecscale(own, -1.0);
-    if (vecdot(slope, now) > 0.0) slope = vecscale(slope, -1.0);
-    const double upness = vecdot(slope, now);
-    if (!(upness < 0.0)) return false;
-
-    // Down once the vessel is turned the shortest way from its own plane to
-    // the ground's (Rodrigues, by minus the angle between the two normals).
-    const VECTOR3 axis = veccross(own, slope);
-    const double sine = std::sqrt(vecdot(axis, axis));
-    const double cosine = vecdot(own, slope);
-    VECTOR3 down = now;
-    if (sine > 0.0) {
-        const VECTOR3 k = vecscale(axis, 1.0 / sine);
-        down = vecadd(vecsub(vecscale(now, cosine), vecscale(veccross(k, now), sine)),
-                      vecscale(k, vecdot(k, now) * (1.0 - cosine)));
-    }
-    // The origin then lies its own plane's distance off the ground, measured
-    // square to the ground: that is the plane's distance from it.
-    const double depth = c.alt - (vecdot(slope, ground[0]) - vecdot(own, b[0])) / upness;
-
-    const double along = vecdot(down, now);
-    const double off = std::sqrt(std::fmax(0.0, 1.0 - along * along));
-    const VECTOR3 glide = off > 0.0 ? vecscale(vecsub(now, vecscale(down, along)), 1.0 / off) : VECTOR3{0, 0, 0};
-    for (int k = 0; k < 3; ++k) {
-        p[k] = vecadd(b[k], vecscale(down, depth - vecdot(down, b[k])));
-        if (off > 0.0) {
-            const double rise = vecdot(now, b[k]) + c.h[k] - vecdot(now, p[k]);
-            p[k] = vecadd(p[k], vecscale(glide, rise / off));
-        }
-    }
-    return allfinite(p);
-}
-
-// Whether resting along the down of the moment would leave the points off
-// the terrain by half a grid step or more: then the difference shows.
-bool showsongrid(const Contact& c, const VECTOR3& rest) {
-    const double hmag = max3(std::fabs(c.h[0]), std::fabs(c.h[1]), std::fabs(c.h[2]));
-    return hmag * (1.0 - vecdot(rest, unit(c.down))) >= 0.5 * tdgrid;
-}
-
-// Resting on sloped ground, the heights under the points turn with the
-// vessel: a tilt that one grid step of height gives can move a point over
-// the next step of the terrain and back, or turn the vessel between two
-// sets of heights, one giving the other. Heights within a step of the ones
-// applied, or those of the update before, keep the points where they are.
 bool within(const double (&h)[3], const double (&ref)[3], double band) {
     for (int k = 0; k < 3; ++k) {
         if (!(std::fabs(h[k] - ref[k]) <= band)) return false;
@@ -315,63 +319,203 @@ bool within(const double (&h)[3], const double (&ref)[3], double band) {
     return true;
 }
 
-bool heightsheld(const vstyp& e, const double (&h)[3]) {
-    return within(h, e.lasth, tdgrid + epsilon) || within(h, e.priorh, epsilon);
-}
-
-// The points moved by their heights and snapped to the grid, and the size
-// grown by the largest height; false when they are the ones applied last.
-// The host turns the vessel to the plane of its points, so moving them
-// along the down direction of the moment leaves them, once turned, off the
-// terrain by a part of their heights, and rounding them to the grid turns
-// the vessel a little differently every step: on sloped ground the points
-// then never settle. Where the heights differ and the difference shows on
-// the grid, a vessel meeting the ground gets points in the plane it will
-// rest on; one that rests on points moved before moves them along the
-// direction that is down once it is turned to them, which the host's own
-// turn does not feed back into. Equal heights leave the plane as it was.
-bool snap(Contact& c) {
+// What the points are made for this step, and whether the ones applied
+// stand for it already. Equal heights move the points straight along the
+// down of the moment, as on level ground ever; so do the heights of a
+// vessel clear of the terrain. Otherwise the target is the plane of the
+// ground under the points, or, where that is too steep or no plane, the
+// level plane through the highest of them. A plane within the band of the
+// one applied keeps the points: the band bounds how far the vessel's own
+// points may lie off the ground while it is held.
+void target(Contact& c) {
     const vstyp& e = *c.e;
-    VECTOR3 dir = c.down;
-    bool placed = false;
-    if (c.h[0] != c.h[1] || c.h[1] != c.h[2]) {
-        const bool resting = restsonlast(e, c.down);
-        if (resting && heightsheld(e, c.h)) return false;
-        VECTOR3 rest{0, 0, 0};
-        if (restingdown(e.basetd, c.h, c.down, rest)) {
-            if (resting) {
-                dir = rest;
-            } else if (showsongrid(c, rest)) {
-                placed = groundplane(c, c.p);
-            }
+    const bool fresh = c.reread;
+    if ((c.h[0] == c.h[1] && c.h[1] == c.h[2]) || c.clear) {
+        c.madefor = kMadeForHeights;
+        return;
+    }
+    // The heights under each point, as points of the body frame.
+    for (int k = 0; k < 3; ++k) {
+        c.toward[k] = scale(c.at[k], 1.0 / c.dist[k]);
+        c.ground[k] = scale(c.toward[k], c.b->radius + c.h[k]);
+        // A point at the body's centre has no ground: it stands on none.
+        if (!allfinite(c.ground[k])) {
+            c.madefor = kMadeForHeights;
+            return;
         }
     }
-    for (int k = 0; k < 3; ++k) {
-        if (!placed) c.p[k] = vecadd(e.basetd[k], vecscale(dir, c.h[k]));
-        vecquant(c.p[k], tdgrid);
+    c.madefor = kMadeForPlane;
+    // Ground that bulges between the points (a narrow hill under a wide
+    // vessel) rises above their plane under the vessel: whatever plane the
+    // vessel rests on is raised onto the terrain under its centre, never
+    // left below it.
+    const double under = getelevation(c.bodyIdx, false, c.lng, c.lat, c.alt);
+    c.under = allfinite(under) ? under : c.hmax;
+    const double steepest = e.madefor == kMadeForLevel && !fresh ? kSteepBackCosine : kSteepestCosine;
+    if (!planethrough(c.ground, c.radial, c.plane) || !(vecdot(c.plane.n, c.radial) >= steepest)) {
+        c.plane = levelplane(c.ground, c.h, c.radial);
+        c.level = true;
+        c.madefor = kMadeForLevel;
     }
-    c.size = c.hmax >= 0.0 ? e.size + c.hmax : e.size - c.hmax;
-    if (vecequal(e.lasttd[0], c.p[0]) && vecequal(e.lasttd[1], c.p[1]) && vecequal(e.lasttd[2], c.p[2])) return false;
-    return allfinite(c.p) && allfinite(c.size);
+    const double cosine = vecdot(c.plane.n, c.radial);
+    const double planeat = (c.plane.d - c.b->radius * cosine) / cosine;
+    if (c.under > planeat) c.plane.d += (c.under - planeat) * cosine;
+    if (fresh || c.hostlost || e.madefor != c.madefor) return;
+    const GroundPlane last{e.planen, e.planed};
+    const double band = kPlaneBandSteps * tdgrid + epsilon;
+    if (c.level) {
+        // Level on the highest point: held while that stays within the band.
+        c.held = planeseparation(c.plane, last, c.ground) <= band;
+        return;
+    }
+    if (!(planeseparation(c.plane, last, c.ground) <= band)) return;
+    VECTOR3 own{0, 0, 0};
+    if (ownnormal(c.base, own)) {
+        const double above = -vecdot(own, c.base[0]);
+        const double now = restaltitude(c.plane, c.radial, c.b->radius, above);
+        const double then = restaltitude(last, c.radial, c.b->radius, above);
+        if (!(std::fabs(now - then) <= kRestBandSteps * tdgrid + epsilon)) return;
+    }
+    c.held = true;
 }
 
-// The new points and size to the host, after the push-out. The offset is
-// formed before anything is changed, so an update that cannot be made whole
-// is not begun.
-void apply(Contact& c) {
+// Each point moved by its height along the down of the moment.
+void straightpoints(Contact& c) {
+    const VECTOR3 down = scale(c.up, -1.0);
+    for (int k = 0; k < 3; ++k) c.p[k] = vecadd(c.base[k], vecscale(down, c.h[k]));
+}
+
+// Upright on the level plane at the heights (all equal): each own point
+// moved square to the vessel's own plane. False for points in a line.
+bool uprightpoints(Contact& c) {
+    VECTOR3 own{0, 0, 0};
+    if (!ownnormal(c.base, own)) return false;
+    restpoints(c.base, own, c.h[0] - vecdot(own, c.base[0]), c.p);
+    return allfinite(c.p);
+}
+
+// The host turns the vessel so that the plane of its points is level, and
+// keeps its heading: the points go where, once it has, the vessel's own
+// points lie on the target plane, each straight below its own point. One
+// still coming down gets them slid within that plane until each lies as
+// deep along its down of the moment as its height, so that it touches down
+// when points moved straight down would.
+enum class Placed { OnPlane, NearlyLevel, NoSolution };
+
+Placed planepoints(Contact& c) {
+    // Where the ground's tilt does not show on the grid, straight down is
+    // as good: nearly level ground keeps the points it always had.
+    const double hmag = max3(std::fabs(c.h[0]), std::fabs(c.h[1]), std::fabs(c.h[2]));
+    if (hmag * (1.0 - vecdot(c.plane.n, c.radial)) < 0.25 * tdgrid) return Placed::NearlyLevel;
+    VECTOR3 own{0, 0, 0}, rest{0, 0, 0};
+    if (!ownnormal(c.base, own)) return Placed::NoSolution;
+    const VECTOR3 ground = invessel(c, c.plane.n);
+    if (!restingup(own, ground, c.up, rest)) return Placed::NoSolution;
+    const double above = -vecdot(own, c.base[0]);
+    const double restat = restaltitude(c.plane, c.radial, c.b->radius, above);
+    if (!allfinite(restat)) return Placed::NoSolution;
+    restpoints(c.base, rest, restat, c.p);
+    const bool landed = oapi.vesselGetFlightStatus && oapi.vesselGetFlightStatus(c.iface) == kLanded;
+    if (!landed) {
+        // The plane's height under each point, radially.
+        double depth[3];
+        double reach = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double cosine = vecdot(c.plane.n, c.toward[k]);
+            depth[k] = c.h[k] + (cosine > 0.0 ? (c.plane.d - vecdot(c.plane.n, c.ground[k])) / cosine : 0.0);
+            reach = std::fmax(reach, std::fabs(depth[k]) + std::sqrt(vecdot(c.base[k], c.base[k])));
+        }
+        glidepoints(c.base, depth, rest, scale(c.up, -1.0), 2.0 * reach, c.p);
+    }
+    return allfinite(c.p) ? Placed::OnPlane : Placed::NoSolution;
+}
+
+// The points for the target, snapped to the grid, and the size grown by the
+// largest height. A vessel landed on equal heights that the points were
+// made for keeps them: only the host's tilt of the moment would move them.
+void place(Contact& c) {
+    const vstyp& e = *c.e;
+    if (c.held) return;
+    const Placed placed = c.madefor == kMadeForLevel   ? Placed::NoSolution
+                          : c.madefor == kMadeForPlane ? planepoints(c)
+                                                       : Placed::NearlyLevel;
+    // Without a plane or a turn to rest on (ground too steep, the vessel
+    // standing on its tail), it stands upright on the highest terrain under
+    // its points and its centre, and sinks nowhere: its points square below
+    // its own, as deep as that.
+    if (placed == Placed::NoSolution) {
+        c.h[0] = c.h[1] = c.h[2] = std::fmax(c.hmax, c.under);
+        if (!uprightpoints(c)) straightpoints(c);
+    } else if (placed == Placed::NearlyLevel) {
+        straightpoints(c);
+    }
+    for (VECTOR3& pk : c.p) vecquant(pk, tdgrid);
+    c.size = c.hmax >= 0.0 ? e.size + c.hmax : e.size - c.hmax;
+    if (!allfinite(c.p) || !allfinite(c.size)) return;
+    // Points read again replace the entry's at the end of the step: the
+    // host has them as they are, and lasttd becomes them snapped.
+    VECTOR3 last[3] = {e.lasttd[0], e.lasttd[1], e.lasttd[2]};
+    if (c.reread) {
+        for (int k = 0; k < 3; ++k) {
+            last[k] = c.base[k];
+            vecquant(last[k], tdgrid);
+        }
+    }
+    // Where the host has lost the points applied, the ones it has count.
+    const bool same = c.hostlost ? samepoints(c.hostp, c.p) : samepoints(last, c.p);
+    if (same) {
+        c.refresh = true;
+        return;
+    }
+    if (!c.reread && !c.hostlost && c.madefor == kMadeForHeights && !c.clear && e.madefor == kMadeForHeights &&
+        within(c.h, e.lasth, epsilon) && oapi.vesselGetFlightStatus &&
+        oapi.vesselGetFlightStatus(c.iface) == kLanded) {
+        c.held = true;
+        return;
+    }
+    c.update = true;
+}
+
+// The entry: the step's altitudes, the contact bookkeeping, the own points
+// if they were read again, what the points applied were made for, and the
+// host update after the push-out. The push-out offset is formed before
+// anything is changed, so an update that cannot be made whole is not begun.
+void store(Contact& c) {
+    vstyp& e = *c.e;
+    e.body = c.bodyIdx;
+    e.restalt = c.restalt;
+    e.atl = c.atl;
+    e.valid = stepvalid != 0;
+    if (c.reread) {
+        e.cogelev = c.cog;
+        for (int k = 0; k < 3; ++k) {
+            e.basetd[k] = c.base[k];
+            e.hosttd[k] = c.base[k];
+        }
+        snapbasetd(e);
+    }
+    notecontact(e, c.points, c.rawh, c.alt);
+    if (c.refresh && (e.madefor != c.madefor || c.madefor == kMadeForPlane || !within(c.h, e.lasth, 0.0))) {
+        // The points applied are also those of this target.
+        e.madefor = c.madefor;
+        e.planen = c.plane.n;
+        e.planed = c.plane.d;
+        for (int k = 0; k < 3; ++k) e.lasth[k] = c.h[k];
+    }
+    if (!c.update) return;
     VECTOR3 w{0, 0, 0};
     if (c.push != 0.0) {
         w = pushoffset(c.hV, c.body, c.push);
         if (!allfinite(w)) return;
     }
-    vstyp& e = *c.e;
-    e.lasttd[0] = c.p[0];
-    e.lasttd[1] = c.p[1];
-    e.lasttd[2] = c.p[2];
     for (int k = 0; k < 3; ++k) {
-        e.priorh[k] = e.lasth[k];
+        e.lasttd[k] = c.p[k];
+        e.hosttd[k] = c.p[k];
         e.lasth[k] = c.h[k];
     }
+    e.madefor = c.madefor;
+    e.planen = c.plane.n;
+    e.planed = c.plane.d;
     if (c.push != 0.0) shiftvessel(c.hV, w);
     applytouchdown(c.iface, c.p[0], c.p[1], c.p[2], c.size);
     noteupdate(e, c.push != 0.0);
@@ -380,16 +524,17 @@ void apply(Contact& c) {
 void solvevessel(OBJHANDLE hV) {
     Contact c;
     c.hV = hV;
-    NameBuffer bodybuf;
-    std::string_view bodyname;
-    if (!onfocusbody(c, bodybuf, bodyname)) return;
-    if (!registered(c, bodyname)) return;
-    if (!readhost(c)) return;
-    if (!heightsunder(c)) return;
-    if (!settle(c)) return;
-    notecontact(*c.e, c.points, c.rawh, c.alt);
-    if (!snap(c)) return;
-    apply(c);
+    NameBuffer bodybuf, vesselbuf;
+    std::string_view bodyname, vesselname;
+    if (!onfocusbody(c, bodybuf, bodyname, vesselbuf, vesselname)) return;  // on the focus body
+    if (!registered(c, bodyname)) return;                                   // registered, contact on
+    if (!readhost(c)) return;                                               // where it is, which way is down
+    if (!ownpoints(c, vesselname)) return;                                  // its own points
+    if (!heightsunder(c)) return;                                           // the terrain under them
+    if (!settle(c)) return;                                                 // heights, push-out, altitudes
+    target(c);                                                              // what the points are made for
+    place(c);                                                               // the points and the size
+    store(c);                                                               // the entry, and the host update
 }
 
 }  // namespace

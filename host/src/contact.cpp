@@ -147,7 +147,29 @@ void stepFree(VesselRec& v, double dt) {
     if (!touching) return;
     surfacePosition(v, &v.surfLat, &v.surfLng, &v.surfHdg);
     v.vrot = vec(0, 0, 0);
+    v.compression = 0.0;
     restLanded(v);
+}
+
+// A landed vessel on springs: sunk by the compression, which relaxes toward
+// its load, and tilted a little about the horizon's axes at its place.
+void holdOnSprings(VesselRec& v, double dt, double simt) {
+    BodyRec* b = body(v.body);
+    if (b == nullptr) return;
+    const double r = length(v.rpos);
+    if (!(r > 0)) return;
+    const VECTOR3 up = v.rpos * (1.0 / r);
+    const double load = v.mass > 0 ? v.mass * gmOf(b->d) / (r * r) : 0.0;
+    const double target = load / kSpringStiffness;
+    v.compression = target + (v.compression - target) * std::exp(-dt / kSpringRelaxation);
+    v.rpos = v.rpos - up * v.compression;
+    VECTOR3 east = cross(mul(bodyMatrix(b->d), vec(0, 1, 0)), up);
+    if (length(east) < 1e-9) east = cross(vec(1, 0, 0), up);
+    east = unit(east);
+    const VECTOR3 north = cross(up, east);
+    const double a = kSpringTilt * std::sin(kTwoPi * simt / kSpringTiltPeriods[0]);
+    const double c = kSpringTilt * std::sin(kTwoPi * simt / kSpringTiltPeriods[1]);
+    v.rot = mul(axisAngle(east * a + north * c), v.rot);
 }
 
 }  // namespace
@@ -166,6 +188,7 @@ void stepWorld(double dt) {
         } else {
             stepFree(*v, dt);
         }
+        if (w.springs && v->status == 1) holdOnSprings(*v, dt, w.simt);
         v->force = vec(0, 0, 0);
         v->torque = vec(0, 0, 0);
     }
@@ -177,5 +200,8 @@ void step(double dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     detail::stepWorld(dt);
 }
+
+void setSprings(bool on) { detail::world().springs = on; }
+bool springs() { return detail::world().springs; }
 
 }  // namespace qxhost

@@ -34,6 +34,7 @@ struct VesselRec {
     VECTOR3 rpos{}, rvel{}, vrot{};
     MATRIX3 rot = identity();
     double surfLng = 0, surfLat = 0, surfHdg = 0;
+    double compression = 0;  // on springs: how far the vessel sinks below its points' plane, m
     VECTOR3 td[3]{};
     double size = 0, cogElev = 0;
     double mass = 0, emptyMass = 0, fuel = 0, engMain = 0, engHovr = 0;
@@ -84,6 +85,7 @@ struct World {
     CameraState cam{};
 
     double simt = 0, mjd = 51544.5, lastDt = 0, warp = 1;
+    bool springs = false;  // landed vessels held on springs
     char debug[kDebugStringSize] = {};
     std::string lastDebugSeen;
 

@@ -30,6 +30,7 @@ void landAt(VesselRec& v, double lat, double lng, double hdg) {
     v.surfLng = lng;
     v.surfHdg = hdg;
     v.vrot = vec(0, 0, 0);
+    v.compression = 0.0;
     restLanded(v);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "collision_exports.h"
@@ -74,6 +75,38 @@ protected:
         const MATRIX3& r = fb.obj(object).rot;
         return {r.m21, r.m22, r.m23};
     }
+    static VECTOR3 sub3(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    static double dot3(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    static VECTOR3 cross3(const VECTOR3& a, const VECTOR3& b) {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
+    static VECTOR3 unit3(const VECTOR3& v) {
+        const double l = std::sqrt(dot3(v, v));
+        return {v.x / l, v.y / l, v.z / l};
+    }
+    // How far the upright vessel's own points lie off flat ground through
+    // its points' heights h (x east, y up, z north, as the fake has the
+    // vessel) once the host rests it on the points p: turned until their
+    // plane is level, its +z axis facing the same way seen from above, its
+    // origin their plane's distance above the mean radius.
+    static double offground(const VECTOR3 (&p)[3], const double (&h)[3]) {
+        VECTOR3 u = unit3(cross3(sub3(p[1], p[0]), sub3(p[2], p[0])));
+        if (u.y < 0) u = {-u.x, -u.y, -u.z};
+        const double rest = -dot3(u, p[0]);
+        const VECTOR3 z{0, 0, 1};
+        const VECTOR3 f = unit3(sub3(z, {u.x * u.z, u.y * u.z, u.z * u.z}));
+        const VECTOR3 x = cross3(u, f);
+        const VECTOR3 g[3] = {{kBaseTd[0].x, h[0], kBaseTd[0].z}, {kBaseTd[1].x, h[1], kBaseTd[1].z},
+                              {kBaseTd[2].x, h[2], kBaseTd[2].z}};
+        VECTOR3 n = cross3(sub3(g[1], g[0]), sub3(g[2], g[0]));
+        double most = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const VECTOR3 w{dot3(x, kBaseTd[k]), rest + dot3(u, kBaseTd[k]), dot3(f, kBaseTd[k])};
+            const double ground = g[0].y - (n.x * (w.x - g[0].x) + n.z * (w.z - g[0].z)) / n.y;
+            most = std::fmax(most, std::fabs(w.y - ground));
+        }
+        return most;
+    }
     void expectstatecallsonlyfinite() {
         for (const FakeCall& c : fb.calls) {
             EXPECT_TRUE(finite3(c.p[0]) && finite3(c.p[1]) && finite3(c.p[2])) << bridgeslotname(c.slot);
@@ -113,17 +146,32 @@ TEST_F(Solver, AsksTheVesselCountOnceAndThreeHeightsPerVessel) {
                                kSlotOapiGetEquPos,         kSlotOapiGetGlobalPos,    kSlotOapiGetVesselInterface,
                                kSlotOapiGetFocusInterface, kSlotOapiGetVesselCount,  kSlotOapiGetVesselByIndex,
                                kSlotVesselGetBodyAxes,     kSlotVesselGlobal2Local,  kSlotVesselGetSurfaceRef,
-                               kSlotVesselGetTouchdownPoints, kSlotVesselGetCOG_elev, kSlotBodyGetAxes};
+                               kSlotVesselGetTouchdownPoints, kSlotVesselGetCOG_elev, kSlotBodyGetAxes,
+                               kSlotVesselGetFlightStatus};
     uint64_t total = 0;
     for (BridgeSlot s : used) total += fb.slotcalls[s];
     EXPECT_EQ(fb.totalslotcalls(), total) << fb.callsummary();
 }
 
+// The fake forms its directions to the points from global positions some
+// 1.5e11 m out, good to 3e-5 m over the body's 1000 m.
+constexpr double kDirectionTolerance = 1e-7;
+
 TEST_F(Solver, AsksForTheTerrainUnderEachPointInTurnAtTheVesselsAltitude) {
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
-    ASSERT_EQ(fb.heightcalls, 3u);
+    // On sloped ground a fourth, under the vessel's centre, where the ground
+    // might bulge between the points.
+    ASSERT_EQ(fb.heightcalls, 4u);
     const double alt = fb.obj(lander).alt;
+    {
+        const VECTOR3& q = fb.queries[3];
+        const VECTOR3& d = fb.centredir;
+        const double len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+        const VECTOR3 cross{q.y * d.z - q.z * d.y, q.z * d.x - q.x * d.z, q.x * d.y - q.y * d.x};
+        EXPECT_LT(std::sqrt(cross.x * cross.x + cross.y * cross.y + cross.z * cross.z) / len, kDirectionTolerance)
+            << "the fourth query points at the vessel's centre";
+    }
     for (int k = 0; k < 3; ++k) {
         const VECTOR3& q = fb.queries[k];
         const VECTOR3& d = fb.pointdirs[k];
@@ -131,7 +179,7 @@ TEST_F(Solver, AsksForTheTerrainUnderEachPointInTurnAtTheVesselsAltitude) {
         EXPECT_NEAR(len, kRadius + alt + 1000.0, 1e-9);
         const VECTOR3 cross{q.y * d.z - q.z * d.y, q.z * d.x - q.x * d.z, q.x * d.y - q.y * d.x};
         const double sine = std::sqrt(cross.x * cross.x + cross.y * cross.y + cross.z * cross.z) / len;
-        EXPECT_LT(sine, 1e-9) << "query " << k << " points at touchdown point " << k;
+        EXPECT_LT(sine, kDirectionTolerance) << "query " << k << " points at touchdown point " << k;
     }
 }
 
@@ -165,17 +213,12 @@ struct HeightCase {
     double hmax;
     bool push;          // a push-out of hmax - (alt - cog) + epsilon
     bool update;        // the host gets new points and size
-    // Where the heights tilt the vessel enough to show on the grid, the
-    // points handed to the host (else each base point moved straight down).
-    const VECTOR3* tilted = nullptr;
+    // The heights tilt the vessel enough to show on the grid: the points
+    // lie in the plane that rests the vessel's own points on the ground, each
+    // as deep along the vessel's down of the moment as its height (else each
+    // base point is moved straight down).
+    bool tilted = false;
 };
-
-// Heights 12.0, 12.5, 12.0: the ground under the points rises 0.5 m over
-// the 3 m between the rear points, so the vessel will rest turned 0.17 rad,
-// its down then (0.164, -0.986, 0.031) in its frame. Each point lies in the
-// plane square to that down, the vessel's own points on the ground plane,
-// and within it as deep along the vessel's down of the moment as its height.
-const VECTOR3 kSunkTilted[3] = {{1.3, -14.0, 5.3}, {-0.2, -14.5, -2.7}, {2.8, -14.0, -2.7}};
 
 const HeightCase kHeightCases[] = {
     {"TiltOn", {12.3, 12.5, 12.4}, 14.5, true, true, false, {12.3, 12.5, 12.4}, 12.5, false, true},
@@ -191,9 +234,12 @@ const HeightCase kHeightCases[] = {
     {"NegativeBelowTerrain", {-3.2, -3.0, -3.1}, -10.0, true, true, false, {-3.2, -3.0, -3.1}, -3.0, false, true},
     {"NegativeHighUp", {-3.2, -3.0, -3.1}, 1000.0, true, true, false, {-3.2, -3.0, -3.1}, -3.0, false, true},
     {"CogClamp", {-3.2, -3.0, -3.1}, 5.0, true, true, true, {-2.0, -2.0, -2.0}, -2.0, false, true},
-    {"CogClampLeavesHigherHeights", {-1.5, -3.0, 4.0}, 6.0, true, true, true, {-1.5, -2.0, 4.0}, 4.0, false, true},
-    {"SunkThreeMetres", {12.0, 12.5, 12.0}, 11.5, true, true, false, {12.0, 12.5, 12.0}, 12.5, true, true,
-     kSunkTilted},
+    // The clamped heights rise 6 m over the 8 m to the front point.
+    {"CogClampLeavesHigherHeights", {-1.5, -3.0, 4.0}, 6.0, true, true, true, {-1.5, -2.0, 4.0}, 4.0, false, true,
+     true},
+    // The ground under the points rises 0.5 m over the 3 m between the rear
+    // points: the vessel will rest turned 0.17 rad.
+    {"SunkThreeMetres", {12.0, 12.5, 12.0}, 11.5, true, true, false, {12.0, 12.5, 12.0}, 12.5, true, true, true},
     {"SunkTiltOff", {12.0, 12.5, 12.0}, 11.5, false, true, false, {12.5, 12.5, 12.5}, 12.5, true, true},
 };
 
@@ -234,9 +280,15 @@ TEST_P(SolverHeights, MovesPointsSizesAndPushesOut) {
     const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
     ASSERT_NE(td, nullptr);
     for (int k = 0; k < 3; ++k) {
-        const VECTOR3 want = c.tilted ? c.tilted[k] : moved(kBaseTd[k], c.applied[k]);
-        expectpoint(td->p[k], want, "point handed to the host");
-        expectpoint(e.lasttd[k], want, "lasttd");
+        expectpoint(e.lasttd[k], td->p[k], "lasttd");
+        if (c.tilted) {
+            EXPECT_NEAR(kBaseTd[k].y - td->p[k].y, c.applied[k], 0.06) << "as deep as its height, point " << k;
+        } else {
+            expectpoint(td->p[k], moved(kBaseTd[k], c.applied[k]), "point handed to the host");
+        }
+    }
+    if (c.tilted) {
+        EXPECT_LT(offground(td->p, c.applied), 0.15) << "resting on the points, the own points lie on the ground";
     }
     const FakeCall* size = fb.findcall(kSlotVesselSetSize, lander);
     ASSERT_NE(size, nullptr);
@@ -272,34 +324,46 @@ protected:
         const double l = std::sqrt(dot(n, n)) * (n.y > 0 ? -1.0 : 1.0);
         return {n.x / l, n.y / l, n.z / l};
     }
-    void restonlastpoints() {
-        // The fake's down is (0, -1, 0) plus this offset.
-        const VECTOR3 d = downof(entry(lander).lasttd);
-        fb.obj(lander).g2loffset = {d.x, d.y + 1.0, d.z};
+    // The vessel as place() put it: its axes east, up, north.
+    MATRIX3 upright{};
+    void SetUp() override {
+        Solver::SetUp();
+        upright = fb.obj(lander).rot;
     }
-    // The fake's terrain is laid under the vessel's own points, not under
-    // the ones the host now has.
+    // As the host rests a landed vessel: turned so that the plane of the
+    // points last applied is level, its +z axis still facing north seen
+    // from above. The fake's rot has the vessel's axes in the global frame
+    // as its rows.
+    void restonlastpoints() {
+        const VECTOR3 d = downof(entry(lander).lasttd);
+        const VECTOR3 u{-d.x, -d.y, -d.z};
+        VECTOR3 f{-u.x * u.z, -u.y * u.z, 1.0 - u.z * u.z};
+        const double fl = std::sqrt(dot(f, f));
+        f = {f.x / fl, f.y / fl, f.z / fl};
+        const VECTOR3 x{u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x};
+        const VECTOR3 east{upright.m11, upright.m12, upright.m13}, up{upright.m21, upright.m22, upright.m23},
+            north{upright.m31, upright.m32, upright.m33};
+        const double lx[3] = {x.x, x.y, x.z}, lu[3] = {u.x, u.y, u.z}, lf[3] = {f.x, f.y, f.z};
+        VECTOR3 r[3];
+        for (int i = 0; i < 3; ++i) {
+            r[i] = {east.x * lx[i] + up.x * lu[i] + north.x * lf[i], east.y * lx[i] + up.y * lu[i] + north.y * lf[i],
+                    east.z * lx[i] + up.z * lu[i] + north.z * lf[i]};
+        }
+        fb.obj(lander).rot = {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z};
+    }
+    // Flat ground laid under the upright vessel's own points, not under the
+    // ones the host now has; turned, the vessel stands on the same ground.
     void stepon(const double (&h)[3]) {
         FakeObject& v = fb.obj(lander);
         VECTOR3 held[3] = {v.td[0], v.td[1], v.td[2]};
+        const MATRIX3 turned = v.rot;
         for (int k = 0; k < 3; ++k) v.td[k] = kBaseTd[k];
-        fb.setpointterrain(lander, h[0], h[1], h[2]);
+        v.rot = upright;
+        fb.setplaneterrain(lander, h[0], h[1], h[2]);
         for (int k = 0; k < 3; ++k) v.td[k] = held[k];
+        v.rot = turned;
         fb.clearcalls();
         step();
-    }
-    // How far the vessel's own points lie off the given heights once the
-    // host has turned it to these points: the spread of their heights above
-    // the points' plane minus the terrain's.
-    static double offterrain(const VECTOR3 (&p)[3], const double (&h)[3]) {
-        const VECTOR3 d = downof(p);
-        double lo = 1e300, hi = -1e300;
-        for (int k = 0; k < 3; ++k) {
-            const double above = dot(d, p[k]) - dot(d, kBaseTd[k]) - h[k];
-            lo = std::fmin(lo, above);
-            hi = std::fmax(hi, above);
-        }
-        return hi - lo;
     }
 };
 
@@ -318,26 +382,71 @@ const RestingCase kRestingCases[] = {
     {"TheSameHeights", {kNaN, kNaN, kNaN}, {120.3, 124.5, 123.1}, false},
     {"OnePointAGridStepHigher", {kNaN, kNaN, kNaN}, {120.4, 124.5, 123.1}, false},
     {"EveryPointAGridStepOff", {kNaN, kNaN, kNaN}, {120.2, 124.6, 123.0}, false},
-    {"OnePointTwoGridStepsHigher", {kNaN, kNaN, kNaN}, {120.5, 124.5, 123.1}, true},
-    {"TheHeightsOfTheUpdateBefore", {121.0, 124.5, 123.1}, {121.0, 124.5, 123.1}, false},
+    // Each height is rounded to the grid, in the plane applied and in the
+    // new one: two steps under one point are still within the band.
+    {"OnePointTwoGridStepsHigher", {kNaN, kNaN, kNaN}, {120.5, 124.5, 123.1}, false},
+    {"OnePointThreeGridStepsHigher", {kNaN, kNaN, kNaN}, {120.6, 124.5, 123.1}, true},
+    // Held only while near the points applied: the heights of an update
+    // before are no reason to leave the vessel 0.7 m off the ground.
+    {"TheHeightsOfTheUpdateBefore", {121.0, 124.5, 123.1}, {121.0, 124.5, 123.1}, true},
     {"AwayFromBothUpdates", {121.0, 124.5, 123.1}, {120.6, 124.5, 123.1}, true},
 };
 
-class SolverRestingHeights : public SolverResting, public ::testing::WithParamInterface<RestingCase> {};
+// Where the body lies, and whether the host holds the landed vessel exactly
+// square to its points or a little off, as on springs.
+struct RestingHost {
+    const char* name;
+    bool origin;   // the body at the global origin instead of 1.5e11 m out
+    bool springs;  // the vessel tilted 1e-3 rad off square after each rest
+};
+
+const RestingHost kRestingHosts[] = {
+    {"FarSquare", false, false},
+    {"FarSprings", false, true},
+    {"OriginSquare", true, false},
+    {"OriginSprings", true, true},
+};
+
+class SolverRestingHeights : public SolverResting,
+                             public ::testing::WithParamInterface<std::tuple<RestingCase, RestingHost>> {
+protected:
+    int rests = 0;
+    void rest() {
+        restonlastpoints();
+        if (!std::get<1>(GetParam()).springs) return;
+        // Off square by 1e-3 rad about the vessel's own x axis, one way and
+        // the other in turn.
+        const double a = (++rests % 2 ? 1e-3 : -1e-3), ca = std::cos(a), sa = std::sin(a);
+        MATRIX3& r = fb.obj(lander).rot;
+        const MATRIX3 m = r;
+        r.m21 = ca * m.m21 + sa * m.m31;
+        r.m22 = ca * m.m22 + sa * m.m32;
+        r.m23 = ca * m.m23 + sa * m.m33;
+        r.m31 = -sa * m.m21 + ca * m.m31;
+        r.m32 = -sa * m.m22 + ca * m.m32;
+        r.m33 = -sa * m.m23 + ca * m.m33;
+    }
+};
 
 TEST_P(SolverRestingHeights, KeepsItsPointsUntilTheHeightsReallyChange) {
-    const RestingCase& c = GetParam();
+    const RestingCase& c = std::get<0>(GetParam());
+    if (std::get<1>(GetParam()).origin) fb.obj(moon).gpos = {0, 0, 0};
     fb.place(lander, 0.3, -0.7, 127.0);
+    upright = fb.obj(lander).rot;
     if (!std::isnan(c.before[0])) {
         stepon(c.before);
         ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
-        restonlastpoints();
+        rest();
     }
     stepon(kSlopeHeights);
     ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "meeting the slope";
-    restonlastpoints();
+    fb.obj(lander).landed = true;
+    rest();
     stepon(kSlopeHeights);
     ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 0) << "resting on the points the heights gave";
+    rest();
+    stepon(kSlopeHeights);
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 0) << "and held there, however square the host";
 
     stepon(c.next);
     EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), c.update ? 1 : 0);
@@ -345,12 +454,15 @@ TEST_P(SolverRestingHeights, KeepsItsPointsUntilTheHeightsReallyChange) {
     if (c.update) {
         const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
         ASSERT_NE(td, nullptr);
-        EXPECT_LT(offterrain(td->p, c.next), 0.15) << "turned to them, the own points lie on the new heights";
+        EXPECT_LT(offground(td->p, c.next), 0.15) << "turned to them, the own points lie on the new ground";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SolverRestingHeights, ::testing::ValuesIn(kRestingCases),
-                         [](const ::testing::TestParamInfo<RestingCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SolverRestingHeights,
+                         ::testing::Combine(::testing::ValuesIn(kRestingCases), ::testing::ValuesIn(kRestingHosts)),
+                         [](const ::testing::TestParamInfo<std::tuple<RestingCase, RestingHost>>& i) {
+                             return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
+                         });
 
 TEST_F(SolverResting, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
     const double alt = 127.0;
@@ -358,26 +470,17 @@ TEST_F(SolverResting, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
     stepon(kSlopeHeights);
     const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
     ASSERT_NE(td, nullptr);
-    // The ground under the upright vessel's points, and its normal.
-    VECTOR3 g[3];
-    for (int k = 0; k < 3; ++k) g[k] = {kBaseTd[k].x, kSlopeHeights[k] - alt, kBaseTd[k].z};
-    const VECTOR3 n = downof(g);
-    // Turned to the points, the vessel's own plane lies along the ground:
-    // tilted as far as the ground and the same way, its down is the ground's
-    // normal mirrored in its own plane (to the grid's rounding over 3 m).
-    const VECTOR3 d = downof(td->p);
-    EXPECT_NEAR(d.x, -n.x, 0.03);
-    EXPECT_NEAR(d.y, n.y, 0.03);
-    EXPECT_NEAR(d.z, -n.z, 0.03);
-    // The host rests the vessel's origin the plane's distance above the mean
-    // radius: its own plane's distance (cogelev) off the ground, square to
-    // the ground, above the ground under it. Points moved straight down would
-    // rest it lower by part of the heights.
-    const double under = alt + g[0].y + (n.x * g[0].x + n.z * g[0].z) / n.y;
-    EXPECT_NEAR(dot(d, td->p[0]), under + kCog / std::fabs(n.y), 0.1);
+    // Turned to the points as the host turns a landed vessel, heading kept,
+    // the vessel's own points lie on the ground (to the grid's rounding).
+    EXPECT_LT(offground(td->p, kSlopeHeights), 0.15);
     // As deep along the vessel's down of the moment as their heights, so the
     // vessel touches down when points moved straight down would.
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(kBaseTd[k].y - td->p[k].y, kSlopeHeights[k], 0.06) << k;
+    // Points moved straight down would rest it tilted to the ground but
+    // lower, by part of the heights.
+    VECTOR3 straight[3];
+    for (int k = 0; k < 3; ++k) straight[k] = moved(kBaseTd[k], kSlopeHeights[k]);
+    EXPECT_GT(offground(straight, kSlopeHeights), 1.0);
 }
 
 TEST_F(Solver, PushOutIsExactlyThreeMetresAndEpsilon) {
@@ -546,8 +649,20 @@ const BadInputCase kBadInputs[] = {
     {"AltitudeHuge", [](FakeBridge& fb, int, int v) { fb.obj(v).alt = 1e308; }, true},
     {"LatitudeNaN", [](FakeBridge& fb, int, int v) { fb.obj(v).lat = kNaN; }, false},
     {"LongitudeInfinite", [](FakeBridge& fb, int, int v) { fb.obj(v).lng = -kInf; }, false},
-    {"VesselPositionNaN", [](FakeBridge& fb, int, int v) { fb.obj(v).gpos.y = kNaN; }, false},
-    {"BodyPositionInfinite", [](FakeBridge& fb, int b, int) { fb.obj(b).gpos.x = kInf; }, false},
+    // Global positions are asked only for a push-out: the vessel sunk below
+    // the terrain needs one, and the update that cannot be made whole waits.
+    {"VesselPositionNaN",
+     [](FakeBridge& fb, int, int v) {
+         fb.obj(v).gpos.y = kNaN;
+         fb.obj(v).alt = 11.0;
+     },
+     true},
+    {"BodyPositionInfinite",
+     [](FakeBridge& fb, int b, int v) {
+         fb.obj(b).gpos.x = kInf;
+         fb.obj(v).alt = 11.0;
+     },
+     true},
     {"BodyAxesNaN", [](FakeBridge& fb, int b, int) { fb.obj(b).axes[2].z = kNaN; }, false},
     {"VesselFrameAxesNaN",
      [](FakeBridge& fb, int, int v) {
@@ -555,7 +670,6 @@ const BadInputCase kBadInputs[] = {
          fb.obj(v).bodyaxes[1] = {kNaN, 0, 0};
      },
      false},
-    {"DownNaN", [](FakeBridge& fb, int, int v) { fb.obj(v).g2loffset = {0, kNaN, 0}; }, false},
     {"CogElevationNaN", [](FakeBridge& fb, int, int v) { fb.obj(v).cogelev = kNaN; }, false},
     {"SizeInfinite", [](FakeBridge& fb, int, int v) { fb.obj(v).size = kInf; }, true},
     {"TouchdownPointNaN", [](FakeBridge& fb, int, int v) { fb.obj(v).td[2].x = kNaN; }, false},
@@ -602,6 +716,136 @@ TEST_F(Solver, AnUpdateSkippedForABadAnswerIsMadeAtTheNextGoodStep) {
     const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
     ASSERT_NE(td, nullptr);
     expectpoint(td->p[1], moved(kBaseTd[1], 12.5), "point 2");
+}
+
+}  // namespace
+
+namespace {
+
+// The host's points changed by someone else since the last update: the
+// vessel's own code, or a new vessel the host gave an old handle to.
+struct OwnPointsCase {
+    const char* name;
+    bool rename;           // a new vessel on the old handle
+    bool reset;            // the host has the vessel's own points back
+    double h;              // level terrain under the points
+};
+
+const OwnPointsCase kOwnPointsCases[] = {
+    {"GearGoesDown", false, false, 12.3},
+    {"GearGoesDownOnTheSphere", false, false, 0.0},
+    {"ANewVesselOnAnOldHandle", true, false, 12.3},
+    {"PointsResetToItsOwn", false, true, 12.3},
+};
+
+class SolverOwnPoints : public Solver, public ::testing::WithParamInterface<OwnPointsCase> {};
+
+TEST_P(SolverOwnPoints, NewPointsWithinOneStep) {
+    const OwnPointsCase& c = GetParam();
+    fb.place(lander, 0.3, -0.7, 14.3);
+    fb.setheights({12.3});
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    fb.clearcalls();
+    step();
+    ASSERT_TRUE(fb.calls.empty()) << "at rest";
+
+    FakeObject& v = fb.obj(lander);
+    const VECTOR3 gear[3] = {{0, -3, 5}, {-1.5, -3, -3}, {1.5, -3, -3}};
+    const VECTOR3 (&own)[3] = c.reset ? kBaseTd : gear;
+    for (int k = 0; k < 3; ++k) v.td[k] = own[k];
+    v.cogelev = c.reset ? kCog : 3.0;
+    if (c.rename) {
+        fb.setname(lander, "Rover");
+        v.size = 4.0;
+    }
+    fb.setheights({c.h});
+    fb.clearcalls();
+    step();
+
+    const vstyp& e = entry(lander);
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
+    if (c.h == 0.0) {
+        EXPECT_EQ(td, nullptr) << "on the sphere the vessel's own points stay";
+    } else {
+        ASSERT_NE(td, nullptr) << "new points in the same step";
+        for (int k = 0; k < 3; ++k) expectpoint(td->p[k], moved(own[k], c.h), "moved from the vessel's own points");
+        const FakeCall* size = fb.findcall(kSlotVesselSetSize, lander);
+        ASSERT_NE(size, nullptr);
+        EXPECT_NEAR(size->value, (c.rename ? 4.0 : kSize) + c.h, 1e-9) << "the size from the vessel's own";
+    }
+    for (int k = 0; k < 3; ++k) expectpoint(e.basetd[k], own[k], "its own points");
+    EXPECT_DOUBLE_EQ(e.cogelev, c.reset ? kCog : 3.0);
+    if (c.rename) EXPECT_EQ(e.name, "Rover");
+    EXPECT_EQ(VesselCount, 1) << "the entry is renewed, not added";
+
+    fb.clearcalls();
+    step();
+    EXPECT_TRUE(fb.calls.empty()) << "and then at rest again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverOwnPoints, ::testing::ValuesIn(kOwnPointsCases),
+                         [](const ::testing::TestParamInfo<OwnPointsCase>& i) { return std::string(i.param.name); });
+
+// A vessel tumbling far above terrain deep below the mean radius: its points
+// move toward it by at most the depth, whatever its attitude, never further
+// out than its size grows.
+TEST_F(Solver, FarAboveDeepNegativeTerrainThePointsStayNearTheVessel) {
+    fb.place(lander, 0.3, -0.7, 100000.0);
+    const double h[3] = {-500.2, -499.8, -500.0};
+    int updates = 0;
+    for (int turn = 0; turn < 6; ++turn) {
+        // Turned about an oblique axis by turn radians.
+        const double a = 0.9 * turn, ca = std::cos(a), sa = std::sin(a);
+        MATRIX3& r = fb.obj(lander).rot;
+        const MATRIX3 start = r;
+        const MATRIX3 spin{ca, -sa, 0, sa * 0.6, ca * 0.6, 0.8, -sa * 0.8, -ca * 0.8, 0.6};
+        r = {spin.m11 * start.m11 + spin.m12 * start.m21 + spin.m13 * start.m31,
+             spin.m11 * start.m12 + spin.m12 * start.m22 + spin.m13 * start.m32,
+             spin.m11 * start.m13 + spin.m12 * start.m23 + spin.m13 * start.m33,
+             spin.m21 * start.m11 + spin.m22 * start.m21 + spin.m23 * start.m31,
+             spin.m21 * start.m12 + spin.m22 * start.m22 + spin.m23 * start.m32,
+             spin.m21 * start.m13 + spin.m22 * start.m23 + spin.m23 * start.m33,
+             spin.m31 * start.m11 + spin.m32 * start.m21 + spin.m33 * start.m31,
+             spin.m31 * start.m12 + spin.m32 * start.m22 + spin.m33 * start.m32,
+             spin.m31 * start.m13 + spin.m32 * start.m23 + spin.m33 * start.m33};
+        fb.setpointterrain(lander, h[0], h[1], h[2]);
+        fb.clearcalls();
+        step();
+        const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
+        const FakeCall* size = fb.findcall(kSlotVesselSetSize, lander);
+        if (!td) continue;
+        ++updates;
+        ASSERT_NE(size, nullptr);
+        for (int k = 0; k < 3; ++k) {
+            const VECTOR3 d{td->p[k].x - kBaseTd[k].x, td->p[k].y - kBaseTd[k].y, td->p[k].z - kBaseTd[k].z};
+            EXPECT_LE(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 500.2 + 0.1) << "turn " << turn << ", point " << k;
+            const double out = std::sqrt(td->p[k].x * td->p[k].x + td->p[k].y * td->p[k].y + td->p[k].z * td->p[k].z);
+            EXPECT_LE(out, size->value + 1.0) << "within the vessel's size, turn " << turn << ", point " << k;
+        }
+    }
+    EXPECT_GE(updates, 5) << "the points follow the vessel as it turns";
+}
+
+// A vessel standing on its tail over sloped ground has no turn that rests
+// its own points on it: it is put upright on the highest terrain under its
+// points, every point moved square to its own plane by that height, and
+// sinks nowhere.
+TEST_F(Solver, WithoutATurnToRestOnItStandsOnTheHighestTerrain) {
+    fb.place(lander, 0.3, -0.7, 20.0);
+    MATRIX3& r = fb.obj(lander).rot;
+    const VECTOR3 east{r.m11, r.m12, r.m13}, up{r.m21, r.m22, r.m23}, north{r.m31, r.m32, r.m33};
+    // Its y axis north, its z axis (the heading the host keeps) straight up.
+    r = {east.x, east.y, east.z, north.x, north.y, north.z, up.x, up.y, up.z};
+    fb.setpointterrain(lander, 12.0, 14.5, 12.0);
+    fb.clearcalls();
+    step();
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
+    ASSERT_NE(td, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        expectpoint(td->p[k], {snap(kBaseTd[k].x), snap(kBaseTd[k].y - 14.5), snap(kBaseTd[k].z)},
+                    "moved square to its own plane by the highest terrain");
+    }
 }
 
 }  // namespace

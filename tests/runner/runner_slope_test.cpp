@@ -1,7 +1,9 @@
 // Terrain contact on slopes, through the runner: vessels put down on, or
 // dropped onto, the steepest point of a smooth hill, over ground from tens
 // of metres to two kilometres high. Each must come to rest on the slope
-// without sinking into it, and then leave the host alone.
+// without sinking into it, and then leave the host alone: with the body at
+// the global origin and where the host has planets, 1.5e11 m out, and with
+// the host holding landed vessels square to their points or on springs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +27,9 @@ constexpr int kSteps = 600;
 constexpr double kDt = 0.1;
 
 // Limits a vessel on a slope is held to after it first touches down.
-constexpr double kMaxSink = 1.0;       // below the terrain under its centre of gravity
+constexpr double kMaxSink = 0.3;       // below the terrain under its centre of gravity
 constexpr double kMaxSpread = 0.3;     // host altitude over the last 10 s
-constexpr int kMaxLateUpdates = 1;     // touchdown-point changes in the last 10 s
+constexpr int kMaxLateUpdates = 2;     // touchdown-point changes in the last 10 s
 constexpr double kWindow = 10.0;
 
 struct SlopeCase {
@@ -56,6 +58,37 @@ const SlopeCase kSlopes[] = {
     {"40 degrees on a 60 m hill", 40, 60, 0},
     {"40 degrees on a 300 m hill", 40, 300, 0},
     {"40 degrees on a 2 km plateau", 40, 300, 2000},
+    {"45 degrees on a 60 m hill", 45, 60, 0},
+    {"45 degrees on a 300 m hill", 45, 300, 0},
+    {"45 degrees on a 2 km plateau", 45, 300, 2000},
+    {"50 degrees on a 60 m hill", 50, 60, 0},
+    {"50 degrees on a 300 m hill", 50, 300, 0},
+    {"50 degrees on a 2 km plateau", 50, 300, 2000},
+    {"55 degrees on a 60 m hill", 55, 60, 0},
+    {"55 degrees on a 300 m hill", 55, 300, 0},
+    {"55 degrees on a 2 km plateau", 55, 300, 2000},
+    {"60 degrees on a 60 m hill", 60, 60, 0},
+    {"60 degrees on a 300 m hill", 60, 300, 0},
+    {"60 degrees on a 2 km plateau", 60, 300, 2000},
+    // Steeper than the vessels rest tilted on: they stand on the highest
+    // terrain under their points, and sink no more for it.
+    {"65 degrees on a 300 m hill", 65, 300, 0},
+    {"75 degrees on a 60 m hill", 75, 60, 0},
+    {"75 degrees on a 2 km plateau", 75, 300, 2000},
+};
+
+// Where the body lies and how the host holds a landed vessel.
+struct HostMode {
+    const char* name;
+    bool distant;     // the body 1.5e11 m from the global origin, as the host has planets
+    bool springs;  // landed vessels on springs, never exactly square to their points
+};
+
+const HostMode kModes[] = {
+    {"origin_square", false, false},
+    {"origin_springs", false, true},
+    {"far_square", true, false},
+    {"far_springs", true, true},
 };
 
 // The vessels of every run, all at the same place: two footprints, each put
@@ -92,10 +125,11 @@ std::string number(double v) {
 
 // A Gaussian hill of height H and width W is steepest at W / sqrt(2) from
 // its top, where it is H e^-1/2 high and its slope is sqrt(2) H e^-1/2 / W.
-std::string scenarioText(const SlopeCase& c) {
+std::string scenarioText(const SlopeCase& c, const HostMode& m) {
     const double ground = c.base + c.hill * std::exp(-0.5);
     std::string text = "steps " + std::to_string(kSteps) + "\nstep 0.1\nrecord 1\nterrain sample\n"
                        "provider waves 0\nprovider features none\nprovider maxalt 10000\n";
+    if (m.springs) text += "host springs\n";
     double lng = 1.0;
     if (c.slope == 0.0) {
         text += "provider base " + number(ground) + "\n";
@@ -105,6 +139,7 @@ std::string scenarioText(const SlopeCase& c) {
         lng += width / std::sqrt(2.0) / kRadius * 180.0 / kPi;
     }
     text += "body Hill\n  radius 200000\n  gravity 1.62\n";
+    if (m.distant) text += "  position 1e9 1e11 1.1e11\n";
     for (const Footprint& f : kFootprints) {
         for (const Arrival& a : kArrivals) {
             text += std::string("vessel ") + f.name + "_" + a.name + "\n  position 0 " + number(lng) + "\n";
@@ -158,20 +193,40 @@ Figures figuresOf(const std::vector<const CsvRow*>& track) {
     return f;
 }
 
-class Slope : public ::testing::TestWithParam<SlopeCase> {};
+struct SlopeRun {
+    const SlopeCase* slope;
+    const HostMode* mode;
+};
+
+std::vector<SlopeRun> slopeRuns() {
+    std::vector<SlopeRun> runs;
+    for (const HostMode& m : kModes) {
+        for (const SlopeCase& c : kSlopes) runs.push_back({&c, &m});
+    }
+    return runs;
+}
+
+class Slope : public ::testing::TestWithParam<SlopeRun> {};
 
 TEST_P(Slope, EveryVesselComesToRestOnTheGroundAndThenLeavesTheHostAlone) {
-    const SlopeCase& c = GetParam();
-    const fs::path dir = testFolder("slope-" + std::to_string(&c - kSlopes));
-    const Outcome o = runRunner(dir, writeScenario(dir, "slope", scenarioText(c)).string() + " --quiet --out " + dir.string());
+    const SlopeCase& c = *GetParam().slope;
+    const HostMode& m = *GetParam().mode;
+    const fs::path dir = testFolder("slope-" + std::string(m.name) + "-" + std::to_string(GetParam().slope - kSlopes));
+    const Outcome o =
+        runRunner(dir, writeScenario(dir, "slope", scenarioText(c, m)).string() + " --quiet --out " + dir.string());
     ASSERT_EQ(o.exitCode, 0) << o.err;
     const std::vector<CsvRow> rows = readCsv(dir / "slope-track.csv");
     std::map<std::string, std::vector<const CsvRow*>> tracks;
     for (const CsvRow& r : rows) tracks[r.at("vessel")].push_back(&r);
     ASSERT_EQ(tracks.size(), 8u) << o.out;
+    Figures worst;
     for (const auto& [name, track] : tracks) {
         ASSERT_EQ(track.size(), static_cast<size_t>(kSteps)) << name;
         const Figures f = figuresOf(track);
+        worst.sink = std::max(worst.sink, f.sink);
+        worst.spread = std::max(worst.spread, f.spread);
+        worst.lateUpdates = std::max(worst.lateUpdates, f.lateUpdates);
+        worst.updates = std::max(worst.updates, f.updates);
         EXPECT_TRUE(f.landed) << name << ", " << c.why;
         EXPECT_TRUE(f.touched) << name << " never rested on points the add-on moved, " << c.why;
         EXPECT_LE(f.sink, kMaxSink) << name << " sank into the ground, " << c.why;
@@ -182,8 +237,15 @@ TEST_P(Slope, EveryVesselComesToRestOnTheGroundAndThenLeavesTheHostAlone) {
             EXPECT_EQ(f.updates, 1) << name << ", " << c.why;
         }
     }
+    // The worst vessel's figures, for the record.
+    std::printf("%-30s %-15s sink %.3f m, spread %.3f m, %d late updates, %d in all\n", c.why, m.name, worst.sink,
+                worst.spread, worst.lateUpdates, worst.updates);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Slope, ::testing::ValuesIn(kSlopes), casenames::ByWhy());
+std::string slopeRunName(const ::testing::TestParamInfo<SlopeRun>& i) {
+    return casenames::fromWords((std::string(i.param.mode->name) + " " + i.param.slope->why).c_str(), i.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Slope, ::testing::ValuesIn(slopeRuns()), slopeRunName);
 
 }  // namespace

@@ -294,13 +294,17 @@ TEST(Keywords, EachIsReadInItsOwnBlockOnly) {
             EXPECT_EQ(error.find("unknown keyword"), std::string::npos) << k.word << ": " << error;
             EXPECT_EQ(error.find("must follow"), std::string::npos) << k.word << ": " << error;
         } else {
-            EXPECT_EQ(error, "bad.qxs:1: '" + std::string(k.word) + "' must follow a '" + block + "' line");
+            // A word with a row in each block names both.
+            EXPECT_EQ(error.rfind("bad.qxs:1: '" + std::string(k.word) + "' must follow a '", 0), 0u) << error;
+            EXPECT_NE(error.find("'" + block + "'"), std::string::npos) << error;
         }
     }
     Scenario sc;
     std::string error;
+    EXPECT_FALSE(parseScenario("body Moon\n  heading 90\n", "bad.qxs", &sc, &error));
+    EXPECT_EQ(error, "bad.qxs:2: 'heading' must follow a 'vessel' line") << "a body's block is no vessel's";
     EXPECT_FALSE(parseScenario("body Moon\n  position 0 0\n", "bad.qxs", &sc, &error));
-    EXPECT_EQ(error, "bad.qxs:2: 'position' must follow a 'vessel' line") << "a body's block is no vessel's";
+    EXPECT_EQ(error, "bad.qxs:2: expected 3 numbers after 'position'") << "a body's position is a point";
 }
 
 TEST(ShippedScenarios, EveryExampleReads) {

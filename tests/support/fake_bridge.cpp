@@ -185,6 +185,12 @@ void QX_CDECL fGetTouchdownPoints(VESSEL* v, VECTOR3* p1, VECTOR3* p2, VECTOR3* 
     if (p3) *p3 = o ? o->td[2] : z;
 }
 
+int QX_CDECL fGetFlightStatus(VESSEL* v) {
+    count(kSlotVesselGetFlightStatus);
+    FakeObject* o = vesselof(v);
+    return o && o->landed ? 1 : 0;
+}
+
 void QX_CDECL fSetTouchdownPoints(VESSEL* v, const VECTOR3* p1, const VECTOR3* p2, const VECTOR3* p3) {
     count(kSlotVesselSetTouchdownPoints);
     FakeObject* o = vesselof(v);
@@ -301,6 +307,7 @@ FakeBridge::FakeBridge(int maxobjects, int maxcalls) : maxobjects_(maxobjects) {
     table.vesselGlobal2Local = fGlobal2Local;
     table.vesselGetSurfaceRef = fGetSurfaceRef;
     table.vesselGetTouchdownPoints = fGetTouchdownPoints;
+    table.vesselGetFlightStatus = fGetFlightStatus;
     table.vesselSetTouchdownPoints = fSetTouchdownPoints;
     table.vesselShiftRpos = fShiftRpos;
     table.vesselSetSize = fSetSize;
@@ -340,6 +347,9 @@ int FakeBridge::addbody(const char* name, double radius) {
     o.axes[1] = {0, 1, 0};
     o.axes[2] = {0, 0, 1};
     int i = static_cast<int>(objects.size()) - 1;
+    // Where the host has planets: its global frame is heliocentric, and a
+    // unit vector added to a position 1.5e11 m out loses its last digits.
+    o.gpos = {kBodyDistance[0] + 1e10 * i, kBodyDistance[1], kBodyDistance[2]};
     setname(i, name);
     return i;
 }

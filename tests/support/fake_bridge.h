@@ -36,6 +36,10 @@
 
 namespace qxfake {
 
+// Where addbody puts a body's centre in the global frame (each further body
+// 1e10 m further along x): as far out as the host has planets.
+constexpr double kBodyDistance[3] = {1e9, 1e11, 1.1e11};
+
 // Names longer than the host's 255-character buffer fit, for overrun tests.
 constexpr int kNameCapacity = 600;
 
@@ -214,6 +218,10 @@ struct FakeBridge {
     // centre (taken now, from the vessel's current points and place) is
     // nearest the query's. Call again after moving the vessel far.
     void setpointterrain(int vessel, double h1, double h2, double h3, double maxalt = 1e9);
+    // Flat ground instead: the plane through the terrain given under the
+    // vessel's three points (taken now, as above), answered wherever it is
+    // asked, so that heights follow the points when the vessel turns.
+    void setplaneterrain(int vessel, double h1, double h2, double h3, double maxalt = 1e9);
     // A body-aware provider instead, installed the same way: rlvbodymaxalt
     // answers maxalt, rlvbodyalt fn(body, p, user); the classic pair stays
     // bound (to the fake above) but must not be asked.
@@ -246,6 +254,14 @@ struct FakeBridge {
 
     VECTOR3 pointdirs[3]{};
     double pointheights[3]{};
+    // The terrain straight below the vessel's centre: the lowest of the
+    // three, so that the ground between the points never bulges above them.
+    VECTOR3 centredir{};
+    double centreheight = 0.0;
+    // setplaneterrain's plane, relative to the body centre, global
+    // orientation: planen . X = planed.
+    VECTOR3 planen{};
+    double planed = 0.0;
 
     std::vector<FakeObject> objects;
     // The names: kShortName bytes per object side by side, and kNameCapacity

@@ -77,10 +77,37 @@ double pointterrain(const VECTOR3& v, void* user) {
             best = k;
         }
     }
+    const VECTOR3& c = fb.centredir;
+    if ((v.x * c.x + v.y * c.y + v.z * c.z) / len > bestdot) return fb.heightradius + fb.centreheight;
     return fb.heightradius + fb.pointheights[best];
 }
 
+double planeterrain(const VECTOR3& v, void* user) {
+    const FakeBridge& fb = *static_cast<const FakeBridge*>(user);
+    const VECTOR3& n = fb.planen;
+    const double along = v.x * n.x + v.y * n.y + v.z * n.z;
+    const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return along > 0.0 ? fb.planed * len / along : 0.0;
+}
+
 }  // namespace
+
+void FakeBridge::setplaneterrain(int vessel, double h1, double h2, double h3, double maxalt) {
+    setpointterrain(vessel, h1, h2, h3, maxalt);
+    VECTOR3 g[3];
+    for (int k = 0; k < 3; ++k) {
+        const double r = heightradius + pointheights[k];
+        g[k] = {pointdirs[k].x * r, pointdirs[k].y * r, pointdirs[k].z * r};
+    }
+    const VECTOR3 a{g[1].x - g[0].x, g[1].y - g[0].y, g[1].z - g[0].z};
+    const VECTOR3 b{g[2].x - g[0].x, g[2].y - g[0].y, g[2].z - g[0].z};
+    VECTOR3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    double l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (n.x * g[0].x + n.y * g[0].y + n.z * g[0].z < 0) l = -l;
+    planen = {n.x / l, n.y / l, n.z / l};
+    planed = planen.x * g[0].x + planen.y * g[0].y + planen.z * g[0].z;
+    setprovider(planeterrain, this, maxalt);
+}
 
 void FakeBridge::setpointterrain(int vessel, double h1, double h2, double h3, double maxalt) {
     setprovider(pointterrain, this, maxalt);
@@ -90,6 +117,13 @@ void FakeBridge::setpointterrain(int vessel, double h1, double h2, double h3, do
     pointheights[0] = h1;
     pointheights[1] = h2;
     pointheights[2] = h3;
+    centreheight = std::fmin(h1, std::fmin(h2, h3));
+    {
+        VECTOR3 g = v.gpos;
+        if (b) g = {g.x - b->gpos.x, g.y - b->gpos.y, g.z - b->gpos.z};
+        const double len = std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z);
+        centredir = len > 0.0 ? VECTOR3{g.x / len, g.y / len, g.z / len} : VECTOR3{0, 0, 0};
+    }
     for (int k = 0; k < 3; ++k) {
         // Local to global: the transpose of rot, then the vessel's position.
         const VECTOR3& t = v.td[k];

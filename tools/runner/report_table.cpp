@@ -69,9 +69,9 @@ void printResultTable(const RunResult& r, FILE* out) {
         std::fprintf(out, "%s touchdown points%s, %d update%s, %d push-out%s\n", padded("", width).c_str(), points.c_str(), v.updates,
                      v.updates == 1 ? "" : "s", v.pushes, v.pushes == 1 ? "" : "s");
     }
-    std::fprintf(out, "(host alt: the centre of gravity above the mean radius; clearance: above the highest terrain\n"
-                      " under the points, also in flight (VSGetATL is that only within 5 m of it); slope: of the\n"
-                      " terrain under the centre; rests: cogelev above the highest terrain under the points;\n"
+    std::fprintf(out, "(host alt: the centre of gravity above the mean radius; clearance: the lowest touchdown\n"
+                      " point above the terrain beneath it, also in flight; slope: of the terrain under the centre;\n"
+                      " rests: cogelev above the highest terrain under the points;\n"
                       " touchdown points: as the host has them now, in the vessel's frame)\n");
     if (!r.cameraTarget.empty()) {
         std::fprintf(out, "camera on %s: %.3f m at the start, %.3f m at the end\n", r.cameraTarget.c_str(),

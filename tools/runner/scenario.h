@@ -12,6 +12,8 @@ struct BodySpec {
     std::string name;
     double radius = 0.0;  // mean radius, m
     double gm = 0.0;      // gravitational parameter, m^3/s^2
+    VECTOR3 gpos{0, 0, 0};  // centre in the host's global frame, m
+    bool positionGiven = false;
     int line = 0;         // where it was declared
 };
 
@@ -66,6 +68,7 @@ struct Scenario {
     double dt = 0.1;              // step length, s
     int record = 0;               // sample every n steps; 0: chosen from steps
     bool terrain = true;          // false: no provider in the host's folders
+    bool springs = false;         // the host holds landed vessels on springs
     TerrainKind terrainKind = TerrainKind::Sample;
     // Lines for the provider's relivex.cfg, checked when read against the
     // settings of the provider the scenario chose.

@@ -163,6 +163,14 @@ bool readTerrain(Reader& r, const Words& w) {
     return true;
 }
 
+bool readHost(Reader& r, const Words& w) {
+    if (w.size() != 2 || (w[1] != "springs" && w[1] != "square")) {
+        return r.fail("expected 'host springs' or 'host square'");
+    }
+    r.sc.springs = w[1] == "springs";
+    return true;
+}
+
 bool readProvider(Reader& r, const Words& w) {
     Scenario& sc = r.sc;
     if (w.size() < 2) return r.fail("expected a provider setting after 'provider'");
@@ -270,6 +278,21 @@ bool readGravityAs(Reader& r, const Words& w, int kind, double lo, double hi, co
     if (given != 0) return r.fail("body '" + b.name + "' already has its gravity; give one of 'gravity', 'mass', 'gm'");
     given = kind;
     b.gm = v;
+    return true;
+}
+
+// Where the body's centre lies in the host's global frame. The host's frame
+// is heliocentric: a planet lies some 1.5e11 m out, and a larger offset than
+// any in the solar system's planets is no place the host would give.
+bool readBodyPosition(Reader& r, const Words& w) {
+    double n[3];
+    if (!numbers(r, w, 3, n)) return false;
+    for (double c : n) {
+        if (!(std::fabs(c) <= 1e13)) return r.fail("'position' coordinates must lie in [-1e13, 1e13] metres");
+    }
+    BodySpec& b = openBody(r);
+    b.gpos = {n[0], n[1], n[2]};
+    b.positionGiven = true;
     return true;
 }
 
@@ -386,6 +409,7 @@ const Keyword kKeywords[] = {
     {"terrain", Block::Any, "sample | dem | none", readTerrain},
     {"provider", Block::Any, "SETTING...", readProvider},
     {"dem", Block::Any, "BODY PACK [RADIUS]", readDem},
+    {"host", Block::Any, "springs | square", readHost},
     {"focus", Block::Any, "VESSEL", readFocus},
     {"camera", Block::Any, "VESSEL DISTANCE", readCamera},
     {"body", Block::Any, "NAME", readBody},
@@ -394,6 +418,7 @@ const Keyword kKeywords[] = {
     {"gravity", Block::Body, "G", readGravity},
     {"mass", Block::Body, "M", readMass},
     {"gm", Block::Body, "GM", readGm},
+    {"position", Block::Body, "X Y Z", readBodyPosition},
     {"position", Block::Vessel, "LAT LNG", readPosition},
     {"heading", Block::Vessel, "H", readHeading},
     {"landed", Block::Vessel, "", readLanded},
@@ -406,14 +431,26 @@ const Keyword kKeywords[] = {
     {"lift", Block::Vessel, "STEP HEIGHT", readLift},
 };
 
+// A word may have a row for each block (a body's and a vessel's position):
+// the row of the block that is open reads the line.
 bool readLine(Reader& r, const Words& w) {
     const std::string& k = w[0];
+    bool body = false, vessel = false;
     for (const Keyword& kw : kKeywords) {
         if (k != kw.word) continue;
-        if (kw.block == Block::Body && r.openBody < 0) return r.fail(::quoted(k) + " must follow a 'body' line");
-        if (kw.block == Block::Vessel && r.openVessel < 0) return r.fail(::quoted(k) + " must follow a 'vessel' line");
+        if (kw.block == Block::Body && r.openBody < 0) {
+            body = true;
+            continue;
+        }
+        if (kw.block == Block::Vessel && r.openVessel < 0) {
+            vessel = true;
+            continue;
+        }
         return kw.read(r, w);
     }
+    if (body && vessel) return r.fail(::quoted(k) + " must follow a 'body' or a 'vessel' line");
+    if (body) return r.fail(::quoted(k) + " must follow a 'body' line");
+    if (vessel) return r.fail(::quoted(k) + " must follow a 'vessel' line");
     return r.fail("unknown keyword " + ::quoted(k));
 }
 

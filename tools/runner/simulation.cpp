@@ -391,11 +391,13 @@ void describeRun(Run& run) {
 bool buildWorld(Run& run, std::string* error) {
     const Scenario& sc = run.sc;
     qxhost::reset();
+    qxhost::setSprings(sc.springs);
     for (const BodySpec& b : sc.bodies) {
         qxhost::BodyDesc d = qxhost::makeBodyDesc(b.name.c_str(), b.radius, 0.0);
         d.gm = b.gm;
         // Far apart, so that no body's vessels come near another body.
         d.gpos = {1e10 * static_cast<double>(run.bodies.size()), 0.0, 0.0};
+        if (b.positionGiven) d.gpos = b.gpos;
         const OBJHANDLE h = qxhost::addBody(d);
         if (h == nullptr) {
             *error = sc.source + ":" + std::to_string(b.line) + ": the host refused body '" + b.name + "'";

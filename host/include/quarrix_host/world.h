@@ -47,6 +47,15 @@
 //   then not used), status 0 sets rpos, rvel, arot and vrot in free flight.
 // - A landed vessel stays landed until DefSetStateEx (or setVessel) gives it
 //   status 0; that is the only way to lift off.
+// - On springs (setSprings(true), off after reset): a landed vessel is held
+//   as above, then sunk along the radial by the compression of its
+//   touchdown springs and tilted a little off square to its points, as a
+//   host with springy touchdown holds it. The compression follows the load
+//   (mass times the body's gravity at the vessel, over kSpringStiffness for
+//   the three points together), relaxing toward it with the time constant
+//   kSpringRelaxation from 0 at each landing; the tilt, about the two
+//   horizontal axes, is kSpringTilt radians times the sine of 2 pi t over
+//   kSpringTiltPeriods (t the simulation time), so it is never square.
 //
 // Camera: the camera looks at a target object from a distance. When the size
 // of the target vessel changes from s0 to s1, the distance is multiplied by
@@ -70,6 +79,12 @@ constexpr int kObjTypeVessel = 10;
 
 // Gravitational constant used when a body gives its mass but no GM.
 constexpr double kGravitationalConstant = 6.67259e-11;
+
+// Touchdown on springs (see the top of the file).
+constexpr double kSpringStiffness = 3.3e4;    // N/m, the three points together
+constexpr double kSpringRelaxation = 0.3;     // s
+constexpr double kSpringTilt = 1e-3;          // rad
+constexpr double kSpringTiltPeriods[2] = {1.3, 1.7};  // s, about the east and the north axis
 
 // ---------------------------------------------------------------- world
 
@@ -231,6 +246,11 @@ QX_HOST_API void setTimeAcceleration(double warp);
 // vessels in flight move and may land, landed vessels are rested anew on
 // their current touchdown points. dt <= 0 or not finite: nothing happens.
 QX_HOST_API void step(double dt);
+
+// Landed vessels held on springs from the next step on, or exactly square to
+// their points (the default, and after reset).
+QX_HOST_API void setSprings(bool on);
+QX_HOST_API bool springs();
 
 // ---------------------------------------------------------------- debug line
 
