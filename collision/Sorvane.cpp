@@ -2,44 +2,11 @@
 #include "collision_exports.h"
 #include "extended_precision.h"
 #include "oapi.h"
+#include "provider.h"
 #include "qxvar.h"
 #include "registry.h"
 #include "solver.h"
 #include "terrain_query.h"
-
-#include "quarrix/win32_calls.h"
-
-namespace {
-
-// Binds "modules\relivex.dll", relative to the host's working directory.
-// The handle is not kept and the library is never freed.
-void bindprovider() {
-    hasprovider = true;
-    HMODULE h = LoadLibraryA("modules\\relivex.dll");
-    rlvchk = nullptr;
-    rlvbodyalt = nullptr;
-    rlvbodymaxalt = nullptr;
-    if (!h) {
-        hasprovider = false;
-        return;
-    }
-    rlvgetaltbyvec = qxGetProc<RlvGetAltByVec>(h, "rlvgetaltbyvec");
-    rlvchk = qxGetProc<RlvChk>(h, "rlvchk");
-    rlvgetmaxalt = qxGetProc<RlvGetMaxAlt>(h, "rlvgetmaxalt");
-    // The body-aware entries count only as a pair; then the query asks them
-    // instead of the classic ones.
-    RlvBodyAlt bodyalt = qxGetProc<RlvBodyAlt>(h, "rlvbodyalt");
-    RlvBodyMaxAlt bodymaxalt = qxGetProc<RlvBodyMaxAlt>(h, "rlvbodymaxalt");
-    if (bodyalt && bodymaxalt) {
-        rlvbodyalt = bodyalt;
-        rlvbodymaxalt = bodymaxalt;
-    }
-    // The elevation query calls one pair or the other whenever a provider is
-    // bound: a library with neither pair whole counts as no provider.
-    if ((!rlvgetaltbyvec || !rlvgetmaxalt) && !rlvbodyalt) hasprovider = false;
-}
-
-}  // namespace
 
 extern "C" {
 

@@ -25,7 +25,7 @@ namespace {
 void terrainunder(const vstyp& e, VSContactState& r) {
     const bool body = e.body >= 0 && e.body < BodyCount && static_cast<std::size_t>(e.body) < BodyRegistry.size();
     const pstyp* b = body ? &BodyRegistry[static_cast<std::size_t>(e.body)] : nullptr;
-    const double limit = b && hasprovider ? providermaxalt(*b) : 0.0;
+    const double limit = b && provider.hasprovider ? providermaxalt(*b) : 0.0;
     double highest = 0.0;
     for (int k = 0; k < 3; ++k) {
         VSContactPoint& p = r.points[k];

@@ -3,19 +3,8 @@
 #include <cmath>
 
 #include "maths.h"
+#include "provider.h"
 #include "qxvar.h"
-
-namespace {
-
-bool bodyaware() { return rlvbodyalt && rlvbodymaxalt; }
-
-}  // namespace
-
-double providermaxalt(const pstyp& b) { return bodyaware() ? rlvbodymaxalt(b.name.c_str()) : rlvgetmaxalt(); }
-
-double providerdistance(const pstyp& b, const VECTOR3& p) {
-    return bodyaware() ? rlvbodyalt(b.name.c_str(), p.x, p.y, p.z) : rlvgetaltbyvec(matvec(p, b.gaxes));
-}
 
 double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt) {
     // Callers pass registered bodies only; anything else has no terrain.
@@ -30,7 +19,7 @@ double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double
     // Both kinds of provider are asked about the same body-frame point, and
     // their answers are taken alike. A maximum that is not a number is not
     // greater than any altitude.
-    if (hasprovider && providermaxalt(b) > alt) {
+    if (provider.hasprovider && providermaxalt(b) > alt) {
         const double r = mode ? static_cast<double>(2.0L * b.radius + alt)
                               : static_cast<double>((static_cast<long double>(alt) + b.radius) + probeofs);
         const VECTOR3 p = sph2cart(lat, lng, r);
@@ -52,7 +41,7 @@ double gridround(double t) {
 }
 
 bool heightfrommean(const pstyp& b, double limit, double lat, double lng, double& raw) {
-    if (!hasprovider || !(limit > 0.0)) return false;
+    if (!provider.hasprovider || !(limit > 0.0)) return false;
     // The point the query asks about at altitude 0.
     const double r = static_cast<double>((0.0L + b.radius) + probeofs);
     const double t = static_cast<double>(static_cast<long double>(providerdistance(b, sph2cart(lat, lng, r))) - b.radius);

@@ -4,22 +4,13 @@
 
 #include <cstdint>
 
+#include "provider.h"
 #include "qxvar.h"
 
 // The provider's "no data" marker; it never leaves the query.
 constexpr double kNoElevation = -2147483647.0;
 
 double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt);
-
-// The provider's altitude limit for body b, through whichever entry it has:
-// a body-aware provider is asked about the body by name, a classic one is not
-// told the body. Only to be asked while hasprovider holds.
-double providermaxalt(const pstyp& b);
-
-// The provider's distance from b's centre to the terrain along p, a point in
-// b's own frame: a body-aware provider is handed p itself, a classic one p
-// turned into the global frame's orientation by b.gaxes.
-double providerdistance(const pstyp& b, const VECTOR3& p);
 
 // A height on the grid, rounded as the query rounds its answer; 0 for one
 // that is no data or too large to round.

@@ -14,17 +14,10 @@ double tdgrid = 0.0;
 double probeofs = 0.0;
 bool cogclamp = false;
 bool tiltenable = false;
-bool hasprovider = false;
 int32_t stepvalid = 0;
 std::string readymark;
 double stepsimt = 0.0;
 uint32_t presencestep = 0;
-
-RlvGetAltByVec rlvgetaltbyvec = nullptr;
-RlvChk rlvchk = nullptr;
-RlvGetMaxAlt rlvgetmaxalt = nullptr;
-RlvBodyAlt rlvbodyalt = nullptr;
-RlvBodyMaxAlt rlvbodymaxalt = nullptr;
 
 bool isready() { return readymark == kReadyMark; }
 

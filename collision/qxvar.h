@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "quarrix/callconv.h"
 #include "quarrix/host_types.h"
 
 // One body entry, keyed by name.
@@ -80,7 +79,6 @@ extern double tdgrid;
 extern double probeofs;
 extern bool cogclamp;
 extern bool tiltenable;
-extern bool hasprovider;
 extern int32_t stepvalid;
 extern std::string readymark;
 // The simulation time maincall was handed for the step under way.
@@ -88,21 +86,6 @@ extern double stepsimt;
 // Steps begun since the module was loaded: a vessel entry whose seenstep is
 // older was not in the host's list of the latest step.
 extern uint32_t presencestep;
-
-// The terrain-height provider "modules\relivex.dll".
-typedef double(QX_CDECL* RlvGetAltByVec)(VECTOR3 v);
-typedef int(QX_CDECL* RlvChk)();
-typedef double(QX_CDECL* RlvGetMaxAlt)();
-extern RlvGetAltByVec rlvgetaltbyvec;
-extern RlvChk rlvchk;
-extern RlvGetMaxAlt rlvgetmaxalt;
-// Its body-aware entries, bound only as a pair (both null otherwise): asked
-// with the body entry's name and a point in the body's own frame instead of
-// the two above.
-typedef double(QX_CDECL* RlvBodyAlt)(const char* body, double x, double y, double z);
-typedef double(QX_CDECL* RlvBodyMaxAlt)(const char* body);
-extern RlvBodyAlt rlvbodyalt;
-extern RlvBodyMaxAlt rlvbodymaxalt;
 
 constexpr const char* kReadyMark = "TheStratoid";
 bool isready();

@@ -35,7 +35,7 @@ LocalFrame localframe(double lat, double lng) {
 }
 
 double providerlimit(const pstyp& b) {
-    return hasprovider ? providermaxalt(b) : std::numeric_limits<double>::quiet_NaN();
+    return provider.hasprovider ? providermaxalt(b) : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool rawheight(const pstyp& b, bool terrain, const VECTOR3& dir, double& h) {

@@ -65,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (pstyp& b : BodyRegistry) setaxes(b, in);
     if (BodyCount < 1) return 0;
 
-    rlvgetaltbyvec = altbyvec;
-    rlvgetmaxalt = maxalt;
+    provider.rlvgetaltbyvec = altbyvec;
+    provider.rlvgetmaxalt = maxalt;
     for (int q = 0; q < 32 && !in.empty(); ++q) {
-        hasprovider = (in.byte() & 7) != 0;
+        provider.hasprovider = (in.byte() & 7) != 0;
         const int32_t body = in.byte() % BodyCount;
         const bool mode = in.flag();
         const double lng = in.number(), lat = in.number(), alt = in.number();
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const double r = getelevation(body, mode, lng, lat, alt);
 
         requireongrid(r, tdgrid, "elevation");
-        require(hasprovider || altbyveccalls == 0, "provider asked without a binding", r);
+        require(provider.hasprovider || altbyveccalls == 0, "provider asked without a binding", r);
         require(altbyveccalls <= 1, "provider asked more than once", r);
         if (!(lastmaxalt > alt)) {
             require(altbyveccalls == 0, "provider asked at or above its maximum altitude", r);

@@ -12,6 +12,7 @@
 #include "fuzz_bridge.h"
 #include "grid_check.h"
 #include "oapi.h"
+#include "provider.h"
 #include "qxvar.h"
 #include "registry.h"
 
@@ -34,9 +35,9 @@ void start(FuzzInput& in) {
     initint(&fuzzbridge::table());
     // The provider binding is the module's own; here it answers from the
     // input, or is absent.
-    hasprovider = in.flag();
-    rlvgetaltbyvec = fuzzbridge::provider_altbyvec;
-    rlvgetmaxalt = fuzzbridge::provider_maxalt;
+    provider.hasprovider = in.flag();
+    provider.rlvgetaltbyvec = fuzzbridge::provider_altbyvec;
+    provider.rlvgetmaxalt = fuzzbridge::provider_maxalt;
     // Settings are fixed by initint; vary them so that their paths run too.
     cogclamp = in.flag();
     tiltenable = !in.flag();
@@ -175,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         default:
-            hasprovider = in.flag();
+            provider.hasprovider = in.flag();
             break;
         }
         require(VesselCount >= 0 && VesselCount <= fuzzbridge::kVesselHandles + 1,

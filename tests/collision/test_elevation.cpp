@@ -406,7 +406,7 @@ TEST_F(BodyAware, TheNameIsTheBodyEntrysWholeName) {
 
 TEST_F(BodyAware, WithoutAProviderNeitherPairIsAsked) {
     providebody(kMoon + 5.0);
-    hasprovider = false;
+    provider.hasprovider = false;
     EXPECT_EQ(bits(getelevation(body, false, 0.1, 0.1, 0.0)), bits(0.0));
     EXPECT_EQ(fb.bodycalls + fb.bodymaxaltcalls + fb.heightcalls + fb.maxaltcalls, 0u);
 }

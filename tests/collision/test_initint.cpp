@@ -184,10 +184,10 @@ TEST_F(Start, EveryInitintSetsTheDefaultsAndLeavesStepvalidAndTheHostAlone) {
 // ---- the provider binding ----------------------------------------------------------
 
 void presetbinding() {
-    hasprovider = true;
-    rlvgetaltbyvec = sentinelaltbyvec;
-    rlvgetmaxalt = sentinelmaxalt;
-    rlvchk = sentinelchk;
+    provider.hasprovider = true;
+    provider.rlvgetaltbyvec = sentinelaltbyvec;
+    provider.rlvgetmaxalt = sentinelmaxalt;
+    provider.rlvchk = sentinelchk;
 }
 
 TEST_F(Start, WithoutAProviderLibraryNothingIsBound) {
@@ -195,11 +195,11 @@ TEST_F(Start, WithoutAProviderLibraryNothingIsBound) {
     ASSERT_TRUE(tree.ok());
     presetbinding();
     fb.runinitint();
-    EXPECT_FALSE(hasprovider);
-    EXPECT_EQ(rlvchk, nullptr);
+    EXPECT_FALSE(provider.hasprovider);
+    EXPECT_EQ(provider.rlvchk, nullptr);
     // Left as an earlier start bound them; never called without a provider.
-    EXPECT_EQ(rlvgetaltbyvec, sentinelaltbyvec);
-    EXPECT_EQ(rlvgetmaxalt, sentinelmaxalt);
+    EXPECT_EQ(provider.rlvgetaltbyvec, sentinelaltbyvec);
+    EXPECT_EQ(provider.rlvgetmaxalt, sentinelmaxalt);
 
     registervessel(fb.handle(lander), false);
     EXPECT_EQ(bits(getelevation(0, false, 0.1, 0.2, 0.0)), bits(0.0));
@@ -235,10 +235,10 @@ TEST_F(Start, AProviderLibraryInTheWorkingTreeIsBoundAndAsked) {
     fb.runinitint();
     ProviderControls p{};
     ASSERT_TRUE(p.load());
-    EXPECT_TRUE(hasprovider);
-    EXPECT_EQ(reinterpret_cast<void*>(rlvgetaltbyvec), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvgetaltbyvec")));
-    EXPECT_EQ(reinterpret_cast<void*>(rlvchk), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvchk")));
-    EXPECT_EQ(reinterpret_cast<void*>(rlvgetmaxalt), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvgetmaxalt")));
+    EXPECT_TRUE(provider.hasprovider);
+    EXPECT_EQ(reinterpret_cast<void*>(provider.rlvgetaltbyvec), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvgetaltbyvec")));
+    EXPECT_EQ(reinterpret_cast<void*>(provider.rlvchk), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvchk")));
+    EXPECT_EQ(reinterpret_cast<void*>(provider.rlvgetmaxalt), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvgetmaxalt")));
 
     // Through the library's own calling convention: a VECTOR3 by value in,
     // a double out.
@@ -282,10 +282,10 @@ TEST_P(Incomplete, ALibraryLackingANeededExportCountsAsNoProvider) {
     fb.runinitint();
     ProviderControls p{};
     ASSERT_TRUE(p.load());
-    EXPECT_FALSE(hasprovider);
-    EXPECT_EQ(rlvgetaltbyvec != nullptr, c.hasaltbyvec);
-    EXPECT_EQ(rlvgetmaxalt != nullptr, c.hasmaxalt);
-    EXPECT_NE(rlvchk, nullptr);
+    EXPECT_FALSE(provider.hasprovider);
+    EXPECT_EQ(provider.rlvgetaltbyvec != nullptr, c.hasaltbyvec);
+    EXPECT_EQ(provider.rlvgetmaxalt != nullptr, c.hasmaxalt);
+    EXPECT_NE(provider.rlvchk, nullptr);
 
     registervessel(fb.handle(lander), false);
     p.reset();
@@ -310,16 +310,16 @@ TEST_F(Start, ASecondInitintBindsAgainFromTheWorkingTree) {
         WorkTree tree("");
         ASSERT_TRUE(tree.ok());
         fb.runinitint();
-        EXPECT_FALSE(hasprovider);
+        EXPECT_FALSE(provider.hasprovider);
     }
     {
         WorkTree tree("test");
         ASSERT_TRUE(tree.ok());
         fb.runinitint();
-        EXPECT_TRUE(hasprovider);
-        EXPECT_NE(rlvgetaltbyvec, nullptr);
-        EXPECT_NE(rlvchk, nullptr);
-        EXPECT_NE(rlvgetmaxalt, nullptr);
+        EXPECT_TRUE(provider.hasprovider);
+        EXPECT_NE(provider.rlvgetaltbyvec, nullptr);
+        EXPECT_NE(provider.rlvchk, nullptr);
+        EXPECT_NE(provider.rlvgetmaxalt, nullptr);
     }
 }
 
@@ -361,14 +361,14 @@ TEST_P(BodyBinding, ThePairIsBoundAndAskedOnlyWhole) {
     ASSERT_TRUE(p.load());
     BodyControls b{};
     ASSERT_TRUE(b.load(p.module));
-    EXPECT_TRUE(hasprovider);
-    EXPECT_EQ(rlvbodyalt != nullptr, c.bodyaware);
-    EXPECT_EQ(rlvbodymaxalt != nullptr, c.bodyaware);
+    EXPECT_TRUE(provider.hasprovider);
+    EXPECT_EQ(provider.rlvbodyalt != nullptr, c.bodyaware);
+    EXPECT_EQ(provider.rlvbodymaxalt != nullptr, c.bodyaware);
     if (c.bodyaware) {
-        EXPECT_EQ(reinterpret_cast<void*>(rlvbodyalt), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvbodyalt")));
+        EXPECT_EQ(reinterpret_cast<void*>(provider.rlvbodyalt), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvbodyalt")));
     }
-    EXPECT_EQ(rlvgetaltbyvec != nullptr, c.classic);
-    EXPECT_EQ(rlvgetmaxalt != nullptr, c.classic);
+    EXPECT_EQ(provider.rlvgetaltbyvec != nullptr, c.classic);
+    EXPECT_EQ(provider.rlvgetmaxalt != nullptr, c.classic);
 
     // Body axes turned a quarter round the pole: the classic pair is handed
     // the turned vector, the body-aware pair the body-frame point.
@@ -413,27 +413,27 @@ TEST_F(Start, ABodyAwareBindingGoesWithTheLibraryThatHadIt) {
         WorkTree tree("body");
         ASSERT_TRUE(tree.ok());
         fb.runinitint();
-        EXPECT_NE(rlvbodyalt, nullptr);
+        EXPECT_NE(provider.rlvbodyalt, nullptr);
     }
     {
         WorkTree tree("test");
         ASSERT_TRUE(tree.ok());
         fb.runinitint();
-        EXPECT_EQ(rlvbodyalt, nullptr);
-        EXPECT_EQ(rlvbodymaxalt, nullptr);
+        EXPECT_EQ(provider.rlvbodyalt, nullptr);
+        EXPECT_EQ(provider.rlvbodymaxalt, nullptr);
     }
     {
         WorkTree tree("body-only");
         ASSERT_TRUE(tree.ok());
         fb.runinitint();
-        EXPECT_NE(rlvbodyalt, nullptr);
+        EXPECT_NE(provider.rlvbodyalt, nullptr);
     }
     WorkTree tree("");
     ASSERT_TRUE(tree.ok());
     fb.runinitint();
-    EXPECT_FALSE(hasprovider);
-    EXPECT_EQ(rlvbodyalt, nullptr);
-    EXPECT_EQ(rlvbodymaxalt, nullptr);
+    EXPECT_FALSE(provider.hasprovider);
+    EXPECT_EQ(provider.rlvbodyalt, nullptr);
+    EXPECT_EQ(provider.rlvbodymaxalt, nullptr);
 }
 
 // ---- readiness and the library's lifetime ------------------------------------------

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "collision_exports.h"
+#include "provider.h"
 #include "qxvar.h"
 
 namespace qxfake {
@@ -150,12 +151,12 @@ void FakeBridge::setprovider(FakeHeightFn fn, void* user, double maxalt) {
     heightcount = 0;
     heightcalls = 0;
     maxaltcalls = 0;
-    hasprovider = true;
-    rlvgetaltbyvec = fGetAltByVec;
-    rlvgetmaxalt = fGetMaxAlt;
-    rlvchk = fChk;
-    rlvbodyalt = nullptr;
-    rlvbodymaxalt = nullptr;
+    provider.hasprovider = true;
+    provider.rlvgetaltbyvec = fGetAltByVec;
+    provider.rlvgetmaxalt = fGetMaxAlt;
+    provider.rlvchk = fChk;
+    provider.rlvbodyalt = nullptr;
+    provider.rlvbodymaxalt = nullptr;
 }
 
 void FakeBridge::setbodyprovider(FakeBodyHeightFn fn, void* user, double maxalt) {
@@ -165,8 +166,8 @@ void FakeBridge::setbodyprovider(FakeBodyHeightFn fn, void* user, double maxalt)
     bodymaxaltcalls = 0;
     lastbody[0] = '\0';
     lastmaxaltbody[0] = '\0';
-    rlvbodyalt = fBodyAlt;
-    rlvbodymaxalt = fBodyMaxAlt;
+    provider.rlvbodyalt = fBodyAlt;
+    provider.rlvbodymaxalt = fBodyMaxAlt;
 }
 
 void FakeBridge::setheights(std::initializer_list<double> list, double radius, double maxalt) {
@@ -189,12 +190,12 @@ void FakeBridge::setheightsequence(const double* list, int n, double radius, dou
 void FakeBridge::clearprovider() {
     providerfn = nullptr;
     heightcount = 0;
-    hasprovider = false;
-    rlvgetaltbyvec = nullptr;
-    rlvgetmaxalt = nullptr;
-    rlvchk = nullptr;
-    rlvbodyalt = nullptr;
-    rlvbodymaxalt = nullptr;
+    provider.hasprovider = false;
+    provider.rlvgetaltbyvec = nullptr;
+    provider.rlvgetmaxalt = nullptr;
+    provider.rlvchk = nullptr;
+    provider.rlvbodyalt = nullptr;
+    provider.rlvbodymaxalt = nullptr;
 }
 
 }  // namespace qxfake
