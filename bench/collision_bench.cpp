@@ -127,7 +127,7 @@ void BM_getelevation(benchmark::State& state) {
     const bool provider = state.range(0) != 0;
     startmodule(1);
     step();  // registers the body and fills its axes
-    ::provider.hasprovider = provider;
+    qxvar.provider.hasprovider = provider;
     fillpositions();
     Measure m;
     PositionCycle at;

@@ -14,14 +14,9 @@ void QX_STDCALL initint(const BridgeTable* table) {
     // A null table has nothing to copy: the module stays as it was.
     if (!table) return;
     ExtendedPrecisionScope fpu;
-    oapi = *table;  // all 114 slots, null ones included; no pointer kept
+    qxvar.oapi = *table;  // all 114 slots, null ones included; no pointer kept
     bindprovider();
-    resetregistries();
-    tdgrid = 0.1;
-    probeofs = 1000.0;
-    readymark = kReadyMark;
-    cogclamp = false;
-    tiltenable = true;
+    resetstate();
 }
 
 void QX_STDCALL exitint() {
@@ -29,14 +24,14 @@ void QX_STDCALL exitint() {
     // may hold this module loaded past it: back to the state before initint,
     // with no host function left to call.
     releasestate();
-    oapi = BridgeTable{};
+    qxvar.oapi = BridgeTable{};
 }
 
 void QX_STDCALL maincall(double simt, double, double) {
     // Before initint there are no host functions to call.
     if (!isready()) return;
     // Touchdown times in the contact state are the host's simulation times.
-    stepsimt = simt;
+    qxvar.stepsimt = simt;
     ExtendedPrecisionScope fpu;
     try {
         solvestep();

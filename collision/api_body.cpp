@@ -15,9 +15,9 @@ constexpr std::size_t kLongestBodyName = sizeof(NameBuffer::text);
 
 // The axes as the solver keeps them: rows toward lng 0, lng 90 deg, the pole.
 void refreshaxes(pstyp& b) {
-    if (!b.handle || !oapi.bodyGetAxes) return;
+    if (!b.handle || !qxvar.oapi.bodyGetAxes) return;
     VECTOR3 a[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    oapi.bodyGetAxes(b.handle, &a[0], &a[1], &a[2]);
+    qxvar.oapi.bodyGetAxes(b.handle, &a[0], &a[1], &a[2]);
     if (!allfinite(a)) return;
     b.gaxes = {a[0].x, a[0].y, a[0].z, a[1].x, a[1].y, a[1].z, a[2].x, a[2].y, a[2].z};
 }
@@ -25,12 +25,12 @@ void refreshaxes(pstyp& b) {
 // The host's body of that exact name, registered; -1 without one.
 int32_t hostbody(std::string_view name) {
     if (name.empty() || name.size() > kLongestBodyName) return -1;
-    if (!oapi.oapiGetGbodyByName || !oapi.oapiGetObjectName || !oapi.oapiGetSize) return -1;
+    if (!qxvar.oapi.oapiGetGbodyByName || !qxvar.oapi.oapiGetObjectName || !qxvar.oapi.oapiGetSize) return -1;
     // The host takes a writable, terminated name: a copy of the caller's.
     char text[kLongestBodyName + 1];
     std::memcpy(text, name.data(), name.size());
     text[name.size()] = '\0';
-    OBJHANDLE hb = oapi.oapiGetGbodyByName(text);
+    OBJHANDLE hb = qxvar.oapi.oapiGetGbodyByName(text);
     if (!hb) return -1;
     // Names count letter case, whatever the host's own lookup does.
     NameBuffer buf;
@@ -50,7 +50,7 @@ int32_t apibody(const char* name) {
     int32_t j = bodyindex(n);
     if (j < 0) j = hostbody(n);
     if (j < 0) return -1;
-    pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
+    pstyp& b = qxvar.BodyRegistry[static_cast<std::size_t>(j)];
     if (!b.solverseen) refreshaxes(b);
     return j;
 }

@@ -23,9 +23,8 @@ namespace {
 // The terrain under each point where the latest step found it, from the
 // mean radius, and what follows from it.
 void terrainunder(const vstyp& e, VSContactState& r) {
-    const bool body = e.body >= 0 && e.body < BodyCount && static_cast<std::size_t>(e.body) < BodyRegistry.size();
-    const pstyp* b = body ? &BodyRegistry[static_cast<std::size_t>(e.body)] : nullptr;
-    const double limit = b && provider.hasprovider ? providermaxalt(*b) : 0.0;
+    const pstyp* b = bodyat(e.body);
+    const double limit = b && qxvar.provider.hasprovider ? providermaxalt(*b) : 0.0;
     double highest = 0.0;
     for (int k = 0; k < 3; ++k) {
         VSContactPoint& p = r.points[k];
@@ -54,7 +53,7 @@ int32_t contactstate(OBJHANDLE vessel, VSContactState& r) {
     // Read only: a vessel Quarrix has no entry for is not registered here.
     const int32_t i = vessel ? vesselindex(vessel) : -1;
     if (i < 0) return VS_UNKNOWN_VESSEL;
-    const vstyp& e = VesselRegistry[static_cast<std::size_t>(i)];
+    const vstyp& e = qxvar.VesselRegistry[static_cast<std::size_t>(i)];
     // The entry stays; the vessel is no longer the host's.
     if (!ispresent(e)) return VS_UNKNOWN_VESSEL;
     r.current = e.valid ? 1 : 0;

@@ -13,16 +13,16 @@
 #include "qxvar.h"
 #include "registry.h"
 
-bool touches(double clearance) { return clearance <= tdgrid + epsilon; }
+bool touches(double clearance) { return clearance <= qxvar.tdgrid + epsilon; }
 
 namespace {
 
 // The host's flight status says landed; asked once per vessel, at its first
 // step.
 bool hostlanded(OBJHANDLE vessel) {
-    if (!oapi.oapiGetVesselInterface || !oapi.vesselGetFlightStatus) return false;
-    VESSEL* iface = oapi.oapiGetVesselInterface(vessel);
-    return iface && (oapi.vesselGetFlightStatus(iface) & 1) != 0;
+    if (!qxvar.oapi.oapiGetVesselInterface || !qxvar.oapi.vesselGetFlightStatus) return false;
+    VESSEL* iface = qxvar.oapi.oapiGetVesselInterface(vessel);
+    return iface && (qxvar.oapi.vesselGetFlightStatus(iface) & 1) != 0;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void notecontact(vstyp& e, const PointPlace (&points)[3], const double (&rawh)[3
     e.ptcontact = touching;
     e.stepalt = alt;
     // A time the host gives that is not finite is no time: 0, as before any.
-    e.stepsimt = allfinite(stepsimt) ? stepsimt : 0.0;
+    e.stepsimt = allfinite(qxvar.stepsimt) ? qxvar.stepsimt : 0.0;
     if (!e.hasstate) {
         // Where the vessel starts, in contact or put down landed by the host
         // (over a hollow it meets the terrain a step later): on the ground,
@@ -63,11 +63,11 @@ void noteupdate(vstyp& e, bool pushed) {
     if (pushed) ++e.pushouts;
 }
 
-void beginpresence() { ++presencestep; }
+void beginpresence() { ++qxvar.presencestep; }
 
 void notepresent(OBJHANDLE vessel) {
     const int32_t i = vesselindex(vessel);
-    if (i >= 0) VesselRegistry[static_cast<std::size_t>(i)].seenstep = presencestep;
+    if (i >= 0) qxvar.VesselRegistry[static_cast<std::size_t>(i)].seenstep = qxvar.presencestep;
 }
 
-bool ispresent(const vstyp& e) { return e.seenstep == presencestep; }
+bool ispresent(const vstyp& e) { return e.seenstep == qxvar.presencestep; }

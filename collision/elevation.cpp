@@ -8,20 +8,21 @@
 
 double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt) {
     // Callers pass registered bodies only; anything else has no terrain.
-    if (bodyIndex < 0 || bodyIndex >= BodyCount || static_cast<size_t>(bodyIndex) >= BodyRegistry.size()) return 0.0;
-    const pstyp& b = BodyRegistry[static_cast<size_t>(bodyIndex)];
+    const pstyp* const found = bodyat(bodyIndex);
+    if (!found) return 0.0;
+    const pstyp& b = *found;
     // k = 1 / tdgrid stays extended: for the grid 0.1 (a double slightly
     // above one tenth) it lies slightly below 10, so 0.75 gives 7 tenths.
-    const long double k = 1.0L / static_cast<long double>(tdgrid);
+    const long double k = 1.0L / static_cast<long double>(qxvar.tdgrid);
 
     // Without data the elevation is 0, which is 0 steps.
     long double n = 0.0L;
     // Both kinds of provider are asked about the same body-frame point, and
     // their answers are taken alike. A maximum that is not a number is not
     // greater than any altitude.
-    if (provider.hasprovider && providermaxalt(b) > alt) {
+    if (qxvar.provider.hasprovider && providermaxalt(b) > alt) {
         const double r = mode ? static_cast<double>(2.0L * b.radius + alt)
-                              : static_cast<double>((static_cast<long double>(alt) + b.radius) + probeofs);
+                              : static_cast<double>((static_cast<long double>(alt) + b.radius) + qxvar.probeofs);
         const VECTOR3 p = sph2cart(lat, lng, r);
         const double t = static_cast<double>(static_cast<long double>(providerdistance(b, p)) - b.radius);
         // An answer that is not a number, or too large to round to the grid,
@@ -34,16 +35,16 @@ double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double
 }
 
 double gridround(double t) {
-    const long double k = 1.0L / static_cast<long double>(tdgrid);
+    const long double k = 1.0L / static_cast<long double>(qxvar.tdgrid);
     long double n = 0.0L;
     if (t > kNoElevation && roundtosteps(t * k, n)) return static_cast<double>(n / k);
     return 0.0;
 }
 
 bool heightfrommean(const pstyp& b, double limit, double lat, double lng, double& raw) {
-    if (!provider.hasprovider || !(limit > 0.0)) return false;
+    if (!qxvar.provider.hasprovider || !(limit > 0.0)) return false;
     // The point the query asks about at altitude 0.
-    const double r = static_cast<double>((0.0L + b.radius) + probeofs);
+    const double r = static_cast<double>((0.0L + b.radius) + qxvar.probeofs);
     const double t = static_cast<double>(static_cast<long double>(providerdistance(b, sph2cart(lat, lng, r))) - b.radius);
     if (!(t > kNoElevation) || !std::isfinite(t)) return false;
     raw = t;

@@ -165,7 +165,7 @@ int32_t checksite(const char* bodyName, double lat, double lng, double radius, d
     if (!siteargsok(lat, lng, radius, footprint, maxslope)) return VS_BAD_ARGUMENT;
     const int32_t j = apibody(bodyName);
     if (j < 0) return VS_UNKNOWN_BODY;
-    const pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
+    const pstyp& b = qxvar.BodyRegistry[static_cast<std::size_t>(j)];
 
     const double step = radius / kSiteSteps;
     r.spacing = step;

@@ -5,16 +5,14 @@
 
 #include "quarrix/win32_calls.h"
 
-ProviderBinding provider{false, nullptr, nullptr, nullptr, nullptr, nullptr};
-
 namespace {
 
-bool bodyaware() { return provider.rlvbodyalt && provider.rlvbodymaxalt; }
+bool bodyaware() { return qxvar.provider.rlvbodyalt && qxvar.provider.rlvbodymaxalt; }
 
 }  // namespace
 
 void bindprovider() {
-    ProviderBinding& p = provider;
+    ProviderBinding& p = qxvar.provider;
     p.hasprovider = true;
     HMODULE h = LoadLibraryA("modules\\relivex.dll");
     p.rlvchk = nullptr;
@@ -40,10 +38,10 @@ void bindprovider() {
 }
 
 double providermaxalt(const pstyp& b) {
-    return bodyaware() ? provider.rlvbodymaxalt(b.name.c_str()) : provider.rlvgetmaxalt();
+    return bodyaware() ? qxvar.provider.rlvbodymaxalt(b.name.c_str()) : qxvar.provider.rlvgetmaxalt();
 }
 
 double providerdistance(const pstyp& b, const VECTOR3& p) {
-    return bodyaware() ? provider.rlvbodyalt(b.name.c_str(), p.x, p.y, p.z)
-                       : provider.rlvgetaltbyvec(matvec(p, b.gaxes));
+    return bodyaware() ? qxvar.provider.rlvbodyalt(b.name.c_str(), p.x, p.y, p.z)
+                       : qxvar.provider.rlvgetaltbyvec(matvec(p, b.gaxes));
 }

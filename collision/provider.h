@@ -17,6 +17,7 @@ typedef double(QX_CDECL* RlvGetMaxAlt)();
 typedef double(QX_CDECL* RlvBodyAlt)(const char* body, double x, double y, double z);
 typedef double(QX_CDECL* RlvBodyMaxAlt)(const char* body);
 
+// Held by the module's state (qxvar.provider).
 struct ProviderBinding {
     // A provider is bound whose entries the elevation query can call: one
     // pair or the other whole.
@@ -29,8 +30,6 @@ struct ProviderBinding {
     RlvBodyAlt rlvbodyalt;
     RlvBodyMaxAlt rlvbodymaxalt;
 };
-
-extern ProviderBinding provider;
 
 // Binds "modules\relivex.dll", relative to the host's working directory.
 // The handle is not kept and the library is never freed. Without the

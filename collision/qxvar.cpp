@@ -1,45 +1,70 @@
 #include "qxvar.h"
 
-#include "registry.h"
+#include <cstdlib>
 
-// Defined in this order so that unloading frees readymark first, then the
-// vessel registry, then the body registry (static objects of one unit are
-// destroyed in reverse order of definition).
-std::vector<pstyp> BodyRegistry;
-int32_t BodyCount = 0;
-std::vector<vstyp> VesselRegistry;
-int32_t VesselCount = 0;
+// Built when the library is attached, before any entry can be called, and
+// torn down when it is unloaded: the one module-wide object.
+qxvartyp qxvar;
 
-double tdgrid = 0.0;
-double probeofs = 0.0;
-bool cogclamp = false;
-bool tiltenable = false;
-int32_t stepvalid = 0;
-std::string readymark;
-double stepsimt = 0.0;
-uint32_t presencestep = 0;
+qxvartyp::qxvartyp()
+    : oapi{},
+      BodyCount(0),
+      VesselCount(0),
+      bodiesbyname{nullptr, 0, 0, false},
+      vesselsbyhandle{nullptr, 0, 0, false},
+      tdgrid(0.0),
+      probeofs(0.0),
+      cogclamp(false),
+      tiltenable(false),
+      stepvalid(0),
+      provider{false, nullptr, nullptr, nullptr, nullptr, nullptr},
+      stepsimt(0.0),
+      presencestep(0) {
+    attachstate();
+}
 
-bool isready() { return readymark == kReadyMark; }
+qxvartyp::~qxvartyp() { releasestate(); }
 
-void attachstate() { readymark.clear(); }
+bool isready() { return qxvar.readymark == kReadyMark; }
 
-void releasestate() {
-    std::string().swap(readymark);
-    std::vector<vstyp>().swap(VesselRegistry);
-    VesselCount = 0;
-    std::vector<pstyp>().swap(BodyRegistry);
-    BodyCount = 0;
-    releaseindexes();
+void attachstate() { qxvar.readymark.clear(); }
+
+void clearindex(IndexTable& t) {
+    if (t.slots)
+        for (uint32_t i = 0; i < t.capacity; ++i) t.slots[i] = -1;
+    t.used = 0;
+    t.unusable = false;
 }
 
 namespace {
 
-// The library's attach and detach: defined after the state above, so it is
-// built after it and torn down before it, on every platform and loader.
-struct ModuleLifetime {
-    ModuleLifetime() { attachstate(); }
-    ~ModuleLifetime() { releasestate(); }
-};
-ModuleLifetime lifetime;
+void freeindex(IndexTable& t) {
+    std::free(t.slots);
+    t = IndexTable{nullptr, 0, 0, false};
+}
 
 }  // namespace
+
+void resetstate() {
+    qxvar.BodyRegistry.clear();
+    qxvar.BodyCount = 0;
+    qxvar.VesselRegistry.clear();
+    qxvar.VesselCount = 0;
+    clearindex(qxvar.bodiesbyname);
+    clearindex(qxvar.vesselsbyhandle);
+    qxvar.tdgrid = 0.1;
+    qxvar.probeofs = 1000.0;
+    qxvar.readymark = kReadyMark;
+    qxvar.cogclamp = false;
+    qxvar.tiltenable = true;
+}
+
+void releasestate() {
+    std::string().swap(qxvar.readymark);
+    std::vector<vstyp>().swap(qxvar.VesselRegistry);
+    qxvar.VesselCount = 0;
+    std::vector<pstyp>().swap(qxvar.BodyRegistry);
+    qxvar.BodyCount = 0;
+    freeindex(qxvar.vesselsbyhandle);
+    freeindex(qxvar.bodiesbyname);
+}

@@ -1,11 +1,15 @@
-// The collision module's state: the registry records and registries, the
-// settings that initint fixes, the provider binding and the readiness mark.
+// The collision module's state, owned by qxvar: the host functions, the
+// registry records and registries, the settings that initint fixes, the
+// provider binding and the readiness mark.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "provider.h"
+#include "quarrix/bridge_table.h"
 #include "quarrix/host_types.h"
 
 // One body entry, keyed by name.
@@ -70,28 +74,80 @@ struct vstyp {
     uint32_t seenstep;
 };
 
-extern std::vector<pstyp> BodyRegistry;
-extern int32_t BodyCount;
-extern std::vector<vstyp> VesselRegistry;
-extern int32_t VesselCount;
+// An open-addressing table of registry indexes beside a registry
+// (registry.cpp keeps it). The keys live in the entries themselves (a
+// vessel's handle, a body's name), so nothing in the table moves when the
+// registry reallocates. Plain memory: freed by releasestate alone.
+struct IndexTable {
+    int32_t* slots;     // registry index, or -1 for an empty slot
+    uint32_t capacity;  // zero or a power of two
+    uint32_t used;
+    bool unusable;      // growth failed: lookups scan the registry instead
+};
 
-extern double tdgrid;
-extern double probeofs;
-extern bool cogclamp;
-extern bool tiltenable;
-extern int32_t stepvalid;
-extern std::string readymark;
-// The simulation time maincall was handed for the step under way.
-extern double stepsimt;
-// Steps begun since the module was loaded: a vessel entry whose seenstep is
-// older was not in the host's list of the latest step.
-extern uint32_t presencestep;
+// Every module-wide value of the collision module, in one record with one
+// owner, qxvar below. Loading the library attaches it, initint resets it,
+// unloading (or the core's exitint) releases it; nothing else creates or
+// frees any of it, so no teardown depends on the order of definitions.
+struct qxvartyp {
+    // The host functions: the module's own copy of the core's bridge table,
+    // filled whole by initint; zero before it and after exitint.
+    BridgeTable oapi;
+
+    // Entries 0 to count - 1 are valid (bodyat, vesselat).
+    std::vector<pstyp> BodyRegistry;
+    int32_t BodyCount;
+    std::vector<vstyp> VesselRegistry;
+    int32_t VesselCount;
+    IndexTable bodiesbyname;
+    IndexTable vesselsbyhandle;
+
+    double tdgrid;
+    double probeofs;
+    bool cogclamp;
+    bool tiltenable;
+    int32_t stepvalid;
+    ProviderBinding provider;
+    std::string readymark;
+    // The simulation time maincall was handed for the step under way.
+    double stepsimt;
+    // Steps begun since the module was loaded: a vessel entry whose seenstep
+    // is older was not in the host's list of the latest step.
+    uint32_t presencestep;
+
+    qxvartyp();
+    ~qxvartyp();
+    qxvartyp(const qxvartyp&) = delete;
+    qxvartyp& operator=(const qxvartyp&) = delete;
+};
+
+extern qxvartyp qxvar;
 
 constexpr const char* kReadyMark = "TheStratoid";
 bool isready();
 
 // Attaching the library: not ready until initint.
 void attachstate();
+// initint's defaults, after the table is copied and the provider bound:
+// both registries and their indexes emptied (their memory kept), the
+// settings as they start, and the module ready.
+void resetstate();
 // Unloading: readymark emptied, then the vessel and body registries freed
-// with every string in their entries. Idempotent.
+// with every string in their entries, then their indexes. Idempotent.
 void releasestate();
+
+// Entry i of a registry when it is valid (below the count and held by the
+// array), else null: the one check of a registry index.
+inline pstyp* bodyat(int32_t i) {
+    return i >= 0 && i < qxvar.BodyCount && static_cast<size_t>(i) < qxvar.BodyRegistry.size()
+               ? &qxvar.BodyRegistry[static_cast<size_t>(i)]
+               : nullptr;
+}
+inline vstyp* vesselat(int32_t i) {
+    return i >= 0 && i < qxvar.VesselCount && static_cast<size_t>(i) < qxvar.VesselRegistry.size()
+               ? &qxvar.VesselRegistry[static_cast<size_t>(i)]
+               : nullptr;
+}
+
+// An index table's slots all empty, its memory kept.
+void clearindex(IndexTable& t);

@@ -13,21 +13,8 @@ namespace {
 
 constexpr int kHostNameLength = 255;
 
-// An open-addressing table of registry indexes beside a registry. The keys
-// live in the entries themselves (a vessel's handle, a body's name), so
-// nothing in the table moves when the registry reallocates, and a lookup
-// compares against the entry without building a string. At most half full,
-// so a probe always ends at an empty slot. Trivially destructible: it lives
-// until releaseindexes, whatever the order of static destruction.
-struct IndexTable {
-    int32_t* slots;     // registry index, or -1 for an empty slot
-    uint32_t capacity;  // zero or a power of two
-    uint32_t used;
-    bool unusable;      // growth failed: lookups scan the registry instead
-};
-
-IndexTable vesselsbyhandle{nullptr, 0, 0, false};
-IndexTable bodiesbyname{nullptr, 0, 0, false};
+// The indexes (qxvar's bodiesbyname and vesselsbyhandle) are at most half
+// full, so a probe always ends at an empty slot.
 
 uint64_t mix(uint64_t x) {
     x ^= x >> 30;
@@ -50,23 +37,13 @@ uint64_t hashname(std::string_view name) {
 }
 
 bool vesselmatches(int32_t i, OBJHANDLE h) {
-    return i < VesselCount && static_cast<size_t>(i) < VesselRegistry.size() && VesselRegistry[i].handle == h;
+    const vstyp* e = vesselat(i);
+    return e && e->handle == h;
 }
 
 bool bodymatches(int32_t i, std::string_view name) {
-    return i < BodyCount && static_cast<size_t>(i) < BodyRegistry.size() && BodyRegistry[i].name == name;
-}
-
-void clearindex(IndexTable& t) {
-    if (t.slots)
-        for (uint32_t i = 0; i < t.capacity; ++i) t.slots[i] = -1;
-    t.used = 0;
-    t.unusable = false;
-}
-
-void freeindex(IndexTable& t) {
-    std::free(t.slots);
-    t = IndexTable{nullptr, 0, 0, false};
+    const pstyp* b = bodyat(i);
+    return b && b->name == name;
 }
 
 void place(IndexTable& t, uint64_t hash, int32_t index) {
@@ -110,8 +87,8 @@ int32_t findinindex(const IndexTable& t, uint64_t hash, Matches matches) {
     }
 }
 
-uint64_t vesselkeyhash(int32_t i) { return hashhandle(VesselRegistry[i].handle); }
-uint64_t bodykeyhash(int32_t i) { return hashname(BodyRegistry[i].name); }
+uint64_t vesselkeyhash(int32_t i) { return hashhandle(qxvar.VesselRegistry[i].handle); }
+uint64_t bodykeyhash(int32_t i) { return hashname(qxvar.BodyRegistry[i].name); }
 
 // The count is what makes entries valid: an append lands at index count,
 // whatever the array held beyond it.
@@ -135,7 +112,7 @@ std::string_view readname(OBJHANDLE h, NameBuffer& buf) {
     // Zeroed first: a host that writes nothing gives the empty name, and one
     // told 255 characters cannot leave the last one unset.
     std::memset(buf.text, 0, sizeof buf.text);
-    oapi.oapiGetObjectName(h, buf.text, kHostNameLength);
+    qxvar.oapi.oapiGetObjectName(h, buf.text, kHostNameLength);
     return textof(buf.text);
 }
 
@@ -143,27 +120,27 @@ std::string_view readname(OBJHANDLE h, NameBuffer& buf) {
 // is only made when no entry has its key), so the scans' rules, last match
 // for vessels and first match for bodies, pick the one entry there is.
 int32_t vesselindex(OBJHANDLE h) {
-    if (vesselsbyhandle.unusable) {
-        for (int32_t i = VesselCount - 1; i >= 0; --i)
+    if (qxvar.vesselsbyhandle.unusable) {
+        for (int32_t i = qxvar.VesselCount - 1; i >= 0; --i)
             if (vesselmatches(i, h)) return i;
         return -1;
     }
-    return findinindex(vesselsbyhandle, hashhandle(h), [h](int32_t i) { return vesselmatches(i, h); });
+    return findinindex(qxvar.vesselsbyhandle, hashhandle(h), [h](int32_t i) { return vesselmatches(i, h); });
 }
 
 int32_t bodyindex(std::string_view name) {
-    if (bodiesbyname.unusable) {
-        for (int32_t i = 0; i < BodyCount; ++i)
+    if (qxvar.bodiesbyname.unusable) {
+        for (int32_t i = 0; i < qxvar.BodyCount; ++i)
             if (bodymatches(i, name)) return i;
         return -1;
     }
-    return findinindex(bodiesbyname, hashname(name), [name](int32_t i) { return bodymatches(i, name); });
+    return findinindex(qxvar.bodiesbyname, hashname(name), [name](int32_t i) { return bodymatches(i, name); });
 }
 
 void snapbasetd(vstyp& e) {
     for (int k = 0; k < 3; ++k) {
         e.lasttd[k] = e.basetd[k];
-        vecquant(e.lasttd[k], tdgrid);
+        vecquant(e.lasttd[k], qxvar.tdgrid);
         e.lasth[k] = 0.0;
     }
     // Points of the vessel's own hold nothing over from before.
@@ -176,14 +153,14 @@ void fillvessel(vstyp& e, OBJHANDLE h, VESSEL* vi, std::string_view vname) {
     e = vstyp{};
     e.name = std::string(vname);
     e.handle = h;
-    e.cogelev = oapi.vesselGetCOG_elev(vi);
-    e.size = oapi.oapiGetSize(h);
+    e.cogelev = qxvar.oapi.vesselGetCOG_elev(vi);
+    e.size = qxvar.oapi.oapiGetSize(h);
     e.collide = true;
     e.tilt = true;
     e.spare = 0;
     // Listed by the host now: an entry made between steps is no vessel gone.
-    e.seenstep = presencestep;
-    oapi.vesselGetTouchdownPoints(vi, &e.basetd[0], &e.basetd[1], &e.basetd[2]);
+    e.seenstep = qxvar.presencestep;
+    qxvar.oapi.vesselGetTouchdownPoints(vi, &e.basetd[0], &e.basetd[1], &e.basetd[2]);
     snapbasetd(e);
     for (int k = 0; k < 3; ++k) e.hosttd[k] = e.basetd[k];
 }
@@ -195,22 +172,22 @@ int32_t registerbody(OBJHANDLE hb, std::string_view name) {
     // registry as it was. Fields not set here start zero.
     pstyp b{};
     b.name = std::string(name);
-    b.radius = oapi.oapiGetSize(hb);
+    b.radius = qxvar.oapi.oapiGetSize(hb);
     b.handle = hb;
-    fitlength(BodyRegistry, BodyCount);
-    BodyRegistry.push_back(std::move(b));
-    ++BodyCount;
-    addtoindex(bodiesbyname, BodyCount - 1, bodykeyhash);
-    return BodyCount - 1;
+    fitlength(qxvar.BodyRegistry, qxvar.BodyCount);
+    qxvar.BodyRegistry.push_back(std::move(b));
+    ++qxvar.BodyCount;
+    addtoindex(qxvar.bodiesbyname, qxvar.BodyCount - 1, bodykeyhash);
+    return qxvar.BodyCount - 1;
 }
 
 void registervessel(OBJHANDLE h, bool skipbody) {
     // The host is asked every time, also for a vessel registered already.
-    VESSEL* vi = oapi.oapiGetVesselInterface(h);
+    VESSEL* vi = qxvar.oapi.oapiGetVesselInterface(h);
     // A handle the host has no vessel for (unknown, or deleted since) is no
     // vessel: the adapters behind the next calls would have nothing to ask.
     if (!vi) return;
-    OBJHANDLE hb = oapi.vesselGetSurfaceRef(vi);
+    OBJHANDLE hb = qxvar.oapi.vesselGetSurfaceRef(vi);
     NameBuffer bodybuf;
     NameBuffer vesselbuf;
     std::string_view bname;
@@ -220,7 +197,7 @@ void registervessel(OBJHANDLE h, bool skipbody) {
     if (!skipbody) {
         const int32_t j = registerbody(hb, bname);
         // The first set's body lookups know the bodies met here only.
-        if (j >= 0) BodyRegistry[static_cast<size_t>(j)].solverseen = true;
+        if (j >= 0) qxvar.BodyRegistry[static_cast<size_t>(j)].solverseen = true;
     }
 
     if (vname == kPlanetName) return;
@@ -228,10 +205,10 @@ void registervessel(OBJHANDLE h, bool skipbody) {
 
     vstyp e{};
     fillvessel(e, h, vi, vname);
-    fitlength(VesselRegistry, VesselCount);
-    VesselRegistry.push_back(std::move(e));
-    ++VesselCount;
-    addtoindex(vesselsbyhandle, VesselCount - 1, vesselkeyhash);
+    fitlength(qxvar.VesselRegistry, qxvar.VesselCount);
+    qxvar.VesselRegistry.push_back(std::move(e));
+    ++qxvar.VesselCount;
+    addtoindex(qxvar.vesselsbyhandle, qxvar.VesselCount - 1, vesselkeyhash);
 }
 
 int32_t findvessel(OBJHANDLE h) {
@@ -248,20 +225,6 @@ int32_t findvessel(OBJHANDLE h) {
         return -1;
     }
     return vesselindex(h);
-}
-
-void resetregistries() {
-    BodyRegistry.clear();
-    BodyCount = 0;
-    VesselRegistry.clear();
-    VesselCount = 0;
-    clearindex(bodiesbyname);
-    clearindex(vesselsbyhandle);
-}
-
-void releaseindexes() {
-    freeindex(vesselsbyhandle);
-    freeindex(bodiesbyname);
 }
 
 std::string_view callername(const char* name) {

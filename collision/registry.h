@@ -47,8 +47,3 @@ int32_t bodyindex(std::string_view name);
 // A caller's zero-terminated body name (null is the empty name), read no
 // further than one past the longest name a body can have.
 std::string_view callername(const char* name);
-
-// Empties both registries and their indexes (initint).
-void resetregistries();
-// Frees the indexes' memory (unloading).
-void releaseindexes();

@@ -64,28 +64,28 @@ MATRIX3 rows(const VECTOR3 (&r)[3]) {
 // the vessel.
 VECTOR3 pushoffset(OBJHANDLE vessel, OBJHANDLE body, double d) {
     VECTOR3 gV{0, 0, 0}, gB{0, 0, 0};
-    oapi.oapiGetGlobalPos(vessel, &gV);
-    oapi.oapiGetGlobalPos(body, &gB);
+    qxvar.oapi.oapiGetGlobalPos(vessel, &gV);
+    qxvar.oapi.oapiGetGlobalPos(body, &gB);
     return vecscale(vecnorm(vecsub(gV, gB)), d);
 }
 
 // Moves the vessel by w through the interface the host gives for its handle
 // at that moment; a handle without one is not moved.
 void shiftvessel(OBJHANDLE vessel, const VECTOR3& w) {
-    VESSEL* iface = oapi.oapiGetVesselInterface(vessel);
-    if (iface) oapi.vesselShiftRpos(iface, w.x, w.y, w.z);
+    VESSEL* iface = qxvar.oapi.oapiGetVesselInterface(vessel);
+    if (iface) qxvar.oapi.vesselShiftRpos(iface, w.x, w.y, w.z);
 }
 
 // Clamps a height to the centre of gravity's depth when asked to.
 double clampheight(double h, double cog) {
-    if (cogclamp && -cog > h) h = -cog;
+    if (qxvar.cogclamp && -cog > h) h = -cog;
     return h;
 }
 
 // Every entry's terrain values stop being current when a step starts; the
 // step marks the ones it computes.
 void clearvalid() {
-    for (int32_t i = 0; i < VesselCount; ++i) VesselRegistry[static_cast<std::size_t>(i)].valid = false;
+    for (int32_t i = 0; vstyp* e = vesselat(i); ++i) e->valid = false;
 }
 
 // The working values of one vessel in one step. Each stage fills its own
@@ -155,14 +155,14 @@ bool samepoints(const VECTOR3 (&a)[3], const VECTOR3 (&b)[3]) {
 bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname, NameBuffer& vesselbuf,
                  std::string_view& vesselname) {
     NameBuffer focusbuf;
-    VESSEL* focus = oapi.oapiGetFocusInterface();
+    VESSEL* focus = qxvar.oapi.oapiGetFocusInterface();
     if (!focus) return false;
-    OBJHANDLE fb = oapi.vesselGetSurfaceRef(focus);
+    OBJHANDLE fb = qxvar.oapi.vesselGetSurfaceRef(focus);
     std::string_view focusname = readname(fb, focusbuf);
 
-    c.iface = oapi.oapiGetVesselInterface(c.hV);
+    c.iface = qxvar.oapi.oapiGetVesselInterface(c.hV);
     if (!c.iface) return false;
-    c.body = oapi.vesselGetSurfaceRef(c.iface);
+    c.body = qxvar.oapi.vesselGetSurfaceRef(c.iface);
     bodyname = readname(c.body, bodybuf);
     if (bodyname != focusname) return false;
     vesselname = readname(c.hV, vesselbuf);
@@ -177,8 +177,8 @@ bool registered(Contact& c, std::string_view bodyname) {
     const int32_t vesIdx = vesselindex(c.hV);
     if (c.bodyIdx < 0 || vesIdx < 0) return false;
     // No registration happens past this point, so the entries stay in place.
-    c.e = &VesselRegistry[static_cast<std::size_t>(vesIdx)];
-    c.b = &BodyRegistry[static_cast<std::size_t>(c.bodyIdx)];
+    c.e = &qxvar.VesselRegistry[static_cast<std::size_t>(vesIdx)];
+    c.b = &qxvar.BodyRegistry[static_cast<std::size_t>(c.bodyIdx)];
     return c.e->collide;
 }
 
@@ -190,13 +190,13 @@ bool registered(Contact& c, std::string_view bodyname) {
 // unless all of it is finite.
 bool readhost(Contact& c) {
     double rad = 0.0;
-    oapi.oapiGetEquPos(c.hV, &c.lng, &c.lat, &rad);
-    oapi.oapiGetAltitude(c.hV, &c.alt);
+    qxvar.oapi.oapiGetEquPos(c.hV, &c.lng, &c.lat, &rad);
+    qxvar.oapi.oapiGetAltitude(c.hV, &c.alt);
 
     VECTOR3 ga[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    oapi.bodyGetAxes(c.body, &ga[0], &ga[1], &ga[2]);
+    qxvar.oapi.bodyGetAxes(c.body, &ga[0], &ga[1], &ga[2]);
     VECTOR3 va[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    oapi.vesselGetBodyAxes(c.iface, &va[0], &va[1], &va[2]);
+    qxvar.oapi.vesselGetBodyAxes(c.iface, &va[0], &va[1], &va[2]);
 
     const vstyp& e = *c.e;
     const bool inputsfinite = allfinite(c.lng) && allfinite(c.lat) && allfinite(c.alt) && allfinite(e.cogelev) &&
@@ -225,15 +225,15 @@ bool ownpoints(Contact& c, std::string_view vesselname) {
     vstyp& e = *c.e;
     for (int k = 0; k < 3; ++k) c.base[k] = e.basetd[k];
     c.cog = e.cogelev;
-    if (!oapi.vesselGetTouchdownPoints) return true;
+    if (!qxvar.oapi.vesselGetTouchdownPoints) return true;
     VECTOR3 q[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    oapi.vesselGetTouchdownPoints(c.iface, &q[0], &q[1], &q[2]);
+    qxvar.oapi.vesselGetTouchdownPoints(c.iface, &q[0], &q[1], &q[2]);
     // An answer that is no set of points changes nothing.
     if (!allfinite(q)) return true;
     if (samepoints(q, e.hosttd) || samepoints(q, e.lasttd)) return true;
     if (samepoints(q, e.basetd)) {
         VECTOR3 own[3] = {e.basetd[0], e.basetd[1], e.basetd[2]};
-        for (VECTOR3& o : own) vecquant(o, tdgrid);
+        for (VECTOR3& o : own) vecquant(o, qxvar.tdgrid);
         c.hostlost = !samepoints(own, e.lasttd);
         for (int k = 0; k < 3; ++k) c.hostp[k] = q[k];
         return true;
@@ -246,7 +246,7 @@ bool ownpoints(Contact& c, std::string_view vesselname) {
         c.reread = true;
         return true;
     }
-    const double cog = oapi.vesselGetCOG_elev ? oapi.vesselGetCOG_elev(c.iface) : e.cogelev;
+    const double cog = qxvar.oapi.vesselGetCOG_elev ? qxvar.oapi.vesselGetCOG_elev(c.iface) : e.cogelev;
     if (!allfinite(cog)) return false;
     for (int k = 0; k < 3; ++k) c.base[k] = q[k];
     c.cog = cog;
@@ -282,15 +282,15 @@ bool heightsunder(Contact& c) {
 bool settle(Contact& c) {
     const double cog = c.cog;
     double hmax = max3(c.h[2], c.h[1], c.h[0]);
-    if (!tiltenable || !c.e->tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
+    if (!qxvar.tiltenable || !c.e->tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
     c.clear = hmax + cog + kLiftoffMargin < c.alt;
     // A vessel the host holds landed on points moved for the terrain stands
     // on them, however the terrain under them looks from where they are
     // now: on ground as steep as a spike narrower than the vessel, its
     // points turned with it can find only lower ground, and taking it for
     // lifted off would drop it onto the sphere, and back.
-    if (c.clear && c.e->madefor != kMadeForOwn && !c.reread && oapi.vesselGetFlightStatus &&
-        oapi.vesselGetFlightStatus(c.iface) == kLanded) {
+    if (c.clear && c.e->madefor != kMadeForOwn && !c.reread && qxvar.oapi.vesselGetFlightStatus &&
+        qxvar.oapi.vesselGetFlightStatus(c.iface) == kLanded) {
         c.clear = false;
     }
     if (c.clear && hmax >= 0.0) hmax = 0.0;
@@ -362,7 +362,7 @@ void target(Contact& c) {
     if (c.under > planeat) c.plane.d += (c.under - planeat) * cosine;
     if (fresh || c.hostlost || e.madefor != c.madefor) return;
     const GroundPlane last{e.planen, e.planed};
-    const double band = kPlaneBandSteps * tdgrid + epsilon;
+    const double band = kPlaneBandSteps * qxvar.tdgrid + epsilon;
     if (c.level) {
         // Level on the highest point: held while that stays within the band.
         c.held = planeseparation(c.plane, last, c.ground) <= band;
@@ -374,7 +374,7 @@ void target(Contact& c) {
         const double above = -vecdot(own, c.base[0]);
         const double now = restaltitude(c.plane, c.radial, c.b->radius, above);
         const double then = restaltitude(last, c.radial, c.b->radius, above);
-        if (!(std::fabs(now - then) <= kRestBandSteps * tdgrid + epsilon)) return;
+        if (!(std::fabs(now - then) <= kRestBandSteps * qxvar.tdgrid + epsilon)) return;
     }
     c.held = true;
 }
@@ -406,7 +406,7 @@ Placed planepoints(Contact& c) {
     // Where the ground's tilt does not show on the grid, straight down is
     // as good: nearly level ground keeps the points it always had.
     const double hmag = max3(std::fabs(c.h[0]), std::fabs(c.h[1]), std::fabs(c.h[2]));
-    if (hmag * (1.0 - vecdot(c.plane.n, c.radial)) < 0.25 * tdgrid) return Placed::NearlyLevel;
+    if (hmag * (1.0 - vecdot(c.plane.n, c.radial)) < 0.25 * qxvar.tdgrid) return Placed::NearlyLevel;
     VECTOR3 own{0, 0, 0}, rest{0, 0, 0};
     if (!ownnormal(c.base, own)) return Placed::NoSolution;
     const VECTOR3 ground = invessel(c, c.plane.n);
@@ -415,7 +415,7 @@ Placed planepoints(Contact& c) {
     const double restat = restaltitude(c.plane, c.radial, c.b->radius, above);
     if (!allfinite(restat)) return Placed::NoSolution;
     restpoints(c.base, rest, restat, c.p);
-    const bool landed = oapi.vesselGetFlightStatus && oapi.vesselGetFlightStatus(c.iface) == kLanded;
+    const bool landed = qxvar.oapi.vesselGetFlightStatus && qxvar.oapi.vesselGetFlightStatus(c.iface) == kLanded;
     if (!landed) {
         // The plane's height under each point, radially.
         double depth[3];
@@ -449,7 +449,7 @@ void place(Contact& c) {
     } else if (placed == Placed::NearlyLevel) {
         straightpoints(c);
     }
-    for (VECTOR3& pk : c.p) vecquant(pk, tdgrid);
+    for (VECTOR3& pk : c.p) vecquant(pk, qxvar.tdgrid);
     c.size = c.hmax >= 0.0 ? e.size + c.hmax : e.size - c.hmax;
     if (!allfinite(c.p) || !allfinite(c.size)) return;
     // Points read again replace the entry's at the end of the step: the
@@ -458,7 +458,7 @@ void place(Contact& c) {
     if (c.reread) {
         for (int k = 0; k < 3; ++k) {
             last[k] = c.base[k];
-            vecquant(last[k], tdgrid);
+            vecquant(last[k], qxvar.tdgrid);
         }
     }
     // Where the host has lost the points applied, the ones it has count.
@@ -468,8 +468,8 @@ void place(Contact& c) {
         return;
     }
     if (!c.reread && !c.hostlost && c.madefor == kMadeForHeights && !c.clear && e.madefor == kMadeForHeights &&
-        within(c.h, e.lasth, epsilon) && oapi.vesselGetFlightStatus &&
-        oapi.vesselGetFlightStatus(c.iface) == kLanded) {
+        within(c.h, e.lasth, epsilon) && qxvar.oapi.vesselGetFlightStatus &&
+        qxvar.oapi.vesselGetFlightStatus(c.iface) == kLanded) {
         c.held = true;
         return;
     }
@@ -485,7 +485,7 @@ void store(Contact& c) {
     e.body = c.bodyIdx;
     e.restalt = c.restalt;
     e.atl = c.atl;
-    e.valid = stepvalid != 0;
+    e.valid = qxvar.stepvalid != 0;
     if (c.reread) {
         e.cogelev = c.cog;
         for (int k = 0; k < 3; ++k) {
@@ -540,17 +540,17 @@ void solvevessel(OBJHANDLE hV) {
 }  // namespace
 
 void solvestep() {
-    stepvalid = 0;
+    qxvar.stepvalid = 0;
     clearvalid();
     beginpresence();
     // The host indexes vessels with an int: a count beyond its range is no
     // count of vessels it could hand out, and would stall the step.
-    const int32_t n = static_cast<int32_t>(oapi.oapiGetVesselCount());
+    const int32_t n = static_cast<int32_t>(qxvar.oapi.oapiGetVesselCount());
     if (n < 1) return;
     // From here on the terrain values this step computes are current.
-    stepvalid = 1;
+    qxvar.stepvalid = 1;
     for (int32_t i = 0; i < n; ++i) {
-        OBJHANDLE hV = oapi.oapiGetVesselByIndex(i);
+        OBJHANDLE hV = qxvar.oapi.oapiGetVesselByIndex(i);
         // An index that yields no vessel has nothing to rest on the terrain.
         if (!hV) continue;
         notepresent(hV);
@@ -558,21 +558,16 @@ void solvestep() {
     }
 }
 
-void pushout(OBJHANDLE vessel, OBJHANDLE body, double distance) {
-    VECTOR3 w = pushoffset(vessel, body, distance);
-    if (allfinite(w)) shiftvessel(vessel, w);
-}
-
 void applytouchdown(VESSEL* iface, VECTOR3 p1, VECTOR3 p2, VECTOR3 p3, double size) {
     if (!iface) return;
     if (!allfinite(p1) || !allfinite(p2) || !allfinite(p3) || !allfinite(size)) return;
-    const double d0 = oapi.oapiCameraTargetDist();
-    oapi.vesselSetTouchdownPoints(iface, &p1, &p2, &p3);
-    oapi.vesselSetSize(iface, size);
-    const double d1 = oapi.oapiCameraTargetDist();
+    const double d0 = qxvar.oapi.oapiCameraTargetDist();
+    qxvar.oapi.vesselSetTouchdownPoints(iface, &p1, &p2, &p3);
+    qxvar.oapi.vesselSetSize(iface, size);
+    const double d1 = qxvar.oapi.oapiCameraTargetDist();
     // A camera at its target (d1 zero), or a distance that is not a number,
     // gives no factor to scale back by: the camera is then left where it is.
     const double factor = d0 / d1;
     if (!allfinite(factor)) return;
-    oapi.oapiCameraScaleDist(factor);
+    qxvar.oapi.oapiCameraScaleDist(factor);
 }

@@ -13,5 +13,4 @@
 enum ContactTarget : uint8_t { kMadeForOwn = 0, kMadeForHeights = 1, kMadeForPlane = 2, kMadeForLevel = 3 };
 
 void solvestep();
-void pushout(OBJHANDLE vessel, OBJHANDLE body, double distance);
 void applytouchdown(VESSEL* iface, VECTOR3 p1, VECTOR3 p2, VECTOR3 p3, double size);

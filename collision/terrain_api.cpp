@@ -22,7 +22,7 @@ namespace {
 vstyp* collidingentry(OBJHANDLE vessel) {
     int32_t i = findvessel(vessel);
     if (i == -1) return nullptr;
-    vstyp& e = VesselRegistry[static_cast<std::size_t>(i)];
+    vstyp& e = qxvar.VesselRegistry[static_cast<std::size_t>(i)];
     return e.collide ? &e : nullptr;
 }
 
@@ -34,7 +34,7 @@ double bodyelevation(const char* bodyName, bool mode, double lat, double lng, do
     int32_t j = bodyindex(callername(bodyName));
     // A body only the second set's calls have registered is not one the
     // solver met: these calls know the solver's bodies alone.
-    if (j == -1 || !BodyRegistry[static_cast<std::size_t>(j)].solverseen) return 0.0;
+    if (j == -1 || !qxvar.BodyRegistry[static_cast<std::size_t>(j)].solverseen) return 0.0;
     return definite(getelevation(j, mode, lng, lat, alt));
 }
 
@@ -42,7 +42,7 @@ void setcollide(OBJHANDLE vessel, bool on) {
     if (!isready()) return;
     int32_t i = findvessel(vessel);
     if (i == -1) return;
-    VesselRegistry[static_cast<std::size_t>(i)].collide = on;
+    qxvar.VesselRegistry[static_cast<std::size_t>(i)].collide = on;
 }
 
 }  // namespace
@@ -59,10 +59,10 @@ void QX_STDCALL VSSetTouchdownPoints(OBJHANDLE vessel, VECTOR3 pt1, VECTOR3 pt2,
     if (i == -1) return;
     // An entry outlives its vessel; a vessel the host no longer knows keeps
     // the points it has.
-    VESSEL* iface = oapi.oapiGetVesselInterface(vessel);
+    VESSEL* iface = qxvar.oapi.oapiGetVesselInterface(vessel);
     if (!iface) return;
-    const double cog = oapi.vesselGetCOG_elev(iface);
-    vstyp& e = VesselRegistry[static_cast<std::size_t>(i)];
+    const double cog = qxvar.oapi.vesselGetCOG_elev(iface);
+    vstyp& e = qxvar.VesselRegistry[static_cast<std::size_t>(i)];
     e.cogelev = cog;
     e.basetd[0] = pt1;
     e.basetd[1] = pt2;
@@ -73,13 +73,13 @@ void QX_STDCALL VSSetTouchdownPoints(OBJHANDLE vessel, VECTOR3 pt1, VECTOR3 pt2,
 double QX_STDCALL VSGetATL(OBJHANDLE vessel) {
     ExtendedPrecisionScope precision;
     // Before initint there is no host to ask.
-    if (!oapi.oapiGetAltitude) return 0.0;
+    if (!qxvar.oapi.oapiGetAltitude) return 0.0;
     double a = 0.0;
-    oapi.oapiGetAltitude(vessel, &a);
+    qxvar.oapi.oapiGetAltitude(vessel, &a);
     if (isready()) {
         if (const vstyp* e = collidingentry(vessel)) {
             a = e->atl;
-            if (!e->valid) oapi.oapiGetAltitude(vessel, &a);
+            if (!e->valid) qxvar.oapi.oapiGetAltitude(vessel, &a);
         }
     }
     return a;
@@ -90,7 +90,7 @@ double QX_STDCALL VSGetElvLoc(OBJHANDLE vessel, double lat, double lng, double a
     if (!isready()) return 0.0;
     const vstyp* e = collidingentry(vessel);
     // An entry made outside the solver's path has no body yet.
-    if (!e || e->body < 0 || e->body >= BodyCount) return 0.0;
+    if (!e || !bodyat(e->body)) return 0.0;
     if (!std::isfinite(lat) || !std::isfinite(lng) || !std::isfinite(alt)) return 0.0;
     const double h = getelevation(e->body, false, lng, lat, alt);
     return e->valid ? definite(h) : 0.0;

@@ -35,12 +35,12 @@ LocalFrame localframe(double lat, double lng) {
 }
 
 double providerlimit(const pstyp& b) {
-    return provider.hasprovider ? providermaxalt(b) : std::numeric_limits<double>::quiet_NaN();
+    return qxvar.provider.hasprovider ? providermaxalt(b) : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool rawheight(const pstyp& b, bool terrain, const VECTOR3& dir, double& h) {
     if (!terrain) return false;
-    const double r = static_cast<double>(static_cast<long double>(b.radius) + probeofs);
+    const double r = static_cast<double>(static_cast<long double>(b.radius) + qxvar.probeofs);
     const double t = static_cast<double>(static_cast<long double>(providerdistance(b, vecscale(dir, r))) - b.radius);
     if (!(t > kNoElevation) || !std::isfinite(t)) return false;
     h = t;
@@ -135,7 +135,7 @@ int32_t probeterrain(const char* bodyName, double lat, double lng, VSTerrainProb
     if (!latlngok(lat, lng)) return VS_BAD_ARGUMENT;
     const int32_t j = apibody(bodyName);
     if (j < 0) return VS_UNKNOWN_BODY;
-    const pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
+    const pstyp& b = qxvar.BodyRegistry[static_cast<std::size_t>(j)];
     const double limit = providerlimit(b);
     // The limit in the record is 0 without a provider or with one that
     // gives none.

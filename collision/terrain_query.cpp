@@ -173,7 +173,7 @@ int32_t castray(const char* bodyName, const VECTOR3& origin, const VECTOR3& dir,
     if (!raysetup(origin, dir, length, ray)) return VS_BAD_ARGUMENT;
     const int32_t j = apibody(bodyName);
     if (j < 0) return VS_UNKNOWN_BODY;
-    ray.b = &BodyRegistry[static_cast<std::size_t>(j)];
+    ray.b = &qxvar.BodyRegistry[static_cast<std::size_t>(j)];
     ray.terrain = providerlimit(*ray.b) > 0.0;
     const int32_t result = march(ray, length, r);
     r.samples = ray.samples;
@@ -185,16 +185,16 @@ int32_t castrayfromvessel(OBJHANDLE vessel, const VECTOR3& dir, double length, V
     r = rayfallback();
     if (!isready()) return VS_NOT_STARTED;
     if (!allfinite(dir) || !allfinite(length)) return VS_BAD_ARGUMENT;
-    VESSEL* iface = vessel ? oapi.oapiGetVesselInterface(vessel) : nullptr;
+    VESSEL* iface = vessel ? qxvar.oapi.oapiGetVesselInterface(vessel) : nullptr;
     if (!iface) return VS_UNKNOWN_VESSEL;
     NameBuffer buf;
-    const std::string_view bodyname = readname(oapi.vesselGetSurfaceRef(iface), buf);
+    const std::string_view bodyname = readname(qxvar.oapi.vesselGetSurfaceRef(iface), buf);
     // The vessel's place in its body's frame, and the direction turned from
     // the vessel's frame into it.
     double lng = 0.0, lat = 0.0, rad = 0.0;
-    oapi.oapiGetEquPos(vessel, &lng, &lat, &rad);
+    qxvar.oapi.oapiGetEquPos(vessel, &lng, &lat, &rad);
     VECTOR3 a[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    oapi.vesselGetBodyAxes(iface, &a[0], &a[1], &a[2]);
+    qxvar.oapi.vesselGetBodyAxes(iface, &a[0], &a[1], &a[2]);
     const VECTOR3 origin = sph2cart(lat, lng, rad);
     const VECTOR3 bodydir{vecdot(dir, a[0]), vecdot(dir, a[1]), vecdot(dir, a[2])};
     char name[sizeof buf.text + 1];
@@ -240,7 +240,7 @@ int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, in
         if (!latlngok(latlng[2 * i], latlng[2 * i + 1])) return refuse(VS_BAD_ARGUMENT);
     const int32_t j = apibody(bodyName);
     if (j < 0) return refuse(VS_UNKNOWN_BODY);
-    const pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
+    const pstyp& b = qxvar.BodyRegistry[static_cast<std::size_t>(j)];
     // One question for the limit for the whole batch.
     const double limit = providerlimit(b);
     const bool terrain = limit > 0.0;
@@ -287,17 +287,17 @@ int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, in
 // A sample of the body's axes at the latest step's time; with an earlier
 // one the rotation between the two gives the rate.
 void samplespin(pstyp& b) {
-    if (!b.handle || !oapi.bodyGetAxes || !allfinite(stepsimt)) return;
+    if (!b.handle || !qxvar.oapi.bodyGetAxes || !allfinite(qxvar.stepsimt)) return;
     VECTOR3 a[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    oapi.bodyGetAxes(b.handle, &a[0], &a[1], &a[2]);
+    qxvar.oapi.bodyGetAxes(b.handle, &a[0], &a[1], &a[2]);
     if (!allfinite(a)) return;
-    if (b.spinsampled && stepsimt == b.spint) return;
+    if (b.spinsampled && qxvar.stepsimt == b.spint) return;
     if (b.spinsampled) {
         // How far the meridian of longitude 0 has turned toward where 90
         // degrees east lay: eastward positive, whatever the handedness of
         // the global frame the axes are given in.
         const double angle = std::atan2(vecdot(a[0], b.spiny), vecdot(a[0], b.spinx));
-        const double rate = angle / (stepsimt - b.spint);
+        const double rate = angle / (qxvar.stepsimt - b.spint);
         if (std::isfinite(rate)) {
             b.spinrate = rate;
             b.spinknown = true;
@@ -305,7 +305,7 @@ void samplespin(pstyp& b) {
     }
     b.spinx = a[0];
     b.spiny = a[1];
-    b.spint = stepsimt;
+    b.spint = qxvar.stepsimt;
     b.spinsampled = true;
 }
 
@@ -315,7 +315,7 @@ int32_t surfacevelocity(const char* bodyName, double lat, double lng, VSSurfaceV
     if (!latlngok(lat, lng)) return VS_BAD_ARGUMENT;
     const int32_t j = apibody(bodyName);
     if (j < 0) return VS_UNKNOWN_BODY;
-    pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
+    pstyp& b = qxvar.BodyRegistry[static_cast<std::size_t>(j)];
     b.spinwanted = true;
     samplespin(b);
     const LocalFrame f = localframe(lat, lng);
@@ -345,8 +345,8 @@ int32_t surfacevelocity(const char* bodyName, double lat, double lng, VSSurfaceV
 }  // namespace
 
 void notespins() {
-    for (int32_t j = 0; j < BodyCount && static_cast<std::size_t>(j) < BodyRegistry.size(); ++j) {
-        pstyp& b = BodyRegistry[static_cast<std::size_t>(j)];
+    for (int32_t j = 0; pstyp* found = bodyat(j); ++j) {
+        pstyp& b = *found;
         if (b.spinwanted) samplespin(b);
     }
 }

@@ -62,29 +62,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // radius the host gives; their axes as the solver would have stored them.
     const int bodies = 1 + in.byte() % 3;
     for (int i = 0; i < bodies; ++i) registervessel(fuzzbridge::vesselhandle(in), false);
-    for (pstyp& b : BodyRegistry) setaxes(b, in);
-    if (BodyCount < 1) return 0;
+    for (pstyp& b : qxvar.BodyRegistry) setaxes(b, in);
+    if (qxvar.BodyCount < 1) return 0;
 
-    provider.rlvgetaltbyvec = altbyvec;
-    provider.rlvgetmaxalt = maxalt;
+    qxvar.provider.rlvgetaltbyvec = altbyvec;
+    qxvar.provider.rlvgetmaxalt = maxalt;
     for (int q = 0; q < 32 && !in.empty(); ++q) {
-        provider.hasprovider = (in.byte() & 7) != 0;
-        const int32_t body = in.byte() % BodyCount;
+        qxvar.provider.hasprovider = (in.byte() & 7) != 0;
+        const int32_t body = in.byte() % qxvar.BodyCount;
         const bool mode = in.flag();
         const double lng = in.number(), lat = in.number(), alt = in.number();
         altbyveccalls = 0;
         lastmaxalt = std::nan("");
         const double r = getelevation(body, mode, lng, lat, alt);
 
-        requireongrid(r, tdgrid, "elevation");
-        require(provider.hasprovider || altbyveccalls == 0, "provider asked without a binding", r);
+        requireongrid(r, qxvar.tdgrid, "elevation");
+        require(qxvar.provider.hasprovider || altbyveccalls == 0, "provider asked without a binding", r);
         require(altbyveccalls <= 1, "provider asked more than once", r);
         if (!(lastmaxalt > alt)) {
             require(altbyveccalls == 0, "provider asked at or above its maximum altitude", r);
             require(r == 0.0, "height without terrain data", r);
         }
         if (altbyveccalls == 1) {
-            const double t = lastanswer - BodyRegistry[body].radius;
+            const double t = lastanswer - qxvar.BodyRegistry[body].radius;
             require(!(t > 0.0) || r >= 0.0, "terrain above the mean radius came back below it", r);
             require(!(t < 0.0) || r <= 0.0, "terrain below the mean radius came back above it", r);
         }

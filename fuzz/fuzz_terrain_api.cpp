@@ -26,21 +26,20 @@ void require(bool ok, const char* what) {
 
 // As the module is right after loading: no host functions, not ready.
 void unloadedstate() {
-    oapi = BridgeTable{};
-    readymark.clear();
-    resetregistries();
+    releasestate();
+    qxvar.oapi = BridgeTable{};
 }
 
 void start(FuzzInput& in) {
     initint(&fuzzbridge::table());
     // The provider binding is the module's own; here it answers from the
     // input, or is absent.
-    provider.hasprovider = in.flag();
-    provider.rlvgetaltbyvec = fuzzbridge::provider_altbyvec;
-    provider.rlvgetmaxalt = fuzzbridge::provider_maxalt;
+    qxvar.provider.hasprovider = in.flag();
+    qxvar.provider.rlvgetaltbyvec = fuzzbridge::provider_altbyvec;
+    qxvar.provider.rlvgetmaxalt = fuzzbridge::provider_maxalt;
     // Settings are fixed by initint; vary them so that their paths run too.
-    cogclamp = in.flag();
-    tiltenable = !in.flag();
+    qxvar.cogclamp = in.flag();
+    qxvar.tiltenable = !in.flag();
 }
 
 VECTOR3 point(FuzzInput& in) { return {in.number(), in.number(), in.number()}; }
@@ -104,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (in.flag()) {
                 start(in);
             } else {
-                readymark.clear();
+                qxvar.readymark.clear();
             }
             break;
         case 12: {
@@ -176,14 +175,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         default:
-            provider.hasprovider = in.flag();
+            qxvar.provider.hasprovider = in.flag();
             break;
         }
-        require(VesselCount >= 0 && VesselCount <= fuzzbridge::kVesselHandles + 1,
+        require(qxvar.VesselCount >= 0 && qxvar.VesselCount <= fuzzbridge::kVesselHandles + 1,
                 "vessel registry grew past the distinct handles");
-        require(VesselRegistry.size() >= static_cast<size_t>(VesselCount), "vessel count past the registry's end");
-        require(BodyCount >= 0 && BodyRegistry.size() >= static_cast<size_t>(BodyCount), "body count past the registry's end");
-        require(readymark.empty() || isready(), "readiness mark corrupted");
+        require(qxvar.VesselRegistry.size() >= static_cast<size_t>(qxvar.VesselCount), "vessel count past the registry's end");
+        require(qxvar.BodyCount >= 0 && qxvar.BodyRegistry.size() >= static_cast<size_t>(qxvar.BodyCount), "body count past the registry's end");
+        require(qxvar.readymark.empty() || isready(), "readiness mark corrupted");
     }
     fuzzbridge::use(nullptr);
     return 0;

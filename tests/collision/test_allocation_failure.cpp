@@ -71,11 +71,11 @@ TEST_P(NoMemory, AnExportForAnUnknownVesselAnswersWithoutAnEntryAndThrowsNothing
     }
     g_failallocations = false;
     EXPECT_FALSE(threw) << GetParam().what << " let an allocation failure through";
-    EXPECT_EQ(VesselCount, 0);
+    EXPECT_EQ(qxvar.VesselCount, 0);
 
     // With memory again the same call registers the vessel as usual.
     GetParam().call(fb.handle(lander));
-    EXPECT_EQ(VesselCount, 1);
+    EXPECT_EQ(qxvar.VesselCount, 1);
 }
 
 // initint loads the provider by a path that takes the heap to build on the

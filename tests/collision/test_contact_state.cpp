@@ -107,7 +107,7 @@ TEST_P(ContactPoints, TerrainClearanceAndContactUnderEachPoint) {
     EXPECT_EQ(s.updates, static_cast<uint32_t>(tdcalls));
     EXPECT_EQ(s.pushouts, static_cast<uint32_t>(pushcalls));
     EXPECT_EQ(s.pushouts, c.pushed ? 1u : 0u);
-    EXPECT_EQ(s.atl, VesselRegistry[static_cast<std::size_t>(vesselindex(fb.handle(lander)))].atl);
+    EXPECT_EQ(s.atl, qxvar.VesselRegistry[static_cast<std::size_t>(vesselindex(fb.handle(lander)))].atl);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContactPoints, ::testing::ValuesIn(kPoints),
@@ -138,7 +138,7 @@ TEST_F(ContactState, ATouchdownIsCountedOncePerLanding) {
     double landedat = 0.0;
     for (const Step& st : steps) {
         SCOPED_TRACE(st.clearance);
-        const uint32_t before = VesselRegistry.empty() ? 0u : VesselRegistry[0].touchdowns;
+        const uint32_t before = qxvar.VesselRegistry.empty() ? 0u : qxvar.VesselRegistry[0].touchdowns;
         const VSContactState s = stepat(kCog + 12.0 + st.clearance);
         EXPECT_EQ(s.touchdowns, st.touchdowns);
         EXPECT_EQ(s.onground, st.onground);
@@ -165,20 +165,20 @@ TEST_F(ContactState, ValuesNotCurrentContactOffAndUnknownVessels) {
     s = state(fb.handle(rover), VS_CONTACT_OFF);
     EXPECT_EQ(s.collide, 0);
 
-    const int32_t known = VesselCount;
+    const int32_t known = qxvar.VesselCount;
     const int stranger = fb.addvessel("Stranger", moon);
     s = state(fb.handle(stranger), VS_UNKNOWN_VESSEL);
     EXPECT_EQ(s.current, 0);
     EXPECT_EQ(s.clearance, 0.0);
-    EXPECT_EQ(VesselCount, known) << "asking adds no vessel";
+    EXPECT_EQ(qxvar.VesselCount, known) << "asking adds no vessel";
     state(nullptr, VS_UNKNOWN_VESSEL);
 
     EXPECT_EQ(VSGetContactState(fb.handle(lander), nullptr), VS_NULL_POINTER);
     s.size = offsetof(VSContactState, abovehighest) - 1;
     EXPECT_EQ(VSGetContactState(fb.handle(lander), &s), VS_BAD_SIZE);
-    readymark.clear();
+    qxvar.readymark.clear();
     state(fb.handle(lander), VS_NOT_STARTED);
-    readymark = kReadyMark;
+    qxvar.readymark = kReadyMark;
 }
 
 TEST_F(ContactState, ASimulationTimeThatIsNotFiniteIsNone) {
@@ -215,7 +215,7 @@ class ContactThreshold : public ContactState, public ::testing::WithParamInterfa
 
 TEST_P(ContactThreshold, APointTouchesWithinOneGridStepAndEpsilon) {
     const ThresholdCase& c = GetParam();
-    const double threshold = tdgrid + epsilon;
+    const double threshold = qxvar.tdgrid + epsilon;
     double h = threshold + c.above;
     for (int i = 0; i < c.ulps; ++i) h = std::nextafter(h, 1.0);
     for (int i = 0; i > c.ulps; --i) h = std::nextafter(h, 0.0);
@@ -311,10 +311,10 @@ TEST_F(ContactState, AVesselTheHostNoLongerHasIsUnknownFromTheFirstStepWithoutIt
     EXPECT_EQ(s.current, 0);
     EXPECT_EQ(s.touchdowns, 0u);
     EXPECT_EQ(s.simt, 0.0);
-    const int32_t entries = VesselCount;
+    const int32_t entries = qxvar.VesselCount;
     maincall(simt + 1.0, 0.5, 60000.0);
     state(fb.handle(lander), VS_UNKNOWN_VESSEL);
-    EXPECT_EQ(VesselCount, entries) << "the entry stays";
+    EXPECT_EQ(qxvar.VesselCount, entries) << "the entry stays";
     // A handle the host lists again is its vessel again.
     fb.obj(lander).deleted = false;
     fb.vesselorder.push_back(lander);

@@ -39,7 +39,7 @@ protected:
         registervessel(fb.handle(lander), false);
         body = bodyindex("Moon");
         ASSERT_EQ(body, 0);
-        BodyRegistry[0].gaxes = MATRIX3{1, 0, 0, 0, 1, 0, 0, 0, 1};
+        qxvar.BodyRegistry[0].gaxes = MATRIX3{1, 0, 0, 0, 1, 0, 0, 0, 1};
     }
 
     // The provider answers `answer` below `maxalt`.
@@ -84,7 +84,7 @@ class Rounding : public Elevation, public ::testing::WithParamInterface<RoundCas
 
 TEST_P(Rounding, AnswerLessRadiusRoundsToTenths) {
     const RoundCase& c = GetParam();
-    BodyRegistry[0].radius = c.radius;
+    qxvar.BodyRegistry[0].radius = c.radius;
     provide(c.answer);
     const double e = getelevation(body, false, 0.2, 0.1, 0.0);
     EXPECT_EQ(bits(e), bits(c.expected)) << c.why << ": got " << e;
@@ -94,7 +94,7 @@ TEST_P(Rounding, AnswerLessRadiusRoundsToTenths) {
 #if QX_TEST_HAS_X87
 TEST_P(Rounding, SameBitsUnderTheHostsFloatingPointSettings) {
     const RoundCase& c = GetParam();
-    BodyRegistry[0].radius = c.radius;
+    qxvar.BodyRegistry[0].radius = c.radius;
     provide(c.answer);
     for (bool nearest : {true, false}) {
         double e = 0.0;
@@ -217,7 +217,7 @@ TEST_P(Query, LengthAndDirectionFollowTheBodyAxes) {
     // Body axes turned against the global frame: lng 0 toward global y,
     // lng 90 deg toward global -x, the pole tilted away from global z.
     const double t = 0.3;
-    BodyRegistry[0].gaxes = MATRIX3{0, 1, 0,
+    qxvar.BodyRegistry[0].gaxes = MATRIX3{0, 1, 0,
                                     -std::cos(t), 0, std::sin(t),
                                     std::sin(t), 0, std::cos(t)};
     provide(kMoon);
@@ -228,7 +228,7 @@ TEST_P(Query, LengthAndDirectionFollowTheBodyAxes) {
 
     const double d0 = std::cos(c.lat) * std::cos(c.lng), d1 = std::cos(c.lat) * std::sin(c.lng),
                  d2 = std::sin(c.lat);
-    const MATRIX3& g = BodyRegistry[0].gaxes;
+    const MATRIX3& g = qxvar.BodyRegistry[0].gaxes;
     EXPECT_NEAR(q.x, c.length * (d0 * g.m11 + d1 * g.m21 + d2 * g.m31), 1e-6) << c.why;
     EXPECT_NEAR(q.y, c.length * (d0 * g.m12 + d1 * g.m22 + d2 * g.m32), 1e-6) << c.why;
     EXPECT_NEAR(q.z, c.length * (d0 * g.m13 + d1 * g.m23 + d2 * g.m33), 1e-6) << c.why;
@@ -238,10 +238,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, Query, ::testing::ValuesIn(kQueryCases));
 
 TEST_F(Elevation, AtThePoleTheVectorIsTheThirdAxisRow) {
     const double t = 0.7;
-    BodyRegistry[0].gaxes = MATRIX3{std::cos(t), std::sin(t), 0,
+    qxvar.BodyRegistry[0].gaxes = MATRIX3{std::cos(t), std::sin(t), 0,
                                     -std::sin(t), std::cos(t), 0,
                                     0.1, -0.2, std::sqrt(1 - 0.05)};
-    const MATRIX3& g = BodyRegistry[0].gaxes;
+    const MATRIX3& g = qxvar.BodyRegistry[0].gaxes;
     provide(kMoon);
     for (double lng : {0.0, 1.0, -2.0, 3.0}) {
         getelevation(body, false, lng, kPi / 2, 0.0);
@@ -253,7 +253,7 @@ TEST_F(Elevation, AtThePoleTheVectorIsTheThirdAxisRow) {
 }
 
 TEST_F(Elevation, AxesNoStepHasFilledHandTheProviderTheZeroVector) {
-    BodyRegistry[0].gaxes = MATRIX3{};
+    qxvar.BodyRegistry[0].gaxes = MATRIX3{};
     provide(kMoon + 3.0);
     const double e = getelevation(body, false, 0.5, 0.5, 0.0);
     EXPECT_EQ(fb.lastquery.x, 0.0);
@@ -269,21 +269,21 @@ TEST_F(Elevation, AnIndexOfNoBodyEntryHasNoTerrain) {
 }
 
 TEST_F(Elevation, WritesNoState) {
-    stepvalid = 7;
-    VesselRegistry[0].valid = true;
-    VesselRegistry[0].atl = 42.0;
-    pstyp bodybefore = BodyRegistry[0];
+    qxvar.stepvalid = 7;
+    qxvar.VesselRegistry[0].valid = true;
+    qxvar.VesselRegistry[0].atl = 42.0;
+    pstyp bodybefore = qxvar.BodyRegistry[0];
     provide(kMoon + 12.3);
     getelevation(body, false, 0.1, 0.1, 0.0);
     getelevation(body, true, 0.1, 0.1, 0.0);
-    EXPECT_EQ(stepvalid, 7);
-    EXPECT_EQ(BodyCount, 1);
-    EXPECT_EQ(VesselCount, 1);
-    EXPECT_EQ(BodyRegistry[0].radius, bodybefore.radius);
-    EXPECT_EQ(std::memcmp(&BodyRegistry[0].gaxes, &bodybefore.gaxes, sizeof(MATRIX3)), 0);
-    EXPECT_EQ(std::memcmp(&BodyRegistry[0].vaxes, &bodybefore.vaxes, sizeof(MATRIX3)), 0);
-    EXPECT_TRUE(VesselRegistry[0].valid);
-    EXPECT_EQ(VesselRegistry[0].atl, 42.0);
+    EXPECT_EQ(qxvar.stepvalid, 7);
+    EXPECT_EQ(qxvar.BodyCount, 1);
+    EXPECT_EQ(qxvar.VesselCount, 1);
+    EXPECT_EQ(qxvar.BodyRegistry[0].radius, bodybefore.radius);
+    EXPECT_EQ(std::memcmp(&qxvar.BodyRegistry[0].gaxes, &bodybefore.gaxes, sizeof(MATRIX3)), 0);
+    EXPECT_EQ(std::memcmp(&qxvar.BodyRegistry[0].vaxes, &bodybefore.vaxes, sizeof(MATRIX3)), 0);
+    EXPECT_TRUE(qxvar.VesselRegistry[0].valid);
+    EXPECT_EQ(qxvar.VesselRegistry[0].atl, 42.0);
 }
 
 // ---- a body-aware provider ----------------------------------------------------------
@@ -306,7 +306,7 @@ class BodyRounding : public BodyAware, public ::testing::WithParamInterface<Roun
 
 TEST_P(BodyRounding, AnswerLessRadiusRoundsAsForAClassicProvider) {
     const RoundCase& c = GetParam();
-    BodyRegistry[0].radius = c.radius;
+    qxvar.BodyRegistry[0].radius = c.radius;
     providebody(c.answer);
     const double e = getelevation(body, false, 0.2, 0.1, 0.0);
     EXPECT_EQ(bits(e), bits(c.expected)) << c.why << ": got " << e;
@@ -349,7 +349,7 @@ TEST_P(BodyQuery, ThePointIsInTheBodyFrameWhateverTheAxes) {
     const QueryCase& c = GetParam();
     // Axes turned as in the classic case: they must not reach the point.
     const double t = 0.3;
-    BodyRegistry[0].gaxes = MATRIX3{0, 1, 0,
+    qxvar.BodyRegistry[0].gaxes = MATRIX3{0, 1, 0,
                                     -std::cos(t), 0, std::sin(t),
                                     std::sin(t), 0, std::cos(t)};
     providebody(kMoon);
@@ -370,7 +370,7 @@ TEST_F(BodyAware, SameAnswerAsAClassicProviderOverTheSameTerrain) {
     // classic provider turns the global vector back into the body frame.
     const double t = 1.1;
     const MATRIX3 g{std::cos(t), std::sin(t), 0, -std::sin(t), std::cos(t), 0, 0, 0, 1};
-    BodyRegistry[0].gaxes = g;
+    qxvar.BodyRegistry[0].gaxes = g;
     struct Terrain {
         static double at(double x, double y, double z) {
             const double len = std::sqrt(x * x + y * y + z * z);
@@ -386,7 +386,7 @@ TEST_F(BodyAware, SameAnswerAsAClassicProviderOverTheSameTerrain) {
     auto bodyaware = [](const char*, const VECTOR3& p, void*) { return Terrain::at(p.x, p.y, p.z); };
     const double where[][2] = {{0.1, 0.2}, {-1.3, 0.9}, {2.8, -1.2}, {0.0, 1.5}};
     for (const auto& w : where) {
-        fb.setprovider(classic, &BodyRegistry[0].gaxes);
+        fb.setprovider(classic, &qxvar.BodyRegistry[0].gaxes);
         const double c = getelevation(body, false, w[0], w[1], 0.0);
         fb.setbodyprovider(bodyaware, nullptr);
         const double b = getelevation(body, false, w[0], w[1], 0.0);
@@ -397,7 +397,7 @@ TEST_F(BodyAware, SameAnswerAsAClassicProviderOverTheSameTerrain) {
 
 TEST_F(BodyAware, TheNameIsTheBodyEntrysWholeName) {
     const std::string longname(300, 'q');
-    BodyRegistry[0].name = longname;
+    qxvar.BodyRegistry[0].name = longname;
     providebody(kMoon + 5.0);
     EXPECT_DOUBLE_EQ(getelevation(body, false, 0.1, 0.1, 0.0), 5.0);
     EXPECT_EQ(std::string(fb.lastbody), longname);
@@ -406,7 +406,7 @@ TEST_F(BodyAware, TheNameIsTheBodyEntrysWholeName) {
 
 TEST_F(BodyAware, WithoutAProviderNeitherPairIsAsked) {
     providebody(kMoon + 5.0);
-    provider.hasprovider = false;
+    qxvar.provider.hasprovider = false;
     EXPECT_EQ(bits(getelevation(body, false, 0.1, 0.1, 0.0)), bits(0.0));
     EXPECT_EQ(fb.bodycalls + fb.bodymaxaltcalls + fb.heightcalls + fb.maxaltcalls, 0u);
 }

@@ -94,15 +94,15 @@ TEST_F(Start, CopiesAll114SlotsWhateverTheyHold) {
         slots[n] = reinterpret_cast<void*>(static_cast<uintptr_t>(0x10000 + 16 * n));
     std::memcpy(&table, slots, sizeof table);
     initint(&table);
-    EXPECT_EQ(std::memcmp(&oapi, &table, sizeof table), 0);
-    std::memset(&oapi, 0, sizeof oapi);  // nothing may call these
+    EXPECT_EQ(std::memcmp(&qxvar.oapi, &table, sizeof table), 0);
+    std::memset(&qxvar.oapi, 0, sizeof qxvar.oapi);  // nothing may call these
 }
 
 TEST_F(Start, NullSlotsAreCopiedAsNull) {
-    std::memset(&oapi, 0xA5, sizeof oapi);
+    std::memset(&qxvar.oapi, 0xA5, sizeof qxvar.oapi);
     fb.runinitint();
-    EXPECT_EQ(std::memcmp(&oapi, &fb.table, sizeof oapi), 0);
-    void* const* copied = reinterpret_cast<void* const*>(&oapi);
+    EXPECT_EQ(std::memcmp(&qxvar.oapi, &fb.table, sizeof qxvar.oapi), 0);
+    void* const* copied = reinterpret_cast<void* const*>(&qxvar.oapi);
     for (int n : kBridgeNullSlots) EXPECT_EQ(copied[n], nullptr) << "slot " << n;
 }
 
@@ -122,8 +122,8 @@ TEST_F(Start, ALaterChangeToTheCallersTableDoesNotReachTheModule) {
     registervessel(fb.handle(lander), false);
     EXPECT_EQ(g_othercalls, 0);
     EXPECT_EQ(fb.called(kSlotOapiGetObjectName), 2u);
-    EXPECT_EQ(VesselRegistry[0].name, "Lander");
-    EXPECT_EQ(std::memcmp(&oapi, &before, sizeof oapi), 0);
+    EXPECT_EQ(qxvar.VesselRegistry[0].name, "Lander");
+    EXPECT_EQ(std::memcmp(&qxvar.oapi, &before, sizeof qxvar.oapi), 0);
 }
 
 TEST_F(Start, ANullTableLeavesTheModuleAsItWas) {
@@ -133,50 +133,50 @@ TEST_F(Start, ANullTableLeavesTheModuleAsItWas) {
     registervessel(fb.handle(lander), false);
     initint(nullptr);
     EXPECT_TRUE(isready());
-    EXPECT_EQ(VesselCount, 1);
-    EXPECT_EQ(oapi.oapiGetObjectName, fb.table.oapiGetObjectName);
+    EXPECT_EQ(qxvar.VesselCount, 1);
+    EXPECT_EQ(qxvar.oapi.oapiGetObjectName, fb.table.oapiGetObjectName);
 }
 
 // ---- defaults ----------------------------------------------------------------
 
 void scramblesettings() {
-    tdgrid = 5.0;
-    probeofs = -3.0;
-    cogclamp = true;
-    tiltenable = false;
-    readymark = "Stale";
+    qxvar.tdgrid = 5.0;
+    qxvar.probeofs = -3.0;
+    qxvar.cogclamp = true;
+    qxvar.tiltenable = false;
+    qxvar.readymark = "Stale";
 }
 
 void expectdefaults() {
-    EXPECT_EQ(bits(tdgrid), bits(0.1));
-    EXPECT_EQ(probeofs, 1000.0);
-    EXPECT_EQ(readymark, "TheStratoid");
+    EXPECT_EQ(bits(qxvar.tdgrid), bits(0.1));
+    EXPECT_EQ(qxvar.probeofs, 1000.0);
+    EXPECT_EQ(qxvar.readymark, "TheStratoid");
     EXPECT_TRUE(isready());
-    EXPECT_FALSE(cogclamp);
-    EXPECT_TRUE(tiltenable);
-    EXPECT_EQ(BodyCount, 0);
-    EXPECT_EQ(VesselCount, 0);
-    EXPECT_TRUE(BodyRegistry.empty());
-    EXPECT_TRUE(VesselRegistry.empty());
+    EXPECT_FALSE(qxvar.cogclamp);
+    EXPECT_TRUE(qxvar.tiltenable);
+    EXPECT_EQ(qxvar.BodyCount, 0);
+    EXPECT_EQ(qxvar.VesselCount, 0);
+    EXPECT_TRUE(qxvar.BodyRegistry.empty());
+    EXPECT_TRUE(qxvar.VesselRegistry.empty());
 }
 
 TEST_F(Start, EveryInitintSetsTheDefaultsAndLeavesStepvalidAndTheHostAlone) {
     scramblesettings();
-    stepvalid = 9;
+    qxvar.stepvalid = 9;
     fb.clearcalls();
     fb.runinitint();
     expectdefaults();
-    EXPECT_EQ(stepvalid, 9);
+    EXPECT_EQ(qxvar.stepvalid, 9);
     EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
 
     registervessel(fb.handle(lander), false);
-    ASSERT_EQ(VesselCount, 1);
+    ASSERT_EQ(qxvar.VesselCount, 1);
     scramblesettings();
-    stepvalid = 4;
+    qxvar.stepvalid = 4;
     fb.clearcalls();
     fb.runinitint();
     expectdefaults();
-    EXPECT_EQ(stepvalid, 4);
+    EXPECT_EQ(qxvar.stepvalid, 4);
     EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
     EXPECT_EQ(vesselindex(fb.handle(lander)), -1);
 }
@@ -184,10 +184,10 @@ TEST_F(Start, EveryInitintSetsTheDefaultsAndLeavesStepvalidAndTheHostAlone) {
 // ---- the provider binding ----------------------------------------------------------
 
 void presetbinding() {
-    provider.hasprovider = true;
-    provider.rlvgetaltbyvec = sentinelaltbyvec;
-    provider.rlvgetmaxalt = sentinelmaxalt;
-    provider.rlvchk = sentinelchk;
+    qxvar.provider.hasprovider = true;
+    qxvar.provider.rlvgetaltbyvec = sentinelaltbyvec;
+    qxvar.provider.rlvgetmaxalt = sentinelmaxalt;
+    qxvar.provider.rlvchk = sentinelchk;
 }
 
 TEST_F(Start, WithoutAProviderLibraryNothingIsBound) {
@@ -195,11 +195,11 @@ TEST_F(Start, WithoutAProviderLibraryNothingIsBound) {
     ASSERT_TRUE(tree.ok());
     presetbinding();
     fb.runinitint();
-    EXPECT_FALSE(provider.hasprovider);
-    EXPECT_EQ(provider.rlvchk, nullptr);
+    EXPECT_FALSE(qxvar.provider.hasprovider);
+    EXPECT_EQ(qxvar.provider.rlvchk, nullptr);
     // Left as an earlier start bound them; never called without a provider.
-    EXPECT_EQ(provider.rlvgetaltbyvec, sentinelaltbyvec);
-    EXPECT_EQ(provider.rlvgetmaxalt, sentinelmaxalt);
+    EXPECT_EQ(qxvar.provider.rlvgetaltbyvec, sentinelaltbyvec);
+    EXPECT_EQ(qxvar.provider.rlvgetmaxalt, sentinelmaxalt);
 
     registervessel(fb.handle(lander), false);
     EXPECT_EQ(bits(getelevation(0, false, 0.1, 0.2, 0.0)), bits(0.0));
@@ -235,15 +235,15 @@ TEST_F(Start, AProviderLibraryInTheWorkingTreeIsBoundAndAsked) {
     fb.runinitint();
     ProviderControls p{};
     ASSERT_TRUE(p.load());
-    EXPECT_TRUE(provider.hasprovider);
-    EXPECT_EQ(reinterpret_cast<void*>(provider.rlvgetaltbyvec), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvgetaltbyvec")));
-    EXPECT_EQ(reinterpret_cast<void*>(provider.rlvchk), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvchk")));
-    EXPECT_EQ(reinterpret_cast<void*>(provider.rlvgetmaxalt), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvgetmaxalt")));
+    EXPECT_TRUE(qxvar.provider.hasprovider);
+    EXPECT_EQ(reinterpret_cast<void*>(qxvar.provider.rlvgetaltbyvec), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvgetaltbyvec")));
+    EXPECT_EQ(reinterpret_cast<void*>(qxvar.provider.rlvchk), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvchk")));
+    EXPECT_EQ(reinterpret_cast<void*>(qxvar.provider.rlvgetmaxalt), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvgetmaxalt")));
 
     // Through the library's own calling convention: a VECTOR3 by value in,
     // a double out.
     registervessel(fb.handle(lander), false);
-    BodyRegistry[0].gaxes = MATRIX3{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    qxvar.BodyRegistry[0].gaxes = MATRIX3{1, 0, 0, 0, 1, 0, 0, 0, 1};
     p.reset();
     p.setanswer(1737400.0 + 12.34, 0, 0, 0);
     EXPECT_DOUBLE_EQ(getelevation(0, false, 0.0, 0.0, 0.0), 12.3);
@@ -282,10 +282,10 @@ TEST_P(Incomplete, ALibraryLackingANeededExportCountsAsNoProvider) {
     fb.runinitint();
     ProviderControls p{};
     ASSERT_TRUE(p.load());
-    EXPECT_FALSE(provider.hasprovider);
-    EXPECT_EQ(provider.rlvgetaltbyvec != nullptr, c.hasaltbyvec);
-    EXPECT_EQ(provider.rlvgetmaxalt != nullptr, c.hasmaxalt);
-    EXPECT_NE(provider.rlvchk, nullptr);
+    EXPECT_FALSE(qxvar.provider.hasprovider);
+    EXPECT_EQ(qxvar.provider.rlvgetaltbyvec != nullptr, c.hasaltbyvec);
+    EXPECT_EQ(qxvar.provider.rlvgetmaxalt != nullptr, c.hasmaxalt);
+    EXPECT_NE(qxvar.provider.rlvchk, nullptr);
 
     registervessel(fb.handle(lander), false);
     p.reset();
@@ -310,16 +310,16 @@ TEST_F(Start, ASecondInitintBindsAgainFromTheWorkingTree) {
         WorkTree tree("");
         ASSERT_TRUE(tree.ok());
         fb.runinitint();
-        EXPECT_FALSE(provider.hasprovider);
+        EXPECT_FALSE(qxvar.provider.hasprovider);
     }
     {
         WorkTree tree("test");
         ASSERT_TRUE(tree.ok());
         fb.runinitint();
-        EXPECT_TRUE(provider.hasprovider);
-        EXPECT_NE(provider.rlvgetaltbyvec, nullptr);
-        EXPECT_NE(provider.rlvchk, nullptr);
-        EXPECT_NE(provider.rlvgetmaxalt, nullptr);
+        EXPECT_TRUE(qxvar.provider.hasprovider);
+        EXPECT_NE(qxvar.provider.rlvgetaltbyvec, nullptr);
+        EXPECT_NE(qxvar.provider.rlvchk, nullptr);
+        EXPECT_NE(qxvar.provider.rlvgetmaxalt, nullptr);
     }
 }
 
@@ -361,19 +361,19 @@ TEST_P(BodyBinding, ThePairIsBoundAndAskedOnlyWhole) {
     ASSERT_TRUE(p.load());
     BodyControls b{};
     ASSERT_TRUE(b.load(p.module));
-    EXPECT_TRUE(provider.hasprovider);
-    EXPECT_EQ(provider.rlvbodyalt != nullptr, c.bodyaware);
-    EXPECT_EQ(provider.rlvbodymaxalt != nullptr, c.bodyaware);
+    EXPECT_TRUE(qxvar.provider.hasprovider);
+    EXPECT_EQ(qxvar.provider.rlvbodyalt != nullptr, c.bodyaware);
+    EXPECT_EQ(qxvar.provider.rlvbodymaxalt != nullptr, c.bodyaware);
     if (c.bodyaware) {
-        EXPECT_EQ(reinterpret_cast<void*>(provider.rlvbodyalt), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvbodyalt")));
+        EXPECT_EQ(reinterpret_cast<void*>(qxvar.provider.rlvbodyalt), reinterpret_cast<void*>(GetProcAddress(p.module, "rlvbodyalt")));
     }
-    EXPECT_EQ(provider.rlvgetaltbyvec != nullptr, c.classic);
-    EXPECT_EQ(provider.rlvgetmaxalt != nullptr, c.classic);
+    EXPECT_EQ(qxvar.provider.rlvgetaltbyvec != nullptr, c.classic);
+    EXPECT_EQ(qxvar.provider.rlvgetmaxalt != nullptr, c.classic);
 
     // Body axes turned a quarter round the pole: the classic pair is handed
     // the turned vector, the body-aware pair the body-frame point.
     registervessel(fb.handle(lander), false);
-    BodyRegistry[0].gaxes = MATRIX3{0, 1, 0, -1, 0, 0, 0, 0, 1};
+    qxvar.BodyRegistry[0].gaxes = MATRIX3{0, 1, 0, -1, 0, 0, 0, 0, 1};
     p.reset();
     p.setanswer(1737400.0, 30.0, 0, 0);  // 30 m higher toward +x of whatever it is handed
     EXPECT_DOUBLE_EQ(getelevation(0, false, 0.0, 0.0, 0.0), c.bodyaware ? 30.0 : 0.0);
@@ -413,46 +413,46 @@ TEST_F(Start, ABodyAwareBindingGoesWithTheLibraryThatHadIt) {
         WorkTree tree("body");
         ASSERT_TRUE(tree.ok());
         fb.runinitint();
-        EXPECT_NE(provider.rlvbodyalt, nullptr);
+        EXPECT_NE(qxvar.provider.rlvbodyalt, nullptr);
     }
     {
         WorkTree tree("test");
         ASSERT_TRUE(tree.ok());
         fb.runinitint();
-        EXPECT_EQ(provider.rlvbodyalt, nullptr);
-        EXPECT_EQ(provider.rlvbodymaxalt, nullptr);
+        EXPECT_EQ(qxvar.provider.rlvbodyalt, nullptr);
+        EXPECT_EQ(qxvar.provider.rlvbodymaxalt, nullptr);
     }
     {
         WorkTree tree("body-only");
         ASSERT_TRUE(tree.ok());
         fb.runinitint();
-        EXPECT_NE(provider.rlvbodyalt, nullptr);
+        EXPECT_NE(qxvar.provider.rlvbodyalt, nullptr);
     }
     WorkTree tree("");
     ASSERT_TRUE(tree.ok());
     fb.runinitint();
-    EXPECT_FALSE(provider.hasprovider);
-    EXPECT_EQ(provider.rlvbodyalt, nullptr);
-    EXPECT_EQ(provider.rlvbodymaxalt, nullptr);
+    EXPECT_FALSE(qxvar.provider.hasprovider);
+    EXPECT_EQ(qxvar.provider.rlvbodyalt, nullptr);
+    EXPECT_EQ(qxvar.provider.rlvbodymaxalt, nullptr);
 }
 
 // ---- readiness and the library's lifetime ------------------------------------------
 
 TEST_F(Start, ReadyFromInitintUntilUnloading) {
     EXPECT_FALSE(isready());
-    EXPECT_TRUE(readymark.empty());
+    EXPECT_TRUE(qxvar.readymark.empty());
     fb.runinitint();
     EXPECT_TRUE(isready());
     registervessel(fb.handle(lander), false);
-    ASSERT_EQ(VesselCount, 1);
+    ASSERT_EQ(qxvar.VesselCount, 1);
 
     releasestate();
-    EXPECT_TRUE(readymark.empty());
+    EXPECT_TRUE(qxvar.readymark.empty());
     EXPECT_FALSE(isready());
-    EXPECT_EQ(VesselCount, 0);
-    EXPECT_EQ(BodyCount, 0);
-    EXPECT_EQ(VesselRegistry.capacity(), 0u);
-    EXPECT_EQ(BodyRegistry.capacity(), 0u);
+    EXPECT_EQ(qxvar.VesselCount, 0);
+    EXPECT_EQ(qxvar.BodyCount, 0);
+    EXPECT_EQ(qxvar.VesselRegistry.capacity(), 0u);
+    EXPECT_EQ(qxvar.BodyRegistry.capacity(), 0u);
     fb.clearcalls();
     EXPECT_EQ(findvessel(fb.handle(lander)), -1);
     EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
@@ -464,16 +464,16 @@ TEST_F(Start, ExitintLeavesTheModuleAsBeforeInitintUntilTheNext) {
     fb.place(lander, 0.1, 0.2, 50.0);
     fb.runinitint();
     maincall(0.0, 0.1, 51544.5);
-    ASSERT_EQ(VesselCount, 1);
+    ASSERT_EQ(qxvar.VesselCount, 1);
 
     exitint();
     EXPECT_FALSE(isready());
-    EXPECT_EQ(VesselCount, 0);
-    EXPECT_EQ(BodyCount, 0);
-    EXPECT_EQ(VesselRegistry.capacity(), 0u);
-    EXPECT_EQ(BodyRegistry.capacity(), 0u);
+    EXPECT_EQ(qxvar.VesselCount, 0);
+    EXPECT_EQ(qxvar.BodyCount, 0);
+    EXPECT_EQ(qxvar.VesselRegistry.capacity(), 0u);
+    EXPECT_EQ(qxvar.BodyRegistry.capacity(), 0u);
     const BridgeTable empty{};
-    EXPECT_EQ(std::memcmp(&oapi, &empty, sizeof empty), 0) << "no slot of the table kept";
+    EXPECT_EQ(std::memcmp(&qxvar.oapi, &empty, sizeof empty), 0) << "no slot of the table kept";
 
     fb.clearcalls();
     const OBJHANDLE h = fb.handle(lander);
@@ -492,14 +492,14 @@ TEST_F(Start, ExitintLeavesTheModuleAsBeforeInitintUntilTheNext) {
     probe.size = sizeof probe;
     EXPECT_EQ(VSProbeTerrain("Moon", 0.1, 0.2, &probe), VS_NOT_STARTED);
     EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
-    EXPECT_EQ(VesselCount, 0);
+    EXPECT_EQ(qxvar.VesselCount, 0);
     exitint();  // a second time changes nothing
     EXPECT_FALSE(isready());
 
     fb.runinitint();
     EXPECT_TRUE(isready());
     maincall(2.0, 0.1, 51544.5);
-    EXPECT_EQ(VesselCount, 1) << "started again";
+    EXPECT_EQ(qxvar.VesselCount, 1) << "started again";
 }
 
 typedef void(QX_STDCALL* InitintFn)(const BridgeTable*);

@@ -99,18 +99,18 @@ TEST_F(Registry, RegistrationStoresTheHostsValuesAndSnapsTheTouchdownPoints) {
     start();
     registervessel(fb.handle(lander), false);
 
-    ASSERT_EQ(BodyCount, 1);
-    ASSERT_EQ(BodyRegistry.size(), 1u);
-    const pstyp& b = BodyRegistry[0];
+    ASSERT_EQ(qxvar.BodyCount, 1);
+    ASSERT_EQ(qxvar.BodyRegistry.size(), 1u);
+    const pstyp& b = qxvar.BodyRegistry[0];
     EXPECT_EQ(b.name, "Moon");
     EXPECT_EQ(b.radius, 1737400.0);
     const MATRIX3 zero{};
     EXPECT_EQ(std::memcmp(&b.vaxes, &zero, sizeof zero), 0);
     EXPECT_EQ(std::memcmp(&b.gaxes, &zero, sizeof zero), 0);
 
-    ASSERT_EQ(VesselCount, 1);
-    ASSERT_EQ(VesselRegistry.size(), 1u);
-    const vstyp& e = VesselRegistry[0];
+    ASSERT_EQ(qxvar.VesselCount, 1);
+    ASSERT_EQ(qxvar.VesselRegistry.size(), 1u);
+    const vstyp& e = qxvar.VesselRegistry[0];
     EXPECT_EQ(e.name, "Lander");
     EXPECT_EQ(e.handle, fb.handle(lander));
     EXPECT_EQ(e.cogelev, 2.5);
@@ -139,16 +139,16 @@ TEST_F(Registry, RegisteringTwiceLeavesOneUnchangedEntryButAsksTheHostAgain) {
     start();
     const OBJHANDLE h = fb.handle(lander);
     registervessel(h, false);
-    const vstyp first = VesselRegistry[0];
+    const vstyp first = qxvar.VesselRegistry[0];
     fb.obj(lander).cogelev = 9.0;
     fb.obj(lander).size = 99.0;
     fb.obj(lander).td[0] = {7, 7, 7};
     fb.setname(lander, "Renamed");
     registervessel(h, false);
 
-    ASSERT_EQ(VesselCount, 1);
-    ASSERT_EQ(BodyCount, 1);
-    const vstyp& e = VesselRegistry[0];
+    ASSERT_EQ(qxvar.VesselCount, 1);
+    ASSERT_EQ(qxvar.BodyCount, 1);
+    const vstyp& e = qxvar.VesselRegistry[0];
     EXPECT_EQ(e.name, first.name);
     EXPECT_EQ(e.cogelev, first.cogelev);
     EXPECT_EQ(e.size, first.size);
@@ -166,9 +166,9 @@ TEST_F(Registry, RegisteringTwiceLeavesOneUnchangedEntryButAsksTheHostAgain) {
 TEST_F(Registry, SkippingTheBodyMakesNoBodyEntryAndDoesNotReadItsName) {
     start();
     registervessel(fb.handle(lander), true);
-    EXPECT_EQ(BodyCount, 0);
-    EXPECT_TRUE(BodyRegistry.empty());
-    EXPECT_EQ(VesselCount, 1);
+    EXPECT_EQ(qxvar.BodyCount, 0);
+    EXPECT_TRUE(qxvar.BodyRegistry.empty());
+    EXPECT_EQ(qxvar.VesselCount, 1);
     EXPECT_EQ(fb.called(kSlotOapiGetObjectName), 1u);
 }
 
@@ -176,13 +176,13 @@ TEST_F(Registry, AVesselNamedThePlanetNeverGetsAnEntry) {
     const int planet = fb.addvessel("ThePlanet", moon);
     start();
     registervessel(fb.handle(planet), false);
-    EXPECT_EQ(BodyCount, 1);  // its body's entry stays
-    EXPECT_EQ(VesselCount, 0);
+    EXPECT_EQ(qxvar.BodyCount, 1);  // its body's entry stays
+    EXPECT_EQ(qxvar.VesselCount, 0);
     for (int call = 1; call <= 3; ++call) {
         EXPECT_EQ(findvessel(fb.handle(planet)), -1);
         EXPECT_EQ(fb.called(kSlotOapiGetVesselInterface), static_cast<uint64_t>(1 + call)) << "asked again on every call";
     }
-    EXPECT_EQ(VesselCount, 0);
+    EXPECT_EQ(qxvar.VesselCount, 0);
 }
 
 TEST_F(Registry, OnlyTheExactNameThePlanetIsRefused) {
@@ -202,13 +202,13 @@ TEST_F(Registry, VesselsOnOneBodyShareItsEntry) {
     start();
     registervessel(fb.handle(lander), false);
     registervessel(fb.handle(second), false);
-    EXPECT_EQ(BodyCount, 1);
+    EXPECT_EQ(qxvar.BodyCount, 1);
     EXPECT_EQ(fb.called(kSlotOapiGetSize), 3u);  // one radius, two sizes
     registervessel(fb.handle(third), false);
-    EXPECT_EQ(BodyCount, 2);
+    EXPECT_EQ(qxvar.BodyCount, 2);
     EXPECT_EQ(bodyindex("Moon"), 0);
     EXPECT_EQ(bodyindex("Mars"), 1);
-    EXPECT_EQ(BodyRegistry[1].radius, 3389500.0);
+    EXPECT_EQ(qxvar.BodyRegistry[1].radius, 3389500.0);
     EXPECT_EQ(vesselindex(fb.handle(third)), 2);
 }
 
@@ -218,7 +218,7 @@ TEST_F(Registry, BodyNamesCompareExactly) {
     start();
     registervessel(fb.handle(lander), false);
     registervessel(fb.handle(v), false);
-    EXPECT_EQ(BodyCount, 2);
+    EXPECT_EQ(qxvar.BodyCount, 2);
     EXPECT_EQ(bodyindex("Moon"), 0);
     EXPECT_EQ(bodyindex("moon"), 1);
     EXPECT_EQ(bodyindex("MOON"), -1);
@@ -239,15 +239,15 @@ TEST_F(Registry, LongNamesAreCutAtTheBuffer) {
     registervessel(fb.handle(lander), false);
     // Told 255, the host writes 255 characters and no zero; the rest of the
     // buffer was zeroed before the call.
-    EXPECT_EQ(VesselRegistry[0].name, std::string(255, 'n'));
+    EXPECT_EQ(qxvar.VesselRegistry[0].name, std::string(255, 'n'));
 }
 
 TEST_F(Registry, AHostWritingAllOfTheBufferGives256Characters) {
     fb.table.oapiGetObjectName = overrunningname;
     start();
     registervessel(fb.handle(lander), false);
-    EXPECT_EQ(VesselRegistry[0].name, std::string(256, 'x'));
-    EXPECT_EQ(BodyRegistry[0].name, std::string(256, 'x'));
+    EXPECT_EQ(qxvar.VesselRegistry[0].name, std::string(256, 'x'));
+    EXPECT_EQ(qxvar.BodyRegistry[0].name, std::string(256, 'x'));
     EXPECT_EQ(bodyindex(std::string(256, 'x')), 0);
 }
 
@@ -255,9 +255,9 @@ TEST_F(Registry, AHostWritingNothingGivesTheEmptyName) {
     fb.table.oapiGetObjectName = silentname;
     start();
     registervessel(fb.handle(lander), false);
-    ASSERT_EQ(VesselCount, 1);
-    EXPECT_EQ(VesselRegistry[0].name, "");
-    EXPECT_EQ(BodyRegistry[0].name, "");
+    ASSERT_EQ(qxvar.VesselCount, 1);
+    EXPECT_EQ(qxvar.VesselRegistry[0].name, "");
+    EXPECT_EQ(qxvar.BodyRegistry[0].name, "");
 }
 
 // ---- findvessel --------------------------------------------------------------------
@@ -268,16 +268,16 @@ TEST_F(Registry, FindVesselBeforeInitintAnswersMinusOneWithoutAskingTheHost) {
     fb.clearcalls();
     EXPECT_EQ(findvessel(fb.handle(lander)), -1);
     EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
-    EXPECT_EQ(VesselCount, 0);
-    EXPECT_TRUE(VesselRegistry.empty());
+    EXPECT_EQ(qxvar.VesselCount, 0);
+    EXPECT_TRUE(qxvar.VesselRegistry.empty());
 }
 
 TEST_F(Registry, FindVesselRegistersAnUnknownVesselWithoutItsBody) {
     start();
     const int32_t i = findvessel(fb.handle(lander));
     ASSERT_EQ(i, 0);
-    EXPECT_EQ(BodyCount, 0);
-    const vstyp& e = VesselRegistry[0];
+    EXPECT_EQ(qxvar.BodyCount, 0);
+    const vstyp& e = qxvar.VesselRegistry[0];
     EXPECT_TRUE(e.collide);
     EXPECT_TRUE(e.tilt);
     EXPECT_EQ(e.body, 0);
@@ -286,14 +286,14 @@ TEST_F(Registry, FindVesselRegistersAnUnknownVesselWithoutItsBody) {
     const uint64_t before = fb.totalslotcalls();
     EXPECT_EQ(findvessel(fb.handle(lander)), 0);
     EXPECT_EQ(fb.totalslotcalls(), before) << "a known vessel is found without the host; " << fb.callsummary();
-    EXPECT_EQ(VesselCount, 1);
+    EXPECT_EQ(qxvar.VesselCount, 1);
 }
 
 TEST_F(Registry, AHandleWithoutAVesselGetsNoEntryAndNothingIsAskedOfIt) {
     start();
     fb.obj(lander).deleted = true;
     EXPECT_EQ(findvessel(fb.handle(lander)), -1);
-    EXPECT_EQ(VesselCount, 0);
+    EXPECT_EQ(qxvar.VesselCount, 0);
     EXPECT_EQ(fb.called(kSlotVesselGetSurfaceRef), 0u) << "no surface reference asked of a null vessel";
     EXPECT_EQ(fb.called(kSlotVesselGetTouchdownPoints), 0u) << "no touchdown points asked of a null vessel";
     EXPECT_EQ(fb.called(kSlotVesselGetCOG_elev), 0u);
@@ -304,30 +304,30 @@ TEST_F(Registry, ASecondInitintStartsBothRegistriesAtIndexZero) {
     start();
     registervessel(fb.handle(lander), false);
     registervessel(fb.handle(rover), false);
-    VesselRegistry[1].atl = 5;
-    VesselRegistry[1].restalt = 6;
-    VesselRegistry[1].valid = true;
-    VesselRegistry[1].body = 3;
-    VesselRegistry[1].collide = false;
-    BodyRegistry[0].gaxes.m11 = 1;
+    qxvar.VesselRegistry[1].atl = 5;
+    qxvar.VesselRegistry[1].restalt = 6;
+    qxvar.VesselRegistry[1].valid = true;
+    qxvar.VesselRegistry[1].body = 3;
+    qxvar.VesselRegistry[1].collide = false;
+    qxvar.BodyRegistry[0].gaxes.m11 = 1;
 
     start();
-    EXPECT_EQ(VesselCount, 0);
-    EXPECT_EQ(BodyCount, 0);
+    EXPECT_EQ(qxvar.VesselCount, 0);
+    EXPECT_EQ(qxvar.BodyCount, 0);
     EXPECT_EQ(vesselindex(fb.handle(rover)), -1);
     EXPECT_EQ(bodyindex("Moon"), -1);
 
     registervessel(fb.handle(rover), false);
     ASSERT_EQ(vesselindex(fb.handle(rover)), 0);
     EXPECT_EQ(vesselindex(fb.handle(lander)), -1);
-    const vstyp& e = VesselRegistry[0];
+    const vstyp& e = qxvar.VesselRegistry[0];
     EXPECT_EQ(e.atl, 0.0);
     EXPECT_EQ(e.restalt, 0.0);
     EXPECT_FALSE(e.valid);
     EXPECT_EQ(e.body, 0);
     EXPECT_TRUE(e.collide);
     ASSERT_EQ(bodyindex("Moon"), 0);
-    EXPECT_EQ(BodyRegistry[0].gaxes.m11, 0.0);
+    EXPECT_EQ(qxvar.BodyRegistry[0].gaxes.m11, 0.0);
 }
 
 // ---- many entries ------------------------------------------------------------------
@@ -350,16 +350,16 @@ TEST_F(ManyEntries, EveryVesselAndBodyIsFoundAtItsIndexInCreationOrder) {
     for (int b = 0; b < kBodies; ++b)
         for (int k = 0; k < kPerBody; ++k) registervessel(fb.handle(vessels[b][k]), false);
 
-    ASSERT_EQ(BodyCount, kBodies);
-    ASSERT_EQ(VesselCount, kBodies * kPerBody);
+    ASSERT_EQ(qxvar.BodyCount, kBodies);
+    ASSERT_EQ(qxvar.VesselCount, kBodies * kPerBody);
     for (int b = 0; b < kBodies; ++b) {
         const std::string name = "Body" + std::to_string(b);
         ASSERT_EQ(bodyindex(name), b) << name;
-        EXPECT_EQ(BodyRegistry[b].radius, 1000.0 + b);
+        EXPECT_EQ(qxvar.BodyRegistry[b].radius, 1000.0 + b);
         for (int k = 0; k < kPerBody; ++k) {
             const int32_t i = b * kPerBody + k;
             ASSERT_EQ(findvessel(fb.handle(vessels[b][k])), i);
-            EXPECT_EQ(VesselRegistry[i].name, "V" + std::to_string(b) + "-" + std::to_string(k));
+            EXPECT_EQ(qxvar.VesselRegistry[i].name, "V" + std::to_string(b) + "-" + std::to_string(k));
         }
     }
     EXPECT_EQ(vesselindex(fb.handle(lander)), -1);

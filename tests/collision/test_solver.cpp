@@ -68,7 +68,7 @@ protected:
     const vstyp& entry(int object) {
         int32_t i = index(object);
         EXPECT_GE(i, 0);
-        return VesselRegistry[static_cast<std::size_t>(i < 0 ? 0 : i)];
+        return qxvar.VesselRegistry[static_cast<std::size_t>(i < 0 ? 0 : i)];
     }
     // Radially outward at the vessel, global frame.
     VECTOR3 up(int object) {
@@ -138,8 +138,8 @@ TEST_F(Solver, AsksTheVesselCountOnceAndThreeHeightsPerVessel) {
     step();
     EXPECT_EQ(fb.called(kSlotOapiGetVesselCount), 1u);
     EXPECT_EQ(fb.heightcalls, 6u);
-    EXPECT_EQ(BodyCount, 1);
-    EXPECT_EQ(VesselCount, 2);
+    EXPECT_EQ(qxvar.BodyCount, 1);
+    EXPECT_EQ(qxvar.VesselCount, 2);
     // Only the slots the solver needs; the fake leaves every other one null,
     // so a call of any other slot would not come back.
     const BridgeSlot used[] = {kSlotOapiGetSize,           kSlotOapiGetObjectName,   kSlotOapiGetAltitude,
@@ -190,7 +190,7 @@ TEST_F(Solver, PassesOverIndexesWithoutAVessel) {
     fb.vesselorder = {-1, moon, gone, lander};
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
-    EXPECT_EQ(VesselCount, 1);
+    EXPECT_EQ(qxvar.VesselCount, 1);
     EXPECT_NE(fb.findcall(kSlotVesselSetTouchdownPoints, lander), nullptr);
 }
 
@@ -198,7 +198,7 @@ TEST_F(Solver, WithoutAFocusVesselNothingIsRested) {
     fb.focus = -1;
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
-    EXPECT_EQ(VesselCount, 0);
+    EXPECT_EQ(qxvar.VesselCount, 0);
     EXPECT_TRUE(fb.calls.empty());
 }
 
@@ -249,13 +249,13 @@ TEST_P(SolverHeights, MovesPointsSizesAndPushesOut) {
     const HeightCase& c = GetParam();
     fb.place(lander, 0.3, -0.7, c.alt);
     fb.setpointterrain(lander, c.h[0], c.h[1], c.h[2]);
-    tiltenable = c.tiltenable;
-    cogclamp = c.cogclamp;
+    qxvar.tiltenable = c.tiltenable;
+    qxvar.cogclamp = c.cogclamp;
     // Registered first without terrain, then the entry's own flag set.
     fb.clearprovider();
     step();
     ASSERT_EQ(fb.called(kSlotVesselSetTouchdownPoints), 0u);
-    VesselRegistry[static_cast<std::size_t>(index(lander))].tilt = c.tilt;
+    qxvar.VesselRegistry[static_cast<std::size_t>(index(lander))].tilt = c.tilt;
     fb.setpointterrain(lander, c.h[0], c.h[1], c.h[2]);
     fb.clearcalls();
 
@@ -533,7 +533,7 @@ TEST_F(Solver, TwoVesselsOnOneBodyShareOneBodyEntryAndAreBothUpdated) {
     fb.place(rover, 0.3, -0.7, 14.5);
     fb.setheights({12.5});
     step();
-    EXPECT_EQ(BodyCount, 1);
+    EXPECT_EQ(qxvar.BodyCount, 1);
     EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 2);
     EXPECT_NE(fb.findcall(kSlotVesselSetTouchdownPoints, lander), nullptr);
     EXPECT_NE(fb.findcall(kSlotVesselSetTouchdownPoints, rover), nullptr);
@@ -572,7 +572,7 @@ TEST_P(SolverSkips, LeavesTheVesselAloneAndGoesOn) {
     if (c.registered) {
         EXPECT_FALSE(entry(rover).valid);
     }
-    EXPECT_EQ(BodyCount, 1) << "no entry for a body the focus is not on";
+    EXPECT_EQ(qxvar.BodyCount, 1) << "no entry for a body the focus is not on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SolverSkips, ::testing::ValuesIn(kSkipCases),
@@ -777,7 +777,7 @@ TEST_P(SolverOwnPoints, NewPointsWithinOneStep) {
     for (int k = 0; k < 3; ++k) expectpoint(e.basetd[k], own[k], "its own points");
     EXPECT_DOUBLE_EQ(e.cogelev, c.reset ? kCog : 3.0);
     if (c.rename) EXPECT_EQ(e.name, "Rover");
-    EXPECT_EQ(VesselCount, 1) << "the entry is renewed, not added";
+    EXPECT_EQ(qxvar.VesselCount, 1) << "the entry is renewed, not added";
 
     fb.clearcalls();
     step();

@@ -76,7 +76,7 @@ public:
     const vstyp& entry(int object) {
         int32_t i = vesselindex(h(object));
         EXPECT_GE(i, 0);
-        return VesselRegistry[static_cast<std::size_t>(i < 0 ? 0 : i)];
+        return qxvar.VesselRegistry[static_cast<std::size_t>(i < 0 ? 0 : i)];
     }
     // The lander on another body and the focus on the rover: the next step
     // leaves the lander out.
@@ -98,7 +98,7 @@ TEST_F(TerrainApi, SetTouchdownPointsKeepsThemExactAndSnapsTheAppliedOnes) {
 
         VSSetTouchdownPoints(h(lander), {0, -2.04, 5}, {-1.5, -2.04, -3}, {1.5, -2.04, -3});
 
-        ASSERT_EQ(VesselCount, registered ? 2 : 1);
+        ASSERT_EQ(qxvar.VesselCount, registered ? 2 : 1);
         const vstyp& e = entry(lander);
         const VECTOR3 given[3] = {{0, -2.04, 5}, {-1.5, -2.04, -3}, {1.5, -2.04, -3}};
         const VECTOR3 applied[3] = {{0, -2.0, 5}, {-1.5, -2.0, -3}, {1.5, -2.0, -3}};
@@ -226,12 +226,12 @@ TEST_P(TerrainApiVessel, GetElvLocFollowsValidAndCollide) {
 
 TEST_P(TerrainApiVessel, CreatesAtMostOneEntry) {
     prepare();
-    const int32_t before = VesselCount;
+    const int32_t before = qxvar.VesselCount;
     VSGetATL(h(lander));
     VSGetElvLoc(h(lander), 0.1, 0.2, 0.0);
     VSEnableCollisions(h(lander));
     VSEnableCollisions(h(lander));
-    EXPECT_LE(VesselCount - before, 1);
+    EXPECT_LE(qxvar.VesselCount - before, 1);
     if (std::string(GetParam().name) != "NamedThePlanet") {
         EXPECT_TRUE(entry(lander).collide);
     }
@@ -289,7 +289,7 @@ TEST_P(TerrainApiBody, ElevationByBodyName) {
     if (answers) {
         EXPECT_NEAR(length(fb.lastquery), 2.0 * kRadius, 1e-9) << "twice the radius, altitude 0";
     }
-    EXPECT_EQ(VesselCount, 2) << "no entry is made";
+    EXPECT_EQ(qxvar.VesselCount, 2) << "no entry is made";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerrainApiBody, ::testing::ValuesIn(kBodyCases),
@@ -319,8 +319,8 @@ TEST_P(TerrainApiNameLength, ABodyNameMatchesOnlyInFull) {
     reinit();
     fb.setprovider(northterrain, nullptr);
     step();
-    ASSERT_EQ(BodyCount, 1);
-    ASSERT_EQ(BodyRegistry[0].name, std::string(256, 'x'));
+    ASSERT_EQ(qxvar.BodyCount, 1);
+    ASSERT_EQ(qxvar.BodyRegistry[0].name, std::string(256, 'x'));
     const std::string asked(c.length, 'x');
     EXPECT_NEAR(VSGetAbsElvLoc(asked.c_str(), 0.5, 0.1, kAlt), c.found ? 47.9 : 0.0, 1e-9);
     VSTerrainProbe p{};
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerrainApiNameLength, ::testing::ValuesIn(kNameL
 TEST_F(TerrainApi, BeforeInitintEveryExportAnswersWithoutTheHost) {
     releasestate();
     attachstate();
-    oapi = BridgeTable{};
+    qxvar.oapi = BridgeTable{};
     fb.setprovider(northterrain, nullptr);
 
     EXPECT_EQ(VSGetATL(h(lander)), 0.0);
@@ -348,13 +348,13 @@ TEST_F(TerrainApi, BeforeInitintEveryExportAnswersWithoutTheHost) {
 
     EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
     EXPECT_EQ(queries(), 0u);
-    EXPECT_EQ(VesselCount, 0);
-    EXPECT_EQ(BodyCount, 0);
+    EXPECT_EQ(qxvar.VesselCount, 0);
+    EXPECT_EQ(qxvar.BodyCount, 0);
 }
 
 TEST_F(TerrainApi, WithoutTheReadyMarkOnlyTheHostAltitudeIsGiven) {
     step();
-    readymark.clear();
+    qxvar.readymark.clear();
     fb.clearcalls();
     fb.setprovider(northterrain, nullptr);
     EXPECT_EQ(VSGetATL(h(lander)), kAlt);
@@ -366,8 +366,8 @@ TEST_F(TerrainApi, WithoutTheReadyMarkOnlyTheHostAltitudeIsGiven) {
     VSSetTouchdownPoints(h(late), {0, -2, 5}, {-1.5, -2, -3}, {1.5, -2, -3});
     VSDisableCollisions(h(lander));
     EXPECT_EQ(queries(), 0u);
-    EXPECT_EQ(VesselCount, 2);
-    readymark = kReadyMark;
+    EXPECT_EQ(qxvar.VesselCount, 2);
+    qxvar.readymark = kReadyMark;
     EXPECT_TRUE(entry(lander).collide);
 }
 

@@ -362,7 +362,7 @@ TEST_F(TerrainProbe, ALargerRecordKeepsWhatLiesPastTheFirstVersion) {
 }
 
 TEST_F(TerrainProbe, BeforeTheModuleIsStartedNothingIsAsked) {
-    readymark.clear();
+    qxvar.readymark.clear();
     Plane plane = tiltedplane(0.1, 0.1, 50.0, 0.0, 0.0);
     fb.setprovider(planedistance, &plane);
     VSTerrainProbe p = blankprobe();
@@ -372,7 +372,7 @@ TEST_F(TerrainProbe, BeforeTheModuleIsStartedNothingIsAsked) {
     s.size = sizeof s;
     EXPECT_EQ(VSCheckLandingSite("Moon", 0.1, 0.1, 50.0, 10.0, 0.2, &s), VS_NOT_STARTED);
     EXPECT_EQ(fb.heightcalls + fb.maxaltcalls, 0u);
-    readymark = kReadyMark;
+    qxvar.readymark = kReadyMark;
 }
 
 // ---- the landing-site check -------------------------------------------------

@@ -258,11 +258,11 @@ TEST_F(TerrainQuery, RaysWithoutTerrainDataOrBeforeTheStart) {
     EXPECT_EQ(VSCastTerrainRay("Moon", vec(f.up), vec(f.up), 1.0, nullptr), VS_NULL_POINTER);
     r.size = sizeof r - 1;
     EXPECT_EQ(VSCastTerrainRay("Moon", vec(f.up), vec(f.up), 1.0, &r), VS_BAD_SIZE);
-    readymark.clear();
+    qxvar.readymark.clear();
     r.size = sizeof r;
     EXPECT_EQ(VSCastTerrainRay("Moon", vec(f.up), vec(f.up), 1.0, &r), VS_NOT_STARTED);
     EXPECT_EQ(VSCastTerrainRayFromVessel(fb.handle(lander), vec(f.up), 1.0, &r), VS_NOT_STARTED);
-    readymark = kReadyMark;
+    qxvar.readymark = kReadyMark;
 }
 
 // ---- batches ----------------------------------------------------------------
@@ -362,9 +362,9 @@ TEST_F(TerrainQuery, BatchRefusalsAndMissingData) {
     fb.setprovider(nodata, nullptr);
     EXPECT_EQ(VSProbeTerrainBatch("Moon", good, 2, 0, out), VS_NO_TERRAIN_DATA);
     EXPECT_EQ(out[1].hasdata, 0);
-    readymark.clear();
+    qxvar.readymark.clear();
     EXPECT_EQ(VSProbeTerrainBatch("Moon", good, 2, 0, out), VS_NOT_STARTED);
-    readymark = kReadyMark;
+    qxvar.readymark = kReadyMark;
 }
 
 // ---- the probe's second version ---------------------------------------------
@@ -460,18 +460,18 @@ TEST_F(TerrainQuery, AnyBodyTheHostHasIsFoundByNameTheFirstSetKeepsItsOwn) {
     fb.obj(mars).axes[0] = {0.0, 1.0, 0.0};
     fb.obj(mars).axes[1] = {-1.0, 0.0, 0.0};
     VSTerrainProbe p = blank<VSTerrainProbe>();
-    const int32_t bodies = BodyCount;
+    const int32_t bodies = qxvar.BodyCount;
     fb.clearcalls();
     EXPECT_EQ(VSProbeTerrain("Mars", 0.0, 0.0, &p), VS_OK);
     EXPECT_EQ(fb.called(kSlotOapiGetGbodyByName), 1u);
-    EXPECT_EQ(BodyCount, bodies + 1);
+    EXPECT_EQ(qxvar.BodyCount, bodies + 1);
     const int32_t j = bodyindex("Mars");
     ASSERT_GE(j, 0);
-    EXPECT_EQ(BodyRegistry[static_cast<std::size_t>(j)].radius, 3389500.0);
-    EXPECT_EQ(BodyRegistry[static_cast<std::size_t>(j)].gaxes.m12, 1.0) << "its axes from the host";
+    EXPECT_EQ(qxvar.BodyRegistry[static_cast<std::size_t>(j)].radius, 3389500.0);
+    EXPECT_EQ(qxvar.BodyRegistry[static_cast<std::size_t>(j)].gaxes.m12, 1.0) << "its axes from the host";
     EXPECT_EQ(VSGetAbsElvLoc("Mars", 0.0, 0.0, 0.0), 0.0) << "the first set knows the solver's bodies";
     EXPECT_EQ(VSProbeTerrain("Mars", 0.0, 0.0, &p), VS_OK);
-    EXPECT_EQ(BodyCount, bodies + 1) << "registered once";
+    EXPECT_EQ(qxvar.BodyCount, bodies + 1) << "registered once";
     // Letter case counts, and a name longer than the host's can never match.
     EXPECT_EQ(VSProbeTerrain("MARS", 0.0, 0.0, &p), VS_UNKNOWN_BODY);
     const std::string longname(300, 'M');

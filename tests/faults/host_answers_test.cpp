@@ -34,7 +34,7 @@ TEST_P(ImpossibleVesselCount, EndsTheStepAtOnce) {
     maincall(0.0, 0.1, 51544.5);
     EXPECT_EQ(0u, fb.called(kSlotOapiGetVesselByIndex)) << "vessels asked for by index";
     EXPECT_TRUE(fb.calls.empty());
-    EXPECT_EQ(0, VesselCount);
+    EXPECT_EQ(0, qxvar.VesselCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ImpossibleVesselCount,

@@ -348,20 +348,20 @@ void checkcalls() {
 }
 
 void checkregistries() {
-    if (VesselCount < 0 || VesselCount > soak->metcount) fail("vessel registry grew past the vessels met", VesselCount);
-    if (BodyCount < 0 || BodyCount > soak->bodymetcount) fail("body registry grew past the bodies met", BodyCount);
-    if (VesselRegistry.size() < static_cast<size_t>(VesselCount)) fail("vessel count past the registry's end");
+    if (qxvar.VesselCount < 0 || qxvar.VesselCount > soak->metcount) fail("vessel registry grew past the vessels met", qxvar.VesselCount);
+    if (qxvar.BodyCount < 0 || qxvar.BodyCount > soak->bodymetcount) fail("body registry grew past the bodies met", qxvar.BodyCount);
+    if (qxvar.VesselRegistry.size() < static_cast<size_t>(qxvar.VesselCount)) fail("vessel count past the registry's end");
     // Storage too: entries that are no longer counted, or room for far more
     // than the world holds, would be memory that nothing gives back.
     constexpr size_t kVessels = kPool + 2;
-    if (VesselRegistry.size() > kVessels) fail("vessel registry holds more entries than vessels exist",
-                                               static_cast<double>(VesselRegistry.size()));
-    if (BodyRegistry.size() > kBodies) fail("body registry holds more entries than bodies exist",
-                                            static_cast<double>(BodyRegistry.size()));
-    if (VesselRegistry.capacity() > std::max<size_t>(2 * kVessels, 16) ||
-        BodyRegistry.capacity() > std::max<size_t>(2 * kBodies, 16))
+    if (qxvar.VesselRegistry.size() > kVessels) fail("vessel registry holds more entries than vessels exist",
+                                               static_cast<double>(qxvar.VesselRegistry.size()));
+    if (qxvar.BodyRegistry.size() > kBodies) fail("body registry holds more entries than bodies exist",
+                                            static_cast<double>(qxvar.BodyRegistry.size()));
+    if (qxvar.VesselRegistry.capacity() > std::max<size_t>(2 * kVessels, 16) ||
+        qxvar.BodyRegistry.capacity() > std::max<size_t>(2 * kBodies, 16))
         fail("registry storage past twice what the world can fill",
-             static_cast<double>(VesselRegistry.capacity() + BodyRegistry.capacity()));
+             static_cast<double>(qxvar.VesselRegistry.capacity() + qxvar.BodyRegistry.capacity()));
     if (vesselindex(soak->fb.handle(soak->theplanet)) != -1) fail("ThePlanet registered");
 }
 
@@ -430,8 +430,8 @@ int main(int argc, char** argv) {
 
     std::printf("soak: %ld steps in %.1f s (%.2f us/step), initint %d times\n", total, secs,
                 1e6 * secs / static_cast<double>(total), static_cast<int>(s.restarts));
-    std::printf("soak: registries at the end: %d vessels, %d bodies (met since the last initint: %d, %d)\n", VesselCount,
-                BodyCount, s.metcount, s.bodymetcount);
+    std::printf("soak: registries at the end: %d vessels, %d bodies (met since the last initint: %d, %d)\n", qxvar.VesselCount,
+                qxvar.BodyCount, s.metcount, s.bodymetcount);
     std::printf("soak: host updates %llu, push-outs %llu, camera rescales %llu, terrain API calls %llu\n",
                 static_cast<unsigned long long>(s.updates), static_cast<unsigned long long>(s.pushouts),
                 static_cast<unsigned long long>(s.scales), static_cast<unsigned long long>(s.apicalls));

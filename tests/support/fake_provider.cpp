@@ -151,12 +151,12 @@ void FakeBridge::setprovider(FakeHeightFn fn, void* user, double maxalt) {
     heightcount = 0;
     heightcalls = 0;
     maxaltcalls = 0;
-    provider.hasprovider = true;
-    provider.rlvgetaltbyvec = fGetAltByVec;
-    provider.rlvgetmaxalt = fGetMaxAlt;
-    provider.rlvchk = fChk;
-    provider.rlvbodyalt = nullptr;
-    provider.rlvbodymaxalt = nullptr;
+    qxvar.provider.hasprovider = true;
+    qxvar.provider.rlvgetaltbyvec = fGetAltByVec;
+    qxvar.provider.rlvgetmaxalt = fGetMaxAlt;
+    qxvar.provider.rlvchk = fChk;
+    qxvar.provider.rlvbodyalt = nullptr;
+    qxvar.provider.rlvbodymaxalt = nullptr;
 }
 
 void FakeBridge::setbodyprovider(FakeBodyHeightFn fn, void* user, double maxalt) {
@@ -166,8 +166,8 @@ void FakeBridge::setbodyprovider(FakeBodyHeightFn fn, void* user, double maxalt)
     bodymaxaltcalls = 0;
     lastbody[0] = '\0';
     lastmaxaltbody[0] = '\0';
-    provider.rlvbodyalt = fBodyAlt;
-    provider.rlvbodymaxalt = fBodyMaxAlt;
+    qxvar.provider.rlvbodyalt = fBodyAlt;
+    qxvar.provider.rlvbodymaxalt = fBodyMaxAlt;
 }
 
 void FakeBridge::setheights(std::initializer_list<double> list, double radius, double maxalt) {
@@ -190,12 +190,12 @@ void FakeBridge::setheightsequence(const double* list, int n, double radius, dou
 void FakeBridge::clearprovider() {
     providerfn = nullptr;
     heightcount = 0;
-    provider.hasprovider = false;
-    provider.rlvgetaltbyvec = nullptr;
-    provider.rlvgetmaxalt = nullptr;
-    provider.rlvchk = nullptr;
-    provider.rlvbodyalt = nullptr;
-    provider.rlvbodymaxalt = nullptr;
+    qxvar.provider.hasprovider = false;
+    qxvar.provider.rlvgetaltbyvec = nullptr;
+    qxvar.provider.rlvgetmaxalt = nullptr;
+    qxvar.provider.rlvchk = nullptr;
+    qxvar.provider.rlvbodyalt = nullptr;
+    qxvar.provider.rlvbodymaxalt = nullptr;
 }
 
 }  // namespace qxfake
