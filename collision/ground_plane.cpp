@@ -4,13 +4,15 @@
 #include <initializer_list>
 
 #include "maths.h"
+#include "quarrix/vec3.h"
 
 namespace {
 
-double norm(const VECTOR3& v) { return std::sqrt(vecdot(v, v)); }
-VECTOR3 scaled(const VECTOR3& v, double s) { return {v.x * s, v.y * s, v.z * s}; }
-VECTOR3 plus(const VECTOR3& a, const VECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-VECTOR3 minus(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+// In double, as the plane and the turn are formed (quarrix/vec3.h).
+double norm(const VECTOR3& v) { return vec3::length(v); }
+VECTOR3 scaled(const VECTOR3& v, double s) { return vec3::scale(v, s); }
+VECTOR3 plus(const VECTOR3& a, const VECTOR3& b) { return vec3::add(a, b); }
+VECTOR3 minus(const VECTOR3& a, const VECTOR3& b) { return vec3::sub(a, b); }
 
 }  // namespace
 
