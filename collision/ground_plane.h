@@ -32,7 +32,8 @@ GroundPlane levelplane(const VECTOR3 (&g)[3], const double (&h)[3], const VECTOR
 // How far apart two planes lie over the vessel's footprint: the largest
 // difference of their heights along the radials through the ground points
 // g (body frame). Both the tilt and the offset count, each by what it moves
-// the ground under a point.
+// the ground under a point:
+//   max_k |(a.d - |g_k| a.n.u_k) / a.n.u_k - (b.d - |g_k| b.n.u_k) / b.n.u_k|,  u_k = g_k / |g_k|
 double planeseparation(const GroundPlane& a, const GroundPlane& b, const VECTOR3 (&g)[3]);
 
 // The unit normal of the plane of the vessel's own points, on the side of
@@ -44,6 +45,10 @@ bool ownnormal(const VECTOR3 (&base)[3], VECTOR3& out);
 // plane (normal own) lies along the ground (normal ground), keeping its
 // heading: the host holds the vessel's +z axis, seen from above, where it
 // is. up and ground are given in the vessel frame as the vessel is now.
+// At rest +z becomes w = a f + b up, f = the heading (z - (z . up) up, unit),
+// a = cos phi, b = sin phi, with w . ground = z . own:
+//   phi = atan2(up . ground, f . ground) +- acos((z . own) / hypot(f . ground, up . ground)),
+// the root with a > 0 nearest +z as it is.
 // False where no such turn exists (the +z axis square to the horizon, or
 // standing too steeply on its own plane for the ground's tilt).
 bool restingup(const VECTOR3& own, const VECTOR3& ground, const VECTOR3& up, VECTOR3& out);
@@ -52,11 +57,13 @@ bool restingup(const VECTOR3& own, const VECTOR3& ground, const VECTOR3& up, VEC
 // its own points on the plane: `above` is the origin's distance above its
 // own plane, radial the unit radial at the vessel (body frame), radius the
 // mean radius. NaN where the plane does not cross the radial upward.
+//   alt = ((p.d - radius cos) + above) / cos,  cos = p.n . radial > 0
 double restaltitude(const GroundPlane& p, const VECTOR3& radial, double radius, double above);
 
 // The touchdown points for resting at altitude alt with up rest (vessel
 // frame): each own point moved along rest into the plane rest . p = -alt,
-// straight below it once the vessel rests.
+// straight below it once the vessel rests:
+//   p_k = base_k - (rest . base_k + alt) rest
 void restpoints(const VECTOR3 (&base)[3], const VECTOR3& rest, double alt, VECTOR3 (&p)[3]);
 
 // For a vessel still coming down: each point slid within the resting plane
@@ -64,5 +71,6 @@ void restpoints(const VECTOR3 (&base)[3], const VECTOR3& rest, double alt, VECTO
 // unit vector) as its own point and its terrain height: the vessel then
 // touches down when points moved straight down would. A point that would
 // have to go further than reach along the plane stays where it is.
+//   g = now - (now . rest) rest,  p_k += (g / |g|) ((now . base_k + h_k) - now . p_k) / |g|
 void glidepoints(const VECTOR3 (&base)[3], const double (&h)[3], const VECTOR3& rest, const VECTOR3& now,
                  double reach, VECTOR3 (&p)[3]);

@@ -26,6 +26,7 @@
 #include "elevation.h"
 #include "ground_plane.h"
 #include "maths.h"
+#include "quarrix/vec3.h"
 #include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
@@ -139,7 +140,7 @@ struct Contact {
     bool update = false;      // the host gets p, size and the push-out
 };
 
-VECTOR3 scale(const VECTOR3& v, double s) { return {v.x * s, v.y * s, v.z * s}; }
+VECTOR3 scale(const VECTOR3& v, double s) { return vec3::scale(v, s); }
 
 // Body-frame direction v in the vessel's frame: v.x axis0 + v.y axis1 + v.z axis2.
 VECTOR3 invessel(const Contact& c, const VECTOR3& v) { return matvec(v, c.tovessel); }
@@ -349,6 +350,7 @@ void target(Contact& c) {
     // vessel) rises above their plane under the vessel: whatever plane the
     // vessel rests on is raised onto the terrain under its centre, never
     // left below it.
+    //   planeat = (d - R cos) / cos,  cos = n . radial;  under > planeat: d += (under - planeat) cos
     const double under = getelevation(c.bodyIdx, false, c.lng, c.lat, c.alt);
     c.under = allfinite(under) ? under : c.hmax;
     const double steepest = e.madefor == kMadeForLevel && !fresh ? kSteepBackCosine : kSteepestCosine;
@@ -417,7 +419,8 @@ Placed planepoints(Contact& c) {
     restpoints(c.base, rest, restat, c.p);
     const bool landed = qxvar.oapi.vesselGetFlightStatus && qxvar.oapi.vesselGetFlightStatus(c.iface) == kLanded;
     if (!landed) {
-        // The plane's height under each point, radially.
+        // The plane's height under each point, radially:
+        //   depth_k = h_k + (d - n . g_k) / (n . toward_k)
         double depth[3];
         double reach = 0.0;
         for (int k = 0; k < 3; ++k) {

@@ -53,7 +53,9 @@ Baseline probebaseline(const pstyp& b) {
 }
 
 // The normal is the cross product of the chords east-west and north-south
-// through the four points kProbeSpacing away, so on a plane it is exact.
+// through the four points kProbeSpacing away, so on a plane it is exact:
+//   n = (p_E - p_W) x (p_N - p_S) / |...|,  in the local frame (north, east, up)
+//   slope = atan2(sqrt(n_north^2 + n_east^2), n_up),  downhill = atan2(n_east, n_north)
 PointProbe probeframe(const pstyp& b, bool terrain, const LocalFrame& f, bool withslope, const Baseline& base) {
     PointProbe p;
     p.hasdata = rawheight(b, terrain, f.up, p.height);
