@@ -124,6 +124,18 @@ bool latlngok(double lat, double lng) {
     return std::isfinite(lat) && std::isfinite(lng) && std::fabs(lat) <= kPi / 2 && std::fabs(lng) <= 2 * kPi;
 }
 
+void fillslope(const PointProbe& p, VSTerrainProbe& r) {
+    r.hasslope = 1;
+    r.north = p.normal.x;
+    r.east = p.normal.y;
+    r.up = p.normal.z;
+    r.slope = p.slope;
+    r.nx = p.bodynormal.x;
+    r.ny = p.bodynormal.y;
+    r.nz = p.bodynormal.z;
+    r.downhill = p.downhill;
+}
+
 namespace {
 
 VSTerrainProbe probefallback() {
@@ -140,17 +152,6 @@ VSLandingSite sitefallback(double lat, double lng) {
     return r;
 }
 
-void fillslope(const PointProbe& p, VSTerrainProbe& r) {
-    r.hasslope = 1;
-    r.north = p.normal.x;
-    r.east = p.normal.y;
-    r.up = p.normal.z;
-    r.slope = p.slope;
-    r.nx = p.bodynormal.x;
-    r.ny = p.bodynormal.y;
-    r.nz = p.bodynormal.z;
-    r.downhill = p.downhill;
-}
 
 int32_t probeterrain(const char* bodyName, double lat, double lng, VSTerrainProbe& r) {
     r = probefallback();
