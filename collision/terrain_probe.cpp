@@ -110,15 +110,6 @@ bool latlngok(double lat, double lng) {
     return std::isfinite(lat) && std::isfinite(lng) && std::fabs(lat) <= kPi / 2 && std::fabs(lng) <= 2 * kPi;
 }
 
-namespace {
-
-VSTerrainProbe probefallback() {
-    VSTerrainProbe r{};
-    r.up = 1.0;
-    r.spacing = kProbeSpacing;
-    return r;
-}
-
 void fillslope(const PointProbe& p, VSTerrainProbe& r) {
     r.hasslope = 1;
     r.north = p.normal.x;
@@ -129,6 +120,15 @@ void fillslope(const PointProbe& p, VSTerrainProbe& r) {
     r.ny = p.bodynormal.y;
     r.nz = p.bodynormal.z;
     r.downhill = p.downhill;
+}
+
+namespace {
+
+VSTerrainProbe probefallback() {
+    VSTerrainProbe r{};
+    r.up = 1.0;
+    r.spacing = kProbeSpacing;
+    return r;
 }
 
 int32_t probeterrain(const char* bodyName, double lat, double lng, VSTerrainProbe& r) {

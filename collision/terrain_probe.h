@@ -3,6 +3,7 @@
 // and slopes at points of a registered body.
 #pragma once
 
+#include "collision_exports.h"
 #include "qxvar.h"
 #include "quarrix/math_constants.h"
 
@@ -59,6 +60,9 @@ LocalFrame pointframe(double lat, double lng);
 PointProbe probeframe(const pstyp& b, bool terrain, const LocalFrame& f, bool withslope, const Baseline& base);
 // The same at the point of dir.
 PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir, bool withslope = true);
+
+// The probe record's slope fields from p, which has a slope.
+void fillslope(const PointProbe& p, VSTerrainProbe& r);
 
 // Latitude within the poles and longitude within two turns, both finite.
 bool latlngok(double lat, double lng);

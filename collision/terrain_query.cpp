@@ -264,17 +264,7 @@ int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, in
             r.hasdata = 1;
             r.height = p.height;
             r.gridheight = gridround(p.height);
-            if (p.hasslope) {
-                r.hasslope = 1;
-                r.north = p.normal.x;
-                r.east = p.normal.y;
-                r.up = p.normal.z;
-                r.slope = p.slope;
-                r.nx = p.bodynormal.x;
-                r.ny = p.bodynormal.y;
-                r.nz = p.bodynormal.z;
-                r.downhill = p.downhill;
-            }
+            if (p.hasslope) fillslope(p, r);
         }
         if (!p.hasdata) ++none;
         if (p.hasdata && (p.hasslope || !slopes)) ++complete;

@@ -118,7 +118,7 @@ struct HostAbiWorld {
     // The world's interface of a vessel (the stand-in's VESSEL).
     VESSEL*(QX_CDECL* oapiGetVesselInterface)(OBJHANDLE hVessel);
     VESSEL*(QX_CDECL* oapiGetFocusInterface)();
-    int(QX_CDECL* oapiRegisterMFDMode)(MFDMODESPEC& spec);
+    int(QX_CDECL* oapiRegisterMFDMode)(MFDMODESPEC& modespec);
     bool(QX_CDECL* oapiUnregisterMFDMode)(int mode);
     // VESSEL methods on the world's interface.
     OBJHANDLE(QX_CDECL* vesselGetHandle)(VESSEL* self);

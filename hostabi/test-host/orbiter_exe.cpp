@@ -135,7 +135,7 @@ VESSEL* wrap(VESSEL* world) {
 
 struct ModeRec {
     int id;
-    MFDMODESPEC spec;
+    MFDMODESPEC modespec;
 };
 const int kMaxModes = 16;
 ModeRec g_modes[kMaxModes];
@@ -259,9 +259,9 @@ int QX_CDECL hostOpenDisplay(int mode, unsigned width, unsigned height, VESSEL* 
     }
     int id = 0;
     while (id < kMaxDisplays && g_displays[id].open) ++id;
-    if (m == nullptr || m->spec.msgproc == nullptr || id == kMaxDisplays) return -1;
+    if (m == nullptr || m->modespec.msgproc == nullptr || id == kMaxDisplays) return -1;
     const WPARAM wparam = (width & 0xFFFFu) | ((height & 0xFFFFu) << 16);
-    MFD* object = reinterpret_cast<MFD*>(m->spec.msgproc(1, static_cast<UINT>(id), wparam, reinterpret_cast<LPARAM>(vessel)));
+    MFD* object = reinterpret_cast<MFD*>(m->modespec.msgproc(1, static_cast<UINT>(id), wparam, reinterpret_cast<LPARAM>(vessel)));
     if (object == nullptr) return -1;
     DisplayRec& d = g_displays[id];
     memset(&d, 0, sizeof d);
@@ -395,15 +395,15 @@ VESSEL* oapiGetFocusInterface() {
     return wrap(g_world->oapiGetFocusInterface());
 }
 
-int oapiRegisterMFDMode(MFDMODESPEC& spec) {
-    const int id = g_world->oapiRegisterMFDMode(spec);
-    if (g_modeCount < kMaxModes) g_modes[g_modeCount++] = ModeRec{id, spec};
+int oapiRegisterMFDMode(MFDMODESPEC& modespec) {
+    const int id = g_world->oapiRegisterMFDMode(modespec);
+    if (g_modeCount < kMaxModes) g_modes[g_modeCount++] = ModeRec{id, modespec};
     return id;
 }
 
 bool oapiUnregisterMFDMode(int mode) {
     for (int i = 0; i < g_modeCount; ++i) {
-        if (g_modes[i].id == mode) g_modes[i].spec.msgproc = nullptr;
+        if (g_modes[i].id == mode) g_modes[i].modespec.msgproc = nullptr;
     }
     return g_world->oapiUnregisterMFDMode(mode);
 }
