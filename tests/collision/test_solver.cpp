@@ -776,7 +776,9 @@ TEST_P(SolverOwnPoints, NewPointsWithinOneStep) {
     }
     for (int k = 0; k < 3; ++k) expectpoint(e.basetd[k], own[k], "its own points");
     EXPECT_DOUBLE_EQ(e.cogelev, c.reset ? kCog : 3.0);
-    if (c.rename) EXPECT_EQ(e.name, "Rover");
+    if (c.rename) {
+        EXPECT_EQ(e.name, "Rover");
+    }
     EXPECT_EQ(qxvar.VesselCount, 1) << "the entry is renewed, not added";
 
     fb.clearcalls();
