@@ -147,7 +147,8 @@ const std::string* DemProvider::bodyStatus(const char* body) const {
 
 // The status record beside the settings: what a user in the host can read
 // when terrain is missing, since the provider reports nothing else. Written
-// whole or left as it was.
+// whole, or an earlier one removed: a record of another load must not stand
+// for this one.
 void DemProvider::writeRecord() const {
     if (recordFile_.empty()) return;
     std::string text =
@@ -163,10 +164,14 @@ void DemProvider::writeRecord() const {
         text += s + "\n";
     const std::string part = recordFile_ + ".part";
     std::FILE* f = std::fopen(part.c_str(), "wb");
-    if (!f) return;
+    if (!f) {
+        std::remove(recordFile_.c_str());
+        return;
+    }
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (std::fclose(f) != 0 || !written) {
         std::remove(part.c_str());
+        std::remove(recordFile_.c_str());
         return;
     }
     std::remove(recordFile_.c_str());

@@ -466,3 +466,16 @@ TEST_F(Dem, TheStatusRecordSaysWhatIsServedAndLaterWhatWasFoundDamaged) {
     EXPECT_NE(text.find("nothere.qxtp"), std::string::npos) << "the whole status: " << text;
     EXPECT_FALSE(fs::exists(record + ".part"));
 }
+
+TEST_F(Dem, ARecordThatCannotBeRewrittenDoesNotLeaveAnOlderOneStanding) {
+    const std::string record = path("relivex-status.txt");
+    {
+        DemProvider dem(true, kBoth, "relivex.cfg", folder(), record);
+        ASSERT_NE(readFile(record).find("\nserved: "), std::string::npos);
+    }
+    // The record cannot be written now: its scratch name is taken by a folder.
+    fs::create_directory(record + ".part");
+    DemProvider dem(true, kBoth + "body Ceres 469730 nothere.qxtp\n", "relivex.cfg", folder(), record);
+    EXPECT_NE(dem.status().find("nothere.qxtp: no such file"), std::string::npos) << dem.status();
+    EXPECT_FALSE(fs::exists(record)) << "an earlier load's record still says: " << readFile(record);
+}
