@@ -247,6 +247,19 @@ TEST_F(ToolCommands, AnOutputThatIsAnInputIsRefused) {
     EXPECT_EQ(before, readAll(dem_));
 }
 
+// The pack is written under its name with ".part" added before it takes its
+// place: an input of that name would be overwritten while it is read.
+TEST_F(ToolCommands, AnInputNamedAsThePacksScratchFileIsRefused) {
+    const std::string before = readAll(dem_);
+    const std::string input = path("known.qxtp.part");
+    fs::copy_file(dem_, input);
+    const Outcome o = runTool(dir_, "build " + input + " --body Moon --out " + path("known.qxtp") + " --quiet");
+    EXPECT_EQ(1, o.exitCode) << o.out;
+    EXPECT_TRUE(contains(o.err, "is the input " + input)) << o.err;
+    EXPECT_EQ(before, readAll(input));
+    EXPECT_FALSE(fs::exists(path("known.qxtp")));
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define QX_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)

@@ -27,19 +27,23 @@ int fail(const std::string& message) {
     return kBadInput;
 }
 
-// Whether the output names one of the inputs (the same file by another
-// path too): the pack would take the source's place.
-bool isAnInput(const ToolOptions& o, std::string* which) {
+// Whether the output, or the file the pack is written to before it takes
+// the output's place (its name with ".part"), names one of the inputs (the
+// same file by another path too): the pack would take the source's place.
+bool isAnInput(const ToolOptions& o, std::string* file, std::string* which) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path out = fs::weakly_canonical(o.out, ec);
-    for (const std::string& input : o.inputs) {
-        std::error_code e1, e2;
-        const bool same = fs::equivalent(o.out, input, e1) ||
-                          (!ec && fs::weakly_canonical(input, e2) == out && !e2);
-        if (same) {
-            *which = input;
-            return true;
+    for (const std::string& written : {o.out, o.out + ".part"}) {
+        std::error_code ec;
+        const fs::path out = fs::weakly_canonical(written, ec);
+        for (const std::string& input : o.inputs) {
+            std::error_code e1, e2;
+            const bool same = fs::equivalent(written, input, e1) ||
+                              (!ec && fs::weakly_canonical(input, e2) == out && !e2);
+            if (same) {
+                *file = written;
+                *which = input;
+                return true;
+            }
         }
     }
     return false;
@@ -47,9 +51,12 @@ bool isAnInput(const ToolOptions& o, std::string* which) {
 
 int runBuild(const ToolOptions& o) {
     std::error_code ec;
-    std::string input;
-    if (isAnInput(o, &input)) {
-        return fail(o.out + " is the input " + input + ": the pack must go to another file");
+    std::string written, input;
+    if (isAnInput(o, &written, &input)) {
+        if (written != o.out)
+            return fail(o.out + ": the pack is written first to " + written + ", which is the input " + input +
+                        ": the pack must go to another file");
+        return fail(written + " is the input " + input + ": the pack must go to another file");
     }
     if (!o.force && std::filesystem::exists(o.out, ec)) {
         return fail(o.out + " is there already (give --force to replace it)");
