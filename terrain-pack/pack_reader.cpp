@@ -203,6 +203,12 @@ bool PackReader::readTile(uint64_t index, int32_t* out, std::string* reason) {
     try {
         return readTileChecked(index, out, reason);
     } catch (const std::bad_alloc&) {
+        // A fault like any other, with its reason: the provider reports tiles
+        // only through it. Where even that cannot be had, it stays empty.
+        try {
+            if (reason) *reason = path_ + ": tile " + num(index) + " cannot be read (no memory)";
+        } catch (const std::bad_alloc&) {
+        }
         return false;
     }
 }
