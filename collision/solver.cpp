@@ -133,7 +133,6 @@ struct Contact {
     // target
     uint8_t madefor = kMadeForOwn;
     GroundPlane plane{{0, 0, 0}, 0.0};
-    bool level = false;       // no plane, or too steep: level through the highest point
     double under = 0.0;       // the terrain under the vessel's centre
     bool held = false;        // the points applied stand for this target
     bool refresh = false;     // the points come out as those applied: they are this target's now
@@ -368,7 +367,6 @@ void target(Contact& c) {
     const double steepest = e.madefor == kMadeForLevel && !fresh ? kSteepBackCosine : kSteepestCosine;
     if (!planethrough(c.ground, c.radial, c.plane) || !(vecdot(c.plane.n, c.radial) >= steepest)) {
         c.plane = levelplane(c.ground, c.h, c.radial);
-        c.level = true;
         c.madefor = kMadeForLevel;
     }
     const double cosine = vecdot(c.plane.n, c.radial);
@@ -377,7 +375,7 @@ void target(Contact& c) {
     if (fresh || c.hostlost || e.madefor != c.madefor) return;
     const GroundPlane last{e.planen, e.planed};
     const double band = kPlaneBandSteps * qxvar.tdgrid + epsilon;
-    if (c.level) {
+    if (c.madefor == kMadeForLevel) {
         // Level on the highest point: held while that stays within the band.
         c.held = planeseparation(c.plane, last, c.ground) <= band;
         return;
