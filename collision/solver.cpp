@@ -109,6 +109,9 @@ struct Contact {
     VECTOR3 base[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double cog = 0.0;
     bool reread = false;
+    // the host's landed status: asked once, then kept for the step (landed)
+    bool statusread = false;
+    bool islanded = false;
     // The host has the vessel's own points back (its code reset them) where
     // moved ones were applied: they go to the host again.
     bool hostlost = false;
@@ -130,7 +133,6 @@ struct Contact {
     // target
     uint8_t madefor = kMadeForOwn;
     GroundPlane plane{{0, 0, 0}, 0.0};
-    bool level = false;       // no plane, or too steep: level through the highest point
     double under = 0.0;       // the terrain under the vessel's centre
     bool held = false;        // the points applied stand for this target
     bool refresh = false;     // the points come out as those applied: they are this target's now
@@ -141,6 +143,16 @@ struct Contact {
 };
 
 VECTOR3 scale(const VECTOR3& v, double s) { return vec3::scale(v, s); }
+
+// Whether the host holds the vessel landed, asked at most once in its step:
+// nothing the step does before its update changes it.
+bool landed(Contact& c) {
+    if (!c.statusread) {
+        c.islanded = qxvar.oapi.vesselGetFlightStatus && qxvar.oapi.vesselGetFlightStatus(c.iface) == kLanded;
+        c.statusread = true;
+    }
+    return c.islanded;
+}
 
 // Body-frame direction v in the vessel's frame: v.x axis0 + v.y axis1 + v.z axis2.
 VECTOR3 invessel(const Contact& c, const VECTOR3& v) { return matvec(v, c.tovessel); }
@@ -290,8 +302,7 @@ bool settle(Contact& c) {
     // now: on ground as steep as a spike narrower than the vessel, its
     // points turned with it can find only lower ground, and taking it for
     // lifted off would drop it onto the sphere, and back.
-    if (c.clear && c.e->madefor != kMadeForOwn && !c.reread && qxvar.oapi.vesselGetFlightStatus &&
-        qxvar.oapi.vesselGetFlightStatus(c.iface) == kLanded) {
+    if (c.clear && c.e->madefor != kMadeForOwn && !c.reread && landed(c)) {
         c.clear = false;
     }
     if (c.clear && hmax >= 0.0) hmax = 0.0;
@@ -356,7 +367,6 @@ void target(Contact& c) {
     const double steepest = e.madefor == kMadeForLevel && !fresh ? kSteepBackCosine : kSteepestCosine;
     if (!planethrough(c.ground, c.radial, c.plane) || !(vecdot(c.plane.n, c.radial) >= steepest)) {
         c.plane = levelplane(c.ground, c.h, c.radial);
-        c.level = true;
         c.madefor = kMadeForLevel;
     }
     const double cosine = vecdot(c.plane.n, c.radial);
@@ -365,7 +375,7 @@ void target(Contact& c) {
     if (fresh || c.hostlost || e.madefor != c.madefor) return;
     const GroundPlane last{e.planen, e.planed};
     const double band = kPlaneBandSteps * qxvar.tdgrid + epsilon;
-    if (c.level) {
+    if (c.madefor == kMadeForLevel) {
         // Level on the highest point: held while that stays within the band.
         c.held = planeseparation(c.plane, last, c.ground) <= band;
         return;
@@ -417,8 +427,7 @@ Placed planepoints(Contact& c) {
     const double restat = restaltitude(c.plane, c.radial, c.b->radius, above);
     if (!allfinite(restat)) return Placed::NoSolution;
     restpoints(c.base, rest, restat, c.p);
-    const bool landed = qxvar.oapi.vesselGetFlightStatus && qxvar.oapi.vesselGetFlightStatus(c.iface) == kLanded;
-    if (!landed) {
+    if (!landed(c)) {
         // The plane's height under each point, radially:
         //   depth_k = h_k + (d - n . g_k) / (n . toward_k)
         double depth[3];
@@ -471,8 +480,7 @@ void place(Contact& c) {
         return;
     }
     if (!c.reread && !c.hostlost && c.madefor == kMadeForHeights && !c.clear && e.madefor == kMadeForHeights &&
-        within(c.h, e.lasth, epsilon) && qxvar.oapi.vesselGetFlightStatus &&
-        qxvar.oapi.vesselGetFlightStatus(c.iface) == kLanded) {
+        within(c.h, e.lasth, epsilon) && landed(c)) {
         c.held = true;
         return;
     }

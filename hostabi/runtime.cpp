@@ -46,8 +46,11 @@ void operator delete(void* block, size_t) noexcept { release(block); }
 void operator delete[](void* block, size_t) noexcept { release(block); }
 
 // __chkstk: called with the frame size in eax before a frame of more than a
-// page; touches each page below the stack pointer in turn so the guard page
-// grows the stack, and leaves esp and eax as they were.
+// page. It touches each page below the caller's stack pointer in turn, so the
+// guard page grows the stack, and then allocates the frame itself: the
+// caller's code does not lower esp after the call, and finds it lowered by
+// eax on return (a probe that only touched the pages would leave the frame
+// over the caller's own). eax and ecx are as they were.
 extern "C" __attribute__((naked)) void _chkstk() {
     __asm__ volatile(
         "pushl %ecx\n\t"
@@ -63,7 +66,12 @@ extern "C" __attribute__((naked)) void _chkstk() {
         "2:\n\t"
         "subl %eax, %ecx\n\t"
         "testl %eax, (%ecx)\n\t"
-        "popl %eax\n\t"
-        "popl %ecx\n\t"
+        // ecx is the frame's bottom: the stack moves there, with the return
+        // address on top; the saved registers lie above it, inside the frame.
+        "movl %esp, %eax\n\t"
+        "movl %ecx, %esp\n\t"
+        "pushl 8(%eax)\n\t"
+        "movl 4(%eax), %ecx\n\t"
+        "movl (%eax), %eax\n\t"
         "ret");
 }
