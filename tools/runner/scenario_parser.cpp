@@ -69,8 +69,8 @@ bool isBuiltIn(const std::string& source) { return !source.empty() && source[0] 
 
 // The index of the body or vessel of that name, -1 for none. Names are
 // unique: declaring one twice is refused (checkNewName).
-template <class Spec>
-int findByName(const std::vector<Spec>& list, const std::string& name) {
+template <class Entry>
+int findByName(const std::vector<Entry>& list, const std::string& name) {
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].name == name) return static_cast<int>(i);
     }
@@ -96,8 +96,8 @@ bool checkName(Reader& r, const std::vector<std::string>& w, bool wordsFit, cons
 }
 
 // A body or vessel declared: its name not yet taken, and room for one more.
-template <class Spec>
-bool checkNewName(Reader& r, const std::vector<Spec>& list, const std::string& name, const std::string& kind,
+template <class Entry>
+bool checkNewName(Reader& r, const std::vector<Entry>& list, const std::string& name, const std::string& kind,
                   size_t limit, const std::string& plural) {
     const int taken = findByName(list, name);
     if (taken >= 0) {
