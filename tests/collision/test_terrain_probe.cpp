@@ -12,15 +12,16 @@
 #include "collision_exports.h"
 #include "fake_bridge.h"
 #include "oapi.h"
+#include "plane_terrain.h"
 #include "qxvar.h"
 
 using qxfake::FakeBridge;
+using namespace planeterrain;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
-constexpr double kMoon = 1737400.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // The four points around a probed point lie on a plane exactly, so its
@@ -34,45 +35,6 @@ constexpr double kPlaneTolerance = 1e-8;
 double captolerance(double slope, double rho) {
     const double c = std::cos(slope);
     return (1.0 / rho) * (1.0 / rho) / (c * c * c);
-}
-
-struct V {
-    double x, y, z;
-};
-V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V operator*(double s, V a) { return {s * a.x, s * a.y, s * a.z}; }
-double dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V unit(V a) { return (1.0 / std::sqrt(dot(a, a))) * a; }
-
-// The local frame at a place: up, north (d up / d lat), east (d up / d lng,
-// normalised).
-struct Frame {
-    V up, north, east;
-};
-Frame frameat(double lat, double lng) {
-    return {{std::cos(lat) * std::cos(lng), std::cos(lat) * std::sin(lng), std::sin(lat)},
-            {-std::sin(lat) * std::cos(lng), -std::sin(lat) * std::sin(lng), std::cos(lat)},
-            {-std::sin(lng), std::cos(lng), 0.0}};
-}
-
-// A plane through the point h metres above the mean radius at (lat, lng),
-// tilted by tilt from the horizontal, falling away toward the azimuth az
-// (0 north, pi/2 east): its normal leans toward az.
-struct Plane {
-    V normal;
-    double offset;  // normal . X on the plane
-};
-Plane tiltedplane(double lat, double lng, double h, double tilt, double az) {
-    const Frame f = frameat(lat, lng);
-    const V n = std::cos(tilt) * f.up + std::sin(tilt) * (std::cos(az) * f.north + std::sin(az) * f.east);
-    return {n, dot(n, (kMoon + h) * f.up)};
-}
-
-double planedistance(const VECTOR3& v, void* user) {
-    const Plane& p = *static_cast<const Plane*>(user);
-    const V d = unit({v.x, v.y, v.z});
-    return p.offset / dot(p.normal, d);
 }
 
 // A hill: the outer side of a sphere of radius rho whose top lies h above

@@ -14,53 +14,21 @@
 #include "collision_exports.h"
 #include "fake_bridge.h"
 #include "oapi.h"
+#include "plane_terrain.h"
 #include "qxvar.h"
 #include "registry.h"
 
 using qxfake::FakeBridge;
+using namespace planeterrain;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
-constexpr double kMoon = 1737400.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct V {
-    double x, y, z;
-};
-V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V operator*(double s, V a) { return {s * a.x, s * a.y, s * a.z}; }
-double dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V unit(V a) { return (1.0 / std::sqrt(dot(a, a))) * a; }
 VECTOR3 vec(V a) { return {a.x, a.y, a.z}; }
 
-struct Frame {
-    V up, north, east;
-};
-Frame frameat(double lat, double lng) {
-    return {{std::cos(lat) * std::cos(lng), std::cos(lat) * std::sin(lng), std::sin(lat)},
-            {-std::sin(lat) * std::cos(lng), -std::sin(lat) * std::sin(lng), std::cos(lat)},
-            {-std::sin(lng), std::cos(lng), 0.0}};
-}
-
-// A plane h metres above the mean radius at (lat, lng), tilted by tilt and
-// falling away toward the azimuth az; the body's axes are the global ones.
-struct Plane {
-    V normal;
-    double offset;
-};
-Plane tiltedplane(double lat, double lng, double h, double tilt, double az) {
-    const Frame f = frameat(lat, lng);
-    const V n = std::cos(tilt) * f.up + std::sin(tilt) * (std::cos(az) * f.north + std::sin(az) * f.east);
-    return {n, dot(n, (kMoon + h) * f.up)};
-}
-double planedistance(const VECTOR3& v, void* user) {
-    const Plane& p = *static_cast<const Plane*>(user);
-    const V d = unit({v.x, v.y, v.z});
-    const double c = dot(p.normal, d);
-    return c > 0.0 ? p.offset / c : kNaN;
-}
 // Where the ray o + t d meets the plane.
 double planecrossing(const Plane& p, V o, V d) { return (p.offset - dot(p.normal, o)) / dot(p.normal, d); }
 
