@@ -12,7 +12,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+# QX_JOBS caps the parallel builds and tests on a machine shared with other work.
+jobs=${QX_JOBS:-$(nproc)}
 logs=build/test-logs
 mkdir -p "$logs"
 rm -f "$logs"/*.log
