@@ -40,6 +40,17 @@ void formatSpeed(char (&out)[32], double value) {
     }
 }
 
+// "clearance <metres>", or "contact off" for a vessel the terrain ignores.
+void formatClearance(char (&out)[48], double clearance, bool contactOff) {
+    if (contactOff) {
+        std::snprintf(out, sizeof out, "contact off");
+        return;
+    }
+    char metres[32];
+    formatMetres(metres, clearance);
+    std::snprintf(out, sizeof out, "clearance %s", metres);
+}
+
 }  // namespace
 
 void formatProbeLine(char* out, size_t size, double atl, double terrain, const char* vessel) {
@@ -52,22 +63,23 @@ void formatProbeLine(char* out, size_t size, double atl, double terrain, const c
                   vessel != nullptr ? vessel : "");
 }
 
-void formatProbeSlopeLine(char* out, size_t size, double clearance, double slope, double terrain, const char* vessel) {
+void formatProbeSlopeLine(char* out, size_t size, double clearance, double slope, double terrain, const char* vessel,
+                          bool contactOff) {
     if (out == nullptr || size == 0) return;
-    char clearanceText[32];
+    char clearanceText[48];
     char terrainText[32];
     char slopeText[32];
-    formatMetres(clearanceText, clearance);
+    formatClearance(clearanceText, clearance, contactOff);
     formatMetres(terrainText, terrain);
     formatSlope(slopeText, slope);
-    std::snprintf(out, size, "Quarrix: clearance %s, slope %s, terrain %s (%s)", clearanceText, slopeText,
+    std::snprintf(out, size, "Quarrix: %s, slope %s, terrain %s (%s)", clearanceText, slopeText,
                   terrainText, vessel != nullptr ? vessel : "");
 }
 
 void formatProbeFullLine(char* out, size_t size, const ProbeFigures& f, const char* vessel) {
     if (out == nullptr || size == 0) return;
-    char clearanceText[32], slopeText[32], terrainText[32], radarText[32], groundText[32], reliefText[32];
-    formatMetres(clearanceText, f.clearance);
+    char clearanceText[48], slopeText[32], terrainText[32], radarText[32], groundText[32], reliefText[32];
+    formatClearance(clearanceText, f.clearance, f.contactOff);
     formatSlope(slopeText, f.slope);
     formatMetres(terrainText, f.terrain);
     if (f.radar == std::numeric_limits<double>::infinity()) {
@@ -77,7 +89,7 @@ void formatProbeFullLine(char* out, size_t size, const ProbeFigures& f, const ch
     }
     formatSpeed(groundText, f.ground);
     formatMetres(reliefText, f.relief);
-    std::snprintf(out, size, "Quarrix: clearance %s, slope %s, terrain %s, radar %s, ground %s, relief %s (%s)",
+    std::snprintf(out, size, "Quarrix: %s, slope %s, terrain %s, radar %s, ground %s, relief %s (%s)",
                   clearanceText, slopeText, terrainText, radarText, groundText, reliefText,
                   vessel != nullptr ? vessel : "");
 }

@@ -20,8 +20,12 @@ void formatProbeLine(char* out, size_t size, double atl, double terrain, const c
 // slope <slope> deg, terrain <terrain> m (<vessel>)", the clearance above
 // the terrain (right in flight too) and the slope under the vessel. Metres
 // as above; the slope (radians) in degrees to 0.1, "n/a" when it is not
-// finite (no terrain data there).
-void formatProbeSlopeLine(char* out, size_t size, double clearance, double slope, double terrain, const char* vessel);
+// finite (no terrain data there). A clearance that is not finite (the
+// latest step did not compute it) shows as "n/a"; with contactOff the line
+// says "contact off" in its place, for a vessel whose terrain contact is
+// switched off.
+void formatProbeSlopeLine(char* out, size_t size, double clearance, double slope, double terrain, const char* vessel,
+                          bool contactOff = false);
 
 // What the terrain API's third set adds: the distance to the terrain along
 // the vessel's own down axis (a radar altimeter; +infinity where the beam
@@ -34,6 +38,7 @@ struct ProbeFigures {
     double radar;
     double ground;   // metres per second
     double relief;
+    bool contactOff = false;  // "contact off" in the clearance's place
 };
 
 // "Quarrix: clearance <c> m, slope <s> deg, terrain <t> m, radar <r> m,

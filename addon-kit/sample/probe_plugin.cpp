@@ -140,15 +140,21 @@ void showFocusTerrain(char* line) {
     // With the second set: the clearance above the terrain, which VSGetATL
     // gives only within 5 m of it, and the terrain and slope under the
     // vessel from the probe, which tells missing terrain data from terrain
-    // at the mean radius.
-    qxtContactState contact;
-    std::memset(&contact, 0, sizeof contact);
-    contact.size = sizeof contact;
+    // at the mean radius. The probe answers for a vessel whose contact is
+    // off too; the clearance is there only when the latest step computed
+    // it.
     VESSEL* vessel = oapiGetVesselInterface(focus);
-    if (bound2 && vessel != nullptr && terrain2.VSGetContactState(focus, &contact) == QXT_OK) {
+    if (bound2 && vessel != nullptr) {
+        qxtContactState contact;
+        std::memset(&contact, 0, sizeof contact);
+        contact.size = sizeof contact;
+        const int state = terrain2.VSGetContactState(focus, &contact);
+        const double clearance = state == QXT_OK ? contact.clearance : kNaN;
+        const bool contactOff = state == QXT_CONTACT_OFF;
+
         OBJHANDLE bodyHandle = vessel->GetSurfaceRef();
         char body[kDebugStringSize] = {};
-        oapiGetObjectName(bodyHandle, body, kDebugStringSize - 1);
+        if (bodyHandle != nullptr) oapiGetObjectName(bodyHandle, body, kDebugStringSize - 1);
         qxtTerrainProbe probe;
         std::memset(&probe, 0, sizeof probe);
         probe.size = sizeof probe;
@@ -157,21 +163,23 @@ void showFocusTerrain(char* line) {
         const double terrainHeight = known && probe.hasdata ? probe.height : kNaN;
         const double slope = probed == QXT_OK ? probe.slope : kNaN;
         if (!bound3) {
-            formatProbeSlopeLine(line, kDebugStringSize, contact.clearance, slope, terrainHeight, name);
+            formatProbeSlopeLine(line, kDebugStringSize, clearance, slope, terrainHeight, name, contactOff);
             return;
         }
         ProbeFigures f;
-        f.clearance = contact.clearance;
+        f.clearance = clearance;
         f.slope = slope;
         f.terrain = terrainHeight;
         f.radar = radarDistance(focus);
         f.ground = groundSpeed(body, lat, lng);
-        f.relief = relief(body, bodyHandle, lat, lng);
+        f.relief = bodyHandle != nullptr ? relief(body, bodyHandle, lat, lng) : kNaN;
+        f.contactOff = contactOff;
         formatProbeFullLine(line, kDebugStringSize, f, name);
         return;
     }
-    // Probed from the mean radius: the terrain beneath the vessel, however
-    // high it flies (0.0 also where there is no terrain data).
+    // The first set only. Probed from the mean radius: the terrain beneath
+    // the vessel, however high it flies (0.0 also where there is no terrain
+    // data or contact is off: the first set cannot tell).
     const double elevation = terrain.VSGetElvLoc(focus, lat, lng, 0.0);
     formatProbeLine(line, kDebugStringSize, terrain.VSGetATL(focus), elevation, name);
 }

@@ -77,6 +77,7 @@ const SlopeLineCase kSlopeLines[] = {
      "Quarrix: clearance 1.0 m, slope 0.0 deg, terrain 1.0 m (GL-01)"},
     {"a wild slope stays short", 1.0, 1e300, 1.0, "Quarrix: clearance 1.0 m, slope 999.9 deg, terrain 1.0 m (GL-01)"},
     {"steep", 1.0, 1.5707963, 1.0, "Quarrix: clearance 1.0 m, slope 90.0 deg, terrain 1.0 m (GL-01)"},
+    {"no clearance computed", kNaN, 0.0, 45.6, "Quarrix: clearance n/a, slope 0.0 deg, terrain 45.6 m (GL-01)"},
 };
 
 TEST(ProbeLine, WithTheSecondSetShowsClearanceAndSlope) {
@@ -86,6 +87,9 @@ TEST(ProbeLine, WithTheSecondSetShowsClearanceAndSlope) {
         formatProbeSlopeLine(out, sizeof out, c.clearance, c.slope, c.terrain, "GL-01");
         EXPECT_STREQ(out, c.text);
     }
+    char off[kLine];
+    formatProbeSlopeLine(off, sizeof off, kNaN, 0.0, 45.6, "GL-01", true);
+    EXPECT_STREQ(off, "Quarrix: contact off, slope 0.0 deg, terrain 45.6 m (GL-01)");
     char small[4] = {'x', 'x', 'x', 'x'};
     formatProbeSlopeLine(small, 1, 1.0, 0.1, 2.0, "A");
     EXPECT_EQ(small[0], '\0');
@@ -107,6 +111,10 @@ const FullLineCase kFullLines[] = {
      "Quarrix: clearance 998.0 m, slope n/a, terrain n/a, radar n/a, ground 0.0 m/s, relief n/a (GL-01)"},
     {"a speed that is not finite, one far too large", {1.0, 0.0, 1.0, -kInf, 1e300, 1.0},
      "Quarrix: clearance 1.0 m, slope 0.0 deg, terrain 1.0 m, radar n/a, ground 1000000.0 m/s, relief 1.0 m (GL-01)"},
+    {"contact off: no clearance, the terrain still there", {kNaN, 0.0, 45.6, 954.4, 4.62, 0.0, true},
+     "Quarrix: contact off, slope 0.0 deg, terrain 45.6 m, radar 954.4 m, ground 4.6 m/s, relief 0.0 m (GL-01)"},
+    {"the latest step did not compute the clearance", {kNaN, kNaN, kNaN, kNaN, 0.0, kNaN},
+     "Quarrix: clearance n/a, slope n/a, terrain n/a, radar n/a, ground 0.0 m/s, relief n/a (GL-01)"},
 };
 
 TEST(ProbeLine, WithTheThirdSetShowsRadarGroundSpeedAndRelief) {

@@ -53,6 +53,9 @@ struct ProbeCase {
 void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const kConfig = "; the probe's vessels\ndisable = GL-02\ndisable = nobody by this name\n";
+// The focus vessel switched off too: the step computes no clearance for it,
+// and its terrain comes from the probe, not from the first set's 0.0.
+const char* const kFocusOffConfig = "disable = GL-01\ndisable = GL-02\n";
 
 // GL-01 flies upright 1000 m up over level terrain 45.6 m high: its points,
 // 2 m below its centre of gravity, are 952.4 m above the terrain (VSGetATL
@@ -70,6 +73,10 @@ const ProbeCase kCases[] = {
     {"ProbeStartsFirst", Order::ProbeFirst, true, true, kConfig, kTerrainLine, true},
     {"NoTerrainProvider", Order::CoreFirst, true, false, kConfig,
      "Quarrix: clearance 998.0 m, slope n/a, terrain n/a, radar n/a, ground 4.6 m/s, relief n/a (GL-01)", true},
+    {"FocusContactOff", Order::CoreFirst, true, true, kFocusOffConfig,
+     "Quarrix: contact off, slope 0.0 deg, terrain 45.6 m, radar 954.4 m, ground 4.6 m/s, relief 0.0 m (GL-01)", true},
+    {"FocusContactOffNoTerrainProvider", Order::CoreFirst, true, false, kFocusOffConfig,
+     "Quarrix: contact off, slope n/a, terrain n/a, radar n/a, ground 4.6 m/s, relief n/a (GL-01)", true},
     {"NoConfiguration", Order::CoreFirst, true, true, nullptr, kTerrainLine, false},
     {"NoCollisionModule", Order::CoreFirst, false, false, kConfig, "Quarrix terrain add-on not installed", false},
     {"NoTerrainAddon", Order::ProbeAlone, true, true, kConfig, "Quarrix terrain add-on not installed", false},
