@@ -119,6 +119,8 @@ const char* compassPoint(double azimuth) {
 // figures cannot all be right (see surface_mfd.h for the rules).
 struct SurfaceFigures {
     double heights[3];   // under the touchdown points
+    bool pointData[3];   // the provider has terrain under the point
+    int missing;         // points without it (rule 4)
     double centre;       // under the vessel's centre (the probe)
     bool centreData;     // the probe has a height there
     bool slopeData;      // ... and a slope
@@ -138,8 +140,11 @@ bool plausibleHeight(double h, double limit) {
 void judge(SurfaceFigures& f, const Footprint& foot) {
     f.worst = 0.0;
     bool any = false;
+    f.missing = 0;
     for (int k = 0; k < 3; ++k) {
-        f.badHeight[k] = !plausibleHeight(f.heights[k], f.limit);
+        if (!f.pointData[k]) ++f.missing;
+        // A point without data has no height to judge.
+        f.badHeight[k] = f.pointData[k] && !plausibleHeight(f.heights[k], f.limit);
         if (f.badHeight[k] && !any) f.worst = f.heights[k];
         any = any || f.badHeight[k];
     }
@@ -148,7 +153,9 @@ void judge(SurfaceFigures& f, const Footprint& foot) {
     any = any || f.badCentre;
     f.farFromCentre = false;
     f.tooLevel = false;
-    if (any || !f.centreData) return;
+    // Rules 2 and 3 hold the points' heights against each other and the
+    // centre: a point without data has none.
+    if (any || !f.centreData || f.missing > 0) return;
     const double lo = std::min(f.heights[0], std::min(f.heights[1], f.heights[2]));
     const double hi = std::max(f.heights[0], std::max(f.heights[1], f.heights[2]));
     const double slope = f.slopeData ? f.slope : 0.0;
@@ -222,7 +229,10 @@ void composeSurfaceLines(SurfaceLines& l, VESSEL* vessel) {
     const int probed = terrain.probe(body, lat, lng, &probe);
 
     SurfaceFigures f{};
-    for (int k = 0; k < 3; ++k) f.heights[k] = cs.points[k].terrain;
+    for (int k = 0; k < 3; ++k) {
+        f.heights[k] = cs.points[k].terrain;
+        f.pointData[k] = cs.points[k].hasdata != 0;
+    }
     f.centreData = (probed == QXT_OK || probed == QXT_PARTIAL_DATA) && probe.hasdata != 0;
     f.centre = probe.height;
     f.slopeData = probed == QXT_OK && probe.hasslope != 0 && std::isfinite(probe.slope) && probe.slope >= 0.0 &&
@@ -236,7 +246,8 @@ void composeSurfaceLines(SurfaceLines& l, VESSEL* vessel) {
     f.limit = std::isfinite(radius) && radius > 0.0 ? kHeightFraction * radius : 0.0;
     judge(f, footprintOf(vessel, bodyHandle));
 
-    const bool doubtfulPoints = f.badHeight[0] || f.badHeight[1] || f.badHeight[2] || f.farFromCentre || f.tooLevel;
+    const bool doubtfulPoints =
+        f.badHeight[0] || f.badHeight[1] || f.badHeight[2] || f.farFromCentre || f.tooLevel || f.missing > 0;
     metres(v, cs.clearance, doubtfulPoints || !std::isfinite(cs.clearance));
     addline(l, "Clearance %s m", v);
     addline(l, "%s", climb);
@@ -244,7 +255,13 @@ void composeSurfaceLines(SurfaceLines& l, VESSEL* vessel) {
         addline(l, "No terrain data");
     } else {
         char h[3][24];
-        for (int k = 0; k < 3; ++k) metres(h[k], f.heights[k], f.badHeight[k] || f.farFromCentre || f.tooLevel);
+        for (int k = 0; k < 3; ++k) {
+            if (f.pointData[k]) {
+                metres(h[k], f.heights[k], f.badHeight[k] || f.farFromCentre || f.tooLevel);
+            } else {
+                std::snprintf(h[k], sizeof h[k], "n/a");
+            }
+        }
         addline(l, "Terrain under points %s %s %s m", h[0], h[1], h[2]);
         if (f.slopeData) {
             const char* const mark = f.badCentre || f.tooLevel ? "?" : "";
@@ -274,6 +291,7 @@ void composeSurfaceLines(SurfaceLines& l, VESSEL* vessel) {
         addline(l, "? Points far from the %s m under the centre", v);
     }
     if (f.tooLevel) addline(l, "? Points too level for the slope");
+    if (f.missing > 0) addline(l, "? No terrain data under %d of 3 points", f.missing);
 }
 
 void SurfaceMFD::Update(HDC hDC) {

@@ -47,9 +47,12 @@ const DWORD kSurfaceMFDKey = 0x26;  // the host's key code of L
 //    on ground of that slope they cannot be so level ("Terrain 0.0 0.0 0.0 m"
 //    beside "Slope 1.6 deg"). Marks the points' heights, the clearance and
 //    the slope.
+// 4. A touchdown point without terrain data under it: its height shows as
+//    "n/a", and the clearance, measured there from the mean radius, is
+//    marked.
 // The footprint is the touchdown points seen from above (the plane across
-// the local vertical); rules 2 and 3 apply only where rule 1 holds and the
-// probe has a height under the centre.
+// the local vertical); rules 2 and 3 apply only where rule 1 holds, every
+// point has terrain data and the probe has a height under the centre.
 constexpr int kSurfaceMaxLines = 12;
 struct SurfaceLines {
     int count;

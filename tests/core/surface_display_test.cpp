@@ -123,11 +123,13 @@ TEST_F(SurfaceDisplay, HeightsNoBodyOfThisSizeHasAreMarked) {
     EXPECT_EQ("? Height 500000.0 m impossible on Moon", lines[7]);
 }
 
+// Without a provider the clearance is measured from the mean radius: marked.
 TEST_F(SurfaceDisplay, WithTheRealModuleAndNoProviderNoTerrainData) {
     install("modules/collision.dll", "collision.dll");
     ASSERT_GE(loadCore(), 0);
-    const std::vector<std::string> expected = {"Lander", "Clearance 0.0 m", "Vertical speed 0.0 m/s",
-                                               "No terrain data", "Contact 3 of 3 points", "Landed"};
+    const std::vector<std::string> expected = {"Lander",          "Clearance 0.0? m",      "Vertical speed 0.0 m/s",
+                                               "No terrain data", "Contact 3 of 3 points", "Landed",
+                                               "? No terrain data under 3 of 3 points"};
     EXPECT_EQ(expected, drawAfterSteps(2));
 }
 

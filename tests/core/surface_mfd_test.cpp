@@ -195,6 +195,7 @@ qxtContactState flying() {
     c.points[0].terrain = 46.5;
     c.points[1].terrain = 47.0;
     c.points[2].terrain = 47.4;
+    for (qxtContactPoint& p : c.points) p.hasdata = 1;
     return c;
 }
 
@@ -387,6 +388,7 @@ struct DoubtCase {
     double centre;  // under the vessel's centre; not a number: no data there
     double slopeDeg;
     std::vector<std::string> lines;  // from the clearance on
+    int nodata = 0;                  // bit k: no terrain data under point k
 };
 
 const double kNoData = std::nan("");
@@ -440,6 +442,23 @@ const DoubtCase kDoubts[] = {
     {"no data under the centre: nothing to hold the points against",
      {0.0, 0.0, 0.0}, 0.0, kNoData, 0.0,
      {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "No terrain data", "Contact 3 of 3 points", "Landed"}},
+    {"one point without terrain data: its 0.0 is no height, the clearance over it is the mean radius's",
+     {0.0, 12.5, 12.4}, 0.0, 12.3, 3.2,
+     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Terrain under points n/a 12.5 12.4 m",
+      "Slope 3.2 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+      "? No terrain data under 1 of 3 points"},
+     1},
+    {"no point with terrain data, the centre with some",
+     {0.0, 0.0, 0.0}, 0.0, 39.0, 1.6,
+     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Terrain under points n/a n/a n/a m",
+      "Slope 1.6 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+      "? No terrain data under 3 of 3 points"},
+     7},
+    {"no data under the points nor the centre",
+     {0.0, 0.0, 0.0}, 0.0, kNoData, 0.0,
+     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "No terrain data", "Contact 3 of 3 points", "Landed",
+      "? No terrain data under 3 of 3 points"},
+     7},
 };
 
 class Doubts : public SurfaceDisplay {};
@@ -449,7 +468,10 @@ TEST_F(Doubts, FiguresThatCannotBeRightAreMarked) {
     g_answers.contactResult = QXT_OK;
     for (const DoubtCase& c : kDoubts) {
         g_answers.contact = resting();
-        for (int k = 0; k < 3; ++k) g_answers.contact.points[k].terrain = c.heights[k];
+        for (int k = 0; k < 3; ++k) {
+            g_answers.contact.points[k].terrain = c.heights[k];
+            g_answers.contact.points[k].hasdata = (c.nodata >> k) & 1 ? 0 : 1;
+        }
         g_answers.contact.clearance = c.clearance;
         g_answers.probe = slopeProbe(c.centre, c.slopeDeg, 90.0);
         g_answers.probeResult = QXT_OK;
