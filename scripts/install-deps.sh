@@ -17,9 +17,11 @@ group_main=(cmake ninja-build g++ zlib1g-dev)
 # into the DEM provider; clang and its runtime for the fuzz targets,
 # valgrind for the memcheck runs, zip for the install package's check;
 # lld and llvm (lld-link, llvm-dlltool, llvm-rc, llvm-readobj, llvm-undname)
-# with clang for the core module in the host's own binary interface.
+# with clang for the core module in the host's own binary interface;
+# librsvg2-bin (rsvg-convert) and imagemagick to render the runner's
+# pictures to PNG and look at them.
 group_tests=(libgtest-dev libgmock-dev googletest g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32
-             clang libclang-rt-14-dev valgrind zip unzip lld llvm)
+             clang libclang-rt-14-dev valgrind zip unzip lld llvm librsvg2-bin imagemagick)
 # terrain: GDAL for quarrix-terrain (native only; everything else builds
 # without it), and real DEMs that no one here made, shipped as example data:
 # Luxembourg in latitude/longitude (r-cran-terra: ex/elev.tif) and Olinda,
