@@ -231,7 +231,7 @@ void composeSurfaceLines(SurfaceLines& l, VESSEL* vessel) {
     SurfaceFigures f{};
     for (int k = 0; k < 3; ++k) {
         f.heights[k] = cs.points[k].terrain;
-        f.pointData[k] = cs.points[k].hasdata != 0;
+        f.pointData[k] = !terrain.pointData || cs.points[k].hasdata != 0;
     }
     f.centreData = (probed == QXT_OK || probed == QXT_PARTIAL_DATA) && probe.hasdata != 0;
     f.centre = probe.height;

@@ -2,7 +2,7 @@
 
 namespace {
 
-SurfaceTerrain g_terrain = {nullptr, nullptr};
+SurfaceTerrain g_terrain = {nullptr, nullptr, true};
 
 }  // namespace
 
@@ -14,9 +14,11 @@ void bindSurfaceTerrain(HMODULE collision) {
     if (probe == nullptr || contact == nullptr) return;
     g_terrain.probe = probe;
     g_terrain.contact = contact;
+    const auto version = qxGetProc<qxtVSGetTerrainApiVersionFn>(collision, "VSGetTerrainApiVersion");
+    g_terrain.pointData = version != nullptr && version() >= 2;
 }
 
-void clearSurfaceTerrain() { g_terrain = SurfaceTerrain{nullptr, nullptr}; }
+void clearSurfaceTerrain() { g_terrain = SurfaceTerrain{nullptr, nullptr, true}; }
 
 void setSurfaceTerrain(const SurfaceTerrain& terrain) { g_terrain = terrain; }
 

@@ -9,6 +9,11 @@
 struct SurfaceTerrain {
     qxtVSProbeTerrainFn probe;
     qxtVSGetContactStateFn contact;
+    // The contact state's points say whether there is terrain data under
+    // them: from a module of version 2 on (one that answers its version).
+    // Before, that member was spare, and the display takes their heights
+    // as it did then.
+    bool pointData = true;
 };
 
 // Both or neither: the display needs the two together.

@@ -488,6 +488,28 @@ TEST_F(Doubts, FiguresThatCannotBeRightAreMarked) {
     }
 }
 
+// A module of version 1 has no data flag in its points (the member was
+// spare, 0): their heights are shown and judged as they come.
+TEST_F(Doubts, AVersionOneModulesPointsAreTakenAsTheyCome) {
+    setLanded(true);
+    setSurfaceTerrain(SurfaceTerrain{&fakeProbe, &fakeContact, false});
+    g_answers.contactResult = QXT_OK;
+    g_answers.contact = resting();
+    for (qxtContactPoint& p : g_answers.contact.points) p.hasdata = 0;
+    g_answers.probeResult = QXT_OK;
+    g_answers.probe = slopeProbe(12.3, 3.2, 90.0);
+    qxhost::updateMfd(display);
+    const std::vector<std::string> lines = drawnLines(display);
+    const std::vector<std::string> expected = {"Probe",
+                                               "Clearance 0.0 m",
+                                               "Vertical speed 0.0 m/s",
+                                               "Terrain under points 12.1 12.5 12.4 m",
+                                               "Slope 3.2 deg, downhill E (90.0 deg)",
+                                               "Contact 3 of 3 points",
+                                               "Landed"};
+    EXPECT_EQ(expected, lines);
+}
+
 // Seen from above: a vessel turned on its side in flight shows the ground a
 // footprint of no width, so level points say nothing against the slope;
 // upside down its footprint is whole again.
