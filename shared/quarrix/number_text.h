@@ -102,7 +102,7 @@ struct Sink {
 };
 
 inline void put(Sink& s, char c) {
-    if (s.out != nullptr && s.length + 1 < s.size) s.out[s.length] = c;
+    if (s.out != nullptr && s.size != 0 && s.length < s.size - 1) s.out[s.length] = c;
     ++s.length;
 }
 
