@@ -10,6 +10,7 @@
 
 #include "quarrix/math_constants.h"
 #include "quarrix/metres_text.h"
+#include "quarrix/number_text.h"
 #include "quarrix/vec3.h"
 #include "surface_terrain.h"
 #include "vessel_out_params.h"
@@ -59,7 +60,7 @@ void addline(SurfaceLines& l, const char* format, ...) {
     if (l.count >= kSurfaceMaxLines) return;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(l.text[l.count], sizeof l.text[l.count], format, args);
+    formatTextV(l.text[l.count], sizeof l.text[l.count], format, args);
     va_end(args);
     ++l.count;
 }
@@ -195,7 +196,7 @@ void composeSurfaceLines(SurfaceLines& l, VESSEL* vessel) {
     // Up along the local vertical, from the horizon frame's second axis.
     metres(v, vesselGetHorizonAirspeedVector(vessel).y);
     char climb[48];
-    std::snprintf(climb, sizeof climb, "Vertical speed %s m/s", v);
+    formatText(climb, sizeof climb, "Vertical speed %s m/s", v);
     switch (state) {
         case QXT_OK:
             break;
@@ -298,8 +299,11 @@ void SurfaceMFD::Update(HDC hDC) {
     Title(hDC, "3D Surface: N/I");
     SurfaceLines lines;
     composeSurfaceLines(lines, pV);
-    // Below the title, one line in every sixteenth of the height.
-    const int pitch = H >= 16 ? static_cast<int>(H / 16) : 1;
+    // Below the title, one line in every sixteenth of the height, or a line
+    // of the host's font where that is taller (a font taller than the
+    // display is not one).
+    const int sixteenth = H >= 16 ? static_cast<int>(H / 16) : 1;
+    const int pitch = ch > sixteenth && static_cast<DWORD>(ch) <= H ? ch : sixteenth;
     const int left = static_cast<int>(W / 20);
     for (int i = 0; i < lines.count; ++i) {
         QX_MFD_TEXT(hDC, left, (i + 2) * pitch, lines.text[i], static_cast<int>(std::strlen(lines.text[i])));

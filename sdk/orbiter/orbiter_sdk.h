@@ -6,6 +6,8 @@
 // With QUARRIX_REAL_SDK the host's own SDK headers are used instead.
 #pragma once
 
+#include <cstddef>
+
 #include "quarrix/callconv.h"
 #include "quarrix/host_types.h"
 
@@ -167,6 +169,7 @@ public:
     QX_HOST_MEMBER double GetCOG_elev() const;
 
 private:
+    friend struct HostLayoutCheck;
     // The host's own record of the vessel (the stand-in keeps the handle
     // there, the host-ABI test host its world's interface).
     void* hVessel_;
@@ -209,6 +212,7 @@ protected:
     VESSEL* pV;
 
 private:
+    friend struct HostLayoutCheck;
     void* host_;  // the host's own record of the display
 };
 
@@ -219,6 +223,28 @@ constexpr int PANEL_MOUSE_LBDOWN = 0x01;
 // The host writes all 28 bytes of the base into every display object.
 static_assert(sizeof(VESSEL) == 8, "VESSEL is the host's 8 bytes");
 static_assert(sizeof(MFD) == 28, "MFD is the host's 28 bytes");
+
+// Each member where the host reads and writes it. A friend sees them all;
+// offsetof of a class with virtual functions is what both our compilers
+// give for this ABI, hence the warning silenced here only.
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+struct HostLayoutCheck {
+    static_assert(offsetof(MFD, W) == 4, "MFD::W at byte 4");
+    static_assert(offsetof(MFD, H) == 8, "MFD::H at byte 8");
+    static_assert(offsetof(MFD, cw) == 12, "MFD::cw at byte 12");
+    static_assert(offsetof(MFD, ch) == 16, "MFD::ch at byte 16");
+    static_assert(offsetof(MFD, pV) == 20, "MFD::pV at byte 20");
+    static_assert(offsetof(MFD, host_) == 24, "the host's record of the display at byte 24");
+    static_assert(offsetof(VESSEL, hVessel_) == 0, "the host's record of the vessel at byte 0");
+    static_assert(offsetof(VESSEL, fmodel_) == 4, "VESSEL's first short at byte 4");
+    static_assert(offsetof(VESSEL, version_) == 6, "VESSEL's second short at byte 6");
+};
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 #endif

@@ -3,12 +3,14 @@
 // "%.1f" would spend hundreds of characters on digits nobody reads. suffix
 // follows the number (a unit, a doubt mark); a value that is not a number
 // shows as notANumber alone. The core's display and the sample add-on each
-// keep their own limit, digits and suffix.
+// keep their own limit, digits and suffix. The text comes from
+// number_text.h, so every build writes the same.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
+
+#include "quarrix/number_text.h"
 
 struct MetresText {
     double fixedLimit;      // magnitudes at or above it in exponent form
@@ -19,12 +21,12 @@ struct MetresText {
 
 inline void formatMetresText(char* out, size_t size, double v, const MetresText& style) {
     if (!std::isfinite(v)) {
-        std::snprintf(out, size, "%s", style.notANumber);
+        formatText(out, size, "%s", style.notANumber);
     } else if (std::fabs(v) < 0.05) {
-        std::snprintf(out, size, "0.0%s", style.suffix);
+        formatText(out, size, "0.0%s", style.suffix);
     } else if (std::fabs(v) < style.fixedLimit) {
-        std::snprintf(out, size, "%.1f%s", v, style.suffix);
+        formatText(out, size, "%.1f%s", v, style.suffix);
     } else {
-        std::snprintf(out, size, "%.*e%s", style.exponentDigits, v, style.suffix);
+        formatText(out, size, "%.*e%s", style.exponentDigits, v, style.suffix);
     }
 }

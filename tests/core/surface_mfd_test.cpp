@@ -534,6 +534,42 @@ TEST_F(Doubts, TheFootprintIsSeenFromAbove) {
     }
 }
 
+// The host's font cell, as the host fills it into every display it makes.
+struct FontCell : MFD {
+    static int MFD::*height() { return &FontCell::ch; }
+};
+
+// The lines a sixteenth of the height apart, or a line of the host's font
+// where that is taller, so that they never overlap; a font cell that is no
+// height, or taller than the whole display, is not taken.
+TEST_F(SurfaceDisplay, LinesAreTheFontsHeightApartWhereThatIsMoreThanASixteenth) {
+    g_answers.contactResult = QXT_OK;
+    g_answers.contact = flying();
+    g_answers.probeResult = QXT_OK;
+    g_answers.probe = slopeProbe(47.0, 3.2, 45.0);
+    const struct {
+        unsigned height;
+        int font;
+        int pitch;
+    } cases[] = {{256, 18, 18}, {256, 16, 16}, {256, 12, 16}, {512, 18, 32}, {128, 16, 16},
+                 {100, 9, 9},   {256, 0, 16},  {256, -20, 16}, {256, 257, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " pixels high, font " + std::to_string(c.font));
+        qxhost::closeMfd(display);
+        display = qxhost::openMfd(mode, 512, c.height, iface);
+        ASSERT_NE(nullptr, display);
+        display->*FontCell::height() = c.font;
+        qxhost::updateMfd(display);
+        const int count = qxhost::mfdTextCount(display);
+        ASSERT_GE(count, 5);
+        qxhost::MfdText t{};
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(qxhost::mfdTextAt(display, i, &t));
+            EXPECT_EQ((i + 2) * c.pitch, t.y) << "line " << i;
+        }
+    }
+}
+
 TEST_F(SurfaceMode, TextDrawnOutsideAnUpdateIsNotKept) {
     char dc;
     EXPECT_EQ(0, qxTextOut(reinterpret_cast<HDC>(&dc), 0, 0, "stray", 5));

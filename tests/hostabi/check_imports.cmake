@@ -7,12 +7,17 @@
 #   - the DLLs imported from are orbiter.exe and the system's own (ALLOWED);
 #   - with PLAIN_EXPORTS, the module exports exactly those plain names;
 #   - with HOST_EXPORTS, every name it exports is one of the host's (the
-#     test host orbiter.exe exports nothing the host lacks).
-# With EXPECT_UNKNOWN the check must fail, naming that decoded signature: the
-# test of the check itself.
+#     test host orbiter.exe exports nothing the host lacks), and it exports
+#     some;
+#   - with MIN_ORBITER, it imports at least that many names from orbiter.exe,
+#     so that a table the check cannot read (or a module that no longer asks
+#     the host for anything) does not pass as one without unknown names.
+# With EXPECT_PROBLEM the check must fail, naming that text (an unknown
+# name's decoded signature, say): the test of the check itself.
 #
 #   cmake -DDLL=... -DEXPORTS=... -DREADOBJ=... -DUNDNAME=... -DALLOWED=a;b
-#         [-DPLAIN_EXPORTS=a;b] [-DEXPECT_UNKNOWN=text] -P check_imports.cmake
+#         [-DPLAIN_EXPORTS=a;b] [-DHOST_EXPORTS=ON] [-DMIN_ORBITER=n]
+#         [-DEXPECT_PROBLEM=text] -P check_imports.cmake
 foreach(v DLL EXPORTS READOBJ UNDNAME ALLOWED)
     if(NOT DEFINED ${v})
         message(FATAL_ERROR "check_imports: ${v} not given")
@@ -57,6 +62,10 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 
+if(DEFINED MIN_ORBITER AND orbiter_count LESS MIN_ORBITER)
+    list(APPEND problems "imports ${orbiter_count} names from orbiter.exe, fewer than ${MIN_ORBITER}")
+endif()
+
 if(DEFINED PLAIN_EXPORTS)
     execute_process(COMMAND ${READOBJ} --coff-exports ${DLL} OUTPUT_VARIABLE exports)
     string(REGEX MATCHALL "Name: [^\n]+" named "${exports}")
@@ -76,6 +85,9 @@ endif()
 if(HOST_EXPORTS)
     execute_process(COMMAND ${READOBJ} --coff-exports ${DLL} OUTPUT_VARIABLE exports)
     string(REGEX MATCHALL "Name: [^\n]+" named "${exports}")
+    if(NOT named)
+        list(APPEND problems "exports nothing")
+    endif()
     foreach(n IN LISTS named)
         string(REGEX REPLACE "^Name: " "" n "${n}")
         list(FIND host_names "${n}" found)
@@ -88,10 +100,10 @@ if(HOST_EXPORTS)
 endif()
 
 list(LENGTH problems n)
-if(DEFINED EXPECT_UNKNOWN)
-    string(FIND "${problems}" "${EXPECT_UNKNOWN}" at)
+if(DEFINED EXPECT_PROBLEM)
+    string(FIND "${problems}" "${EXPECT_PROBLEM}" at)
     if(at EQUAL -1)
-        message(FATAL_ERROR "the check did not report \"${EXPECT_UNKNOWN}\"; it reported: ${problems}")
+        message(FATAL_ERROR "the check did not report \"${EXPECT_PROBLEM}\"; it reported: ${problems}")
     endif()
     message(STATUS "the check reported, as it should: ${problems}")
     return()

@@ -60,10 +60,10 @@ TEST_F(HostAbiDisplayTest, TheObjectHoldsTheHostsWholeBase) {
     EXPECT_GE(info.heapBytes, 28u);
     unsigned char base[28];
     ASSERT_TRUE(testHost().displayBase(id, base));
+    // What the module's constructor put there (the font cell the host
+    // fills in; the module's view of it is the line spacing, below).
     EXPECT_EQ(512u, at<uint32_t>(base, 4));   // W
     EXPECT_EQ(256u, at<uint32_t>(base, 8));   // H
-    EXPECT_EQ(10, at<int32_t>(base, 12));     // cw, as the host filled it
-    EXPECT_EQ(18, at<int32_t>(base, 16));     // ch
     EXPECT_EQ(iface_, at<VESSEL*>(base, 20)); // pV
     EXPECT_NE(nullptr, at<void*>(base, 24));  // the host's record
     EXPECT_EQ(0, testHost().defaultVirtuals(id));
@@ -72,24 +72,23 @@ TEST_F(HostAbiDisplayTest, TheObjectHoldsTheHostsWholeBase) {
     EXPECT_EQ(1, info.destroyed);
 }
 
-TEST_F(HostAbiDisplayTest, UpdateDrawsWhatTheWin32BuildsDisplayDraws) {
-    qxhost::runSteps(5, 0.1);
-    const int id = testHost().openDisplay(mode_, 512, 512, iface_);
-    ASSERT_GE(id, 0);
+// The display of the host-ABI core drawn by the test host, line by line
+// against the MinGW-built display of the same code, bound to the same
+// module, drawn by the host stand-in on the same world: the same text at
+// the same places.
+void expectTheWin32Display(int id, OBJHANDLE vessel, unsigned width, unsigned height) {
     testHost().updateDisplay(id);
     HostAbiDisplay info;
     ASSERT_TRUE(testHost().displayInfo(id, &info));
     EXPECT_EQ(1, info.titles);
     EXPECT_STREQ("3D Surface: N/I", info.title);
 
-    // The MinGW-built display of the same code, bound to the same module,
-    // drawn by the host stand-in on the same world.
     HMODULE collision = LoadLibraryA("modules\\collision.dll");
     ASSERT_NE(nullptr, collision);
     bindSurfaceTerrain(collision);
-    const WPARAM size = static_cast<WPARAM>(512u | (512u << 16));
+    const WPARAM size = static_cast<WPARAM>(width | (height << 16));
     MFD* win32 = reinterpret_cast<MFD*>(
-        SurfaceMFDMsgProc(1, 0, size, reinterpret_cast<LPARAM>(qxhost::vesselInterface(vessel_))));
+        SurfaceMFDMsgProc(1, 0, size, reinterpret_cast<LPARAM>(qxhost::vesselInterface(vessel))));
     ASSERT_NE(nullptr, win32);
     qxhost::updateMfd(win32);
     EXPECT_STREQ(info.title, qxhost::mfdTitle(win32));
@@ -108,7 +107,69 @@ TEST_F(HostAbiDisplayTest, UpdateDrawsWhatTheWin32BuildsDisplayDraws) {
         EXPECT_EQ(want[static_cast<size_t>(i)].x, info.textX[i]) << "line " << i;
         EXPECT_EQ(want[static_cast<size_t>(i)].y, info.textY[i]) << "line " << i;
     }
+}
+
+std::vector<std::string> drawnLines(int id) {
+    HostAbiDisplay info;
+    std::vector<std::string> lines;
+    if (!testHost().displayInfo(id, &info)) return lines;
+    for (int i = 0; i < info.texts; ++i) lines.emplace_back(info.text[i]);
+    return lines;
+}
+
+TEST_F(HostAbiDisplayTest, UpdateDrawsWhatTheWin32BuildsDisplayDraws) {
+    qxhost::runSteps(5, 0.1);
+    const int id = testHost().openDisplay(mode_, 512, 512, iface_);
+    ASSERT_GE(id, 0);
+    expectTheWin32Display(id, vessel_, 512, 512);
     EXPECT_TRUE(testHost().closeDisplay(id));
+}
+
+// Numbers where the system's C runtime writes them otherwise: a vertical
+// speed of exactly 0.25 m/s (a tie: "0.2"), terrain 10^12 m high (in
+// exponent form, "1.00e+12", and marked as impossible).
+TEST_F(HostAbiDisplayTest, NumbersAreWrittenAsTheWin32BuildWritesThem) {
+    setProviderAnswer(kRadius + 1e12);
+    qxhost::runSteps(5, 0.1);
+    // Lifted off on the body's x axis, going up at 0.25 m/s exactly.
+    qxhost::VesselDesc d{};
+    ASSERT_TRUE(qxhost::getVessel(vessel_, &d));
+    d.status = 0;
+    d.rpos = {kRadius + 100.0, 0.0, 0.0};
+    d.rvel = {0.25, 0.0, 0.0};
+    ASSERT_TRUE(qxhost::setVessel(vessel_, d));
+    const int id = testHost().openDisplay(mode_, 512, 512, iface_);
+    ASSERT_GE(id, 0);
+    expectTheWin32Display(id, vessel_, 512, 512);
+    testHost().updateDisplay(id);
+    const std::vector<std::string> lines = drawnLines(id);
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    EXPECT_NE(all.find("Vertical speed 0.2 m/s\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("Terrain under points 1.00e+12? 1.00e+12? 1.00e+12? m\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("? Height 1.00e+12 m impossible on Moon\n"), std::string::npos) << all;
+    EXPECT_TRUE(testHost().closeDisplay(id));
+}
+
+// The module's own view of the font cell the host filled in: its lines are
+// the font's 18 pixels apart on a display 256 high, where a sixteenth is
+// 16, and a sixteenth (32) apart on one 512 high.
+TEST_F(HostAbiDisplayTest, LinesAreTheHostsFontApart) {
+    qxhost::runSteps(5, 0.1);
+    const struct {
+        unsigned height;
+        int pitch;
+    } cases[] = {{256, 18}, {512, 32}};
+    for (const auto& c : cases) {
+        const int id = testHost().openDisplay(mode_, 512, c.height, iface_);
+        ASSERT_GE(id, 0);
+        testHost().updateDisplay(id);
+        HostAbiDisplay info;
+        ASSERT_TRUE(testHost().displayInfo(id, &info));
+        ASSERT_GT(info.texts, 4);
+        for (int i = 0; i < info.texts; ++i) EXPECT_EQ((i + 2) * c.pitch, info.textY[i]) << c.height << " line " << i;
+        EXPECT_TRUE(testHost().closeDisplay(id));
+    }
 }
 
 TEST_F(HostAbiDisplayTest, ButtonsAndTheMenuAsTheHostReadsThem) {

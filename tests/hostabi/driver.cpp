@@ -20,6 +20,10 @@ qxhost::PluginLoader g_loader;
 
 const HostAbiHost& testHost() { return *g_host; }
 
+void useHostAbiPluginLoader(bool on) {
+    qxhost::setPluginLoader(on ? &g_loader : nullptr);
+}
+
 extern "C" {
 
 __declspec(dllexport) const HostAbiWorld* QX_CDECL qxHostAbiAttach(const HostAbiHost* host) {

@@ -7,3 +7,7 @@
 #include "hostabi_link.h"
 
 const HostAbiHost& testHost();
+
+// Plug-ins through the test host (the default), or, off, through the host
+// stand-in's own loader, as the win32 build loads its MinGW core.
+void useHostAbiPluginLoader(bool on);

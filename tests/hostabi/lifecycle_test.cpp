@@ -107,6 +107,22 @@ TEST_P(HostAbiFailedStart, ShowsItsBoxesAndForwardsNoStep) {
     EXPECT_EQ(1u, qxhost::recordedCalls(qxhost::CallKind::UnregisterMFDMode).size());
 }
 
+// The runtime's entry runs the constructors of a module's static objects,
+// before its DllMain, as the Microsoft runtime's does (a fixture module of
+// the same build, beside the test host).
+TEST(HostAbiRuntime, ConstructorsOfStaticObjectsRunBeforeDllMain) {
+    typedef HANDLE(QX_CDECL * HandleFn)();
+    HMODULE module = LoadLibraryA("static_init.dll");
+    ASSERT_NE(nullptr, module);
+    const HandleFn heap = qxGetProc<HandleFn>(module, "staticInitHeap");
+    const HandleFn seen = qxGetProc<HandleFn>(module, "staticInitSeenByDllMain");
+    ASSERT_NE(nullptr, heap);
+    ASSERT_NE(nullptr, seen);
+    EXPECT_EQ(GetProcessHeap(), heap()) << "the constructor ran";
+    EXPECT_EQ(GetProcessHeap(), seen()) << "before DllMain";
+    FreeLibrary(module);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostAbiFailedStart,
     ::testing::Values(
