@@ -482,6 +482,30 @@ TEST(AntimeridianSource, OneGridAcrossTheMeridianNotRoundTheBody) {
     EXPECT_GT(g.cols, 90);
 }
 
+// The grid spans the source's pixel centres whole: its last row and column
+// stand on the southernmost and easternmost of them, not up to a spacing
+// short of them. On the Moon's equirectangular grid a pixel centre lies at
+// x / R, y / R radians; the grid's columns, a pixel apart where they are
+// widest (at 19.6 degrees, 0.94 of its side), do not divide the extent.
+TEST(ResampledGrid, ReachesTheLastPixelCentres) {
+    const SourceCase tc{"edges", "IAU_2015:30110", 30, 30, 300000.0, 600000.0, 100.0, SourceCase::None};
+    DemInfo info;
+    const HeightGrid g = readSource(tc, &info);
+    const double degPerMetre = 180.0 / (kPi * kMoonRadius);
+    EXPECT_NEAR((tc.y0 - 0.5 * tc.pixel) * degPerMetre, g.north, 1e-9);
+    EXPECT_NEAR((tc.y0 - 29.5 * tc.pixel) * degPerMetre, g.latOf(g.rows - 1), 1e-9);
+    EXPECT_NEAR((tc.x0 + 0.5 * tc.pixel) * degPerMetre, g.west, 1e-9);
+    EXPECT_NEAR((tc.x0 + 29.5 * tc.pixel) * degPerMetre, g.lngOf(g.cols - 1), 1e-9);
+    // Still no coarser than the pixels.
+    EXPECT_LE(g.stepLat, tc.pixel * degPerMetre * (1 + 1e-9));
+    EXPECT_LE(g.stepLng * std::cos(g.latOf(g.rows - 1) * kPi / 180.0), tc.pixel * degPerMetre * (1 + 1e-9));
+    // The last row's and column's posts hold the source's heights there.
+    const Tally t = checkEveryPost(tc, g);
+    EXPECT_EQ(g.rows * g.cols, t.compared + t.ambiguous);
+    for (int k = 0; k < g.rows; k += 7) EXPECT_FALSE(std::isnan(g.at(k, g.cols - 1))) << k;
+    for (int k = 0; k < g.cols; k += 7) EXPECT_FALSE(std::isnan(g.at(g.rows - 1, k))) << k;
+}
+
 TEST(PrimeMeridian, ProjectedParisLiesAtItsGreenwichLongitude) {
     DemInfo info;
     const HeightGrid g = readSource(kSources[5], &info);

@@ -245,9 +245,13 @@ bool chooseGrid(Input& in, OGRCoordinateTransformationH toGeog, OGRCoordinateTra
     const double equatorward = south <= 0.0 && north >= 0.0 ? 0.0 : std::min(std::fabs(south), std::fabs(north));
     double stepLat = finest * 180.0 / kPi;
     double stepLng = stepLat / std::max(1e-9, std::cos(equatorward * kPi / 180.0));
+    // Enough posts that the last row and column reach the last pixel
+    // centres (the spacing is then fitted to the extent, a little finer):
+    // counted short, the south and east edges would lose a strip of up to a
+    // spacing of the source's data.
     auto count = [&](double* rows, double* cols) {
-        *rows = std::floor((north - south) / stepLat + kOnPixel) + 1.0;
-        *cols = round ? std::ceil(360.0 / stepLng - kOnPixel) : std::floor((east - west) / stepLng + kOnPixel) + 1.0;
+        *rows = std::max(1.0, std::ceil((north - south) / stepLat - kOnPixel) + 1.0);
+        *cols = round ? std::ceil(360.0 / stepLng - kOnPixel) : std::ceil((east - west) / stepLng - kOnPixel) + 1.0;
         *cols = std::max(1.0, *cols);
     };
     double rows, cols;
@@ -273,10 +277,10 @@ bool chooseGrid(Input& in, OGRCoordinateTransformationH toGeog, OGRCoordinateTra
     HeightGrid& g = in.info.grid;
     g.rows = static_cast<int>(rows);
     g.cols = static_cast<int>(cols);
-    g.stepLat = stepLat;
-    g.stepLng = round ? 360.0 / cols : stepLng;
+    g.stepLat = g.rows > 1 ? (north - south) / (g.rows - 1) : stepLat;
+    g.stepLng = round ? 360.0 / cols : g.cols > 1 ? (east - west) / (g.cols - 1) : stepLng;
     // A pole covered has a row of posts on it.
-    g.north = southPole && !northPole ? south + (g.rows - 1) * stepLat : north;
+    g.north = southPole && !northPole ? south + (g.rows - 1) * g.stepLat : north;
     g.west = round ? -180.0 : west;
     return true;
 }
