@@ -273,7 +273,16 @@ bool writePack(const std::string& path, const PackGrid& grid, const WindowSource
         Writing w(grid, error);
         ok = w.run(path, source, progress);
     } catch (const std::bad_alloc&) {
-        if (error) error->clear();
+        // Out of memory here or in the source's window: a reason all the
+        // same (a short one, should even that not fit), the scratch file
+        // removed below and any older pack left in its place.
+        if (error) {
+            try {
+                *error = "not enough memory to write the pack (nothing was written)";
+            } catch (const std::bad_alloc&) {
+                error->assign("out of memory");
+            }
+        }
         ok = false;
     }
     if (!ok) std::remove((path + ".part").c_str());

@@ -154,6 +154,39 @@ TEST(DemRunFault, ADamagedTileMetDuringTheRunStopsItWithTheReason) {
     EXPECT_NE(record.find("tile 0's checksum does not match"), std::string::npos) << record;
 }
 
+// A damaged tile no touchdown point stands on but the vessel's profile line
+// crosses: met only after the last step, as the results are gathered, it
+// stops the run all the same instead of drawing the sphere into the profile.
+TEST(DemRunFault, ADamagedTileUnderTheProfileOnlyStopsTheRunWithTheReason) {
+    const fs::path dir = testFolder("dem-fault-profile");
+    qxpack::PackGrid g;   // 10.5..9.5 N, 19.5..20.5 E, every 0.05 degrees, in tiles of 4 x 4 posts
+    g.version = qxpack::kFormatVersionPlain;
+    g.body = "Flat";
+    g.firstLat = 10.5;
+    g.firstLng = 19.5;
+    g.latSpacing = g.lngSpacing = 0.05;
+    g.rows = g.cols = 21;
+    g.tileRows = g.tileCols = 4;
+    g.heightScale = 0.001;
+    std::string error;
+    ASSERT_TRUE(qxpack::writePack((dir / "pack.qxtp").string(), g, std::vector<double>(21 * 21, 5.0), &error))
+        << error;
+    {
+        // Tile 16 (rows 8..11, columns 16..19: 20.3..20.45 E), some 1,000 m
+        // east of the vessel at 10 N 20 E; its profile runs 1,500 m each way.
+        std::fstream f(dir / "pack.qxtp", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(256 + 16 * 16 * 4 + 4 * 5);
+        f.put('\x55');
+    }
+    const std::string text = demWorld("dem Flat pack.qxtp\n") + "vessel V\n  position 10 20\n  landed\n";
+    const Outcome o = runRunner(dir, writeScenario(dir, "profile", text).string() + " --quiet --out " + (dir / "out").string());
+    EXPECT_EQ(o.exitCode, 1) << o.out;
+    EXPECT_NE(o.err.find("the DEM provider could not read its terrain after the last step"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("pack.qxtp: tile 16's checksum does not match"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir / "out" / "profile.csv"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "profile.svg"));
+}
+
 // Two packs for one body, finest first: the fine one answers where it has
 // data, the coarse one everywhere else, instead of the plain sphere.
 TEST(DemTwoPacks, VesselsRestOnTheFinePackAndBesideItOnTheCoarseOne) {

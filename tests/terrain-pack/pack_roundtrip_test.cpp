@@ -2,6 +2,9 @@
 // tile size against the grid.
 #include "pack_files.h"
 
+#include <algorithm>
+#include <new>
+
 using namespace packtest;
 using qxpack::PackReader;
 using qxpack::TileCache;
@@ -189,6 +192,28 @@ TEST_F(PackFiles, SourceGivingUpStopsTheWriteWithItsReason) {
     EXPECT_EQ(error, "input.tif: read failed");
     EXPECT_EQ(calls, 3);
     EXPECT_FALSE(fs::exists(path("p.qxtp")));
+    EXPECT_FALSE(fs::exists(path("p.qxtp.part")));
+}
+
+// Out of memory while reading the source's window (or the writer's own
+// blocks): a reason a user can act on, not an empty one, and no pack or
+// scratch file left, an older pack kept as it was.
+TEST_F(PackFiles, RunningOutOfMemoryStopsTheWriteWithAReason) {
+    qxpack::PackGrid g = patchGrid(4, 4, 2, 2);
+    std::string error;
+    ASSERT_TRUE(qxpack::writePack(path("p.qxtp"), g, postHeights(g), &error)) << error;
+    const std::vector<uint8_t> before = bytesOf("p.qxtp");
+    int calls = 0;
+    auto source = [&](uint32_t, uint32_t, uint32_t rows, uint32_t cols, double* out, std::string*) -> bool {
+        std::fill(out, out + rows * cols, 1.0);
+        if (++calls == 2) throw std::bad_alloc();
+        return true;
+    };
+    EXPECT_FALSE(qxpack::writePack(path("p.qxtp"), g, source, &error));
+    EXPECT_EQ(calls, 2);
+    EXPECT_NE(error.find("not enough memory"), std::string::npos) << error;
+    EXPECT_NE(error.find("nothing was written"), std::string::npos) << error;
+    EXPECT_EQ(bytesOf("p.qxtp"), before);
     EXPECT_FALSE(fs::exists(path("p.qxtp.part")));
 }
 

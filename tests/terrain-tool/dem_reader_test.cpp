@@ -482,6 +482,30 @@ TEST(AntimeridianSource, OneGridAcrossTheMeridianNotRoundTheBody) {
     EXPECT_GT(g.cols, 90);
 }
 
+// The grid spans the source's pixel centres whole: its last row and column
+// stand on the southernmost and easternmost of them, not up to a spacing
+// short of them. On the Moon's equirectangular grid a pixel centre lies at
+// x / R, y / R radians; the grid's columns, a pixel apart where they are
+// widest (at 19.6 degrees, 0.94 of its side), do not divide the extent.
+TEST(ResampledGrid, ReachesTheLastPixelCentres) {
+    const SourceCase tc{"edges", "IAU_2015:30110", 30, 30, 300000.0, 600000.0, 100.0, SourceCase::None};
+    DemInfo info;
+    const HeightGrid g = readSource(tc, &info);
+    const double degPerMetre = 180.0 / (kPi * kMoonRadius);
+    EXPECT_NEAR((tc.y0 - 0.5 * tc.pixel) * degPerMetre, g.north, 1e-9);
+    EXPECT_NEAR((tc.y0 - 29.5 * tc.pixel) * degPerMetre, g.latOf(g.rows - 1), 1e-9);
+    EXPECT_NEAR((tc.x0 + 0.5 * tc.pixel) * degPerMetre, g.west, 1e-9);
+    EXPECT_NEAR((tc.x0 + 29.5 * tc.pixel) * degPerMetre, g.lngOf(g.cols - 1), 1e-9);
+    // Still no coarser than the pixels.
+    EXPECT_LE(g.stepLat, tc.pixel * degPerMetre * (1 + 1e-9));
+    EXPECT_LE(g.stepLng * std::cos(g.latOf(g.rows - 1) * kPi / 180.0), tc.pixel * degPerMetre * (1 + 1e-9));
+    // The last row's and column's posts hold the source's heights there.
+    const Tally t = checkEveryPost(tc, g);
+    EXPECT_EQ(g.rows * g.cols, t.compared + t.ambiguous);
+    for (int k = 0; k < g.rows; k += 7) EXPECT_FALSE(std::isnan(g.at(k, g.cols - 1))) << k;
+    for (int k = 0; k < g.cols; k += 7) EXPECT_FALSE(std::isnan(g.at(g.rows - 1, k))) << k;
+}
+
 TEST(PrimeMeridian, ProjectedParisLiesAtItsGreenwichLongitude) {
     DemInfo info;
     const HeightGrid g = readSource(kSources[5], &info);
@@ -644,6 +668,55 @@ TEST_P(Mosaic, OneGridOverAllInputsTheLaterWinning) {
 
 INSTANTIATE_TEST_SUITE_P(Reader, Mosaic, ::testing::ValuesIn(mosaicCases()),
                          [](const ::testing::TestParamInfo<MosaicCase>& i) { return std::string(i.param.name); });
+
+// Inputs side by side in the geographic systems of two ellipsoids: put
+// together only where they are one body's and datum's, else refused naming
+// both files (their latitudes and heights would not meet).
+struct EllipsoidPair {
+    const char* name;
+    const char* first;
+    const char* second;
+    bool together;
+};
+
+void PrintTo(const EllipsoidPair& c, std::ostream* os) { *os << c.name; }
+
+class MosaicEllipsoids : public ::testing::TestWithParam<EllipsoidPair> {};
+
+TEST_P(MosaicEllipsoids, OnlyInputsOfOneEllipsoidArePutTogether) {
+    const EllipsoidPair& tc = GetParam();
+    const auto dir = terraintest::freshFolder(std::string("ellipsoids_") + tc.name);
+    SyntheticDem a = tile(10, 20, 3, 3, 1), b = tile(10, 23, 3, 3, 1);
+    a.crs = tc.first;
+    b.crs = tc.second;
+    const std::string pa = (dir / "first.tif").string(), pb = (dir / "second.tif").string();
+    std::string error;
+    ASSERT_TRUE(terraintest::writeSyntheticDem(pa, a, &error)) << error;
+    ASSERT_TRUE(terraintest::writeSyntheticDem(pb, b, &error)) << error;
+    DemSource source;
+    const bool opened = source.open(std::vector<std::string>{pa, pb}, 1, &error);
+    EXPECT_EQ(tc.together, opened) << error;
+    if (tc.together) {
+        EXPECT_EQ(6, source.grid().cols);
+    } else {
+        EXPECT_NE(std::string::npos, error.find(pb + ": ")) << error;
+        EXPECT_NE(std::string::npos, error.find("that of " + pa)) << error;
+        EXPECT_NE(std::string::npos, error.find("other bodies or datums")) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, MosaicEllipsoids,
+    ::testing::Values(EllipsoidPair{"earth_and_moon", "EPSG:4326", "IAU_2015:30100", false},
+                      // NAD 27 on the Clarke 1866 ellipsoid, 69 m longer in its axis.
+                      EllipsoidPair{"wgs84_and_clarke_1866", "EPSG:4326", "EPSG:4267", false},
+                      // Two spheres 400 m apart in radius.
+                      EllipsoidPair{"moon_and_a_smaller_sphere", "IAU_2015:30100", "+proj=longlat +R=1737000 +no_defs",
+                                    false},
+                      // NAD 83 on GRS 80, whose flattening differs from WGS 84's by 2e-11.
+                      EllipsoidPair{"wgs84_and_grs80", "EPSG:4326", "EPSG:4269", true},
+                      EllipsoidPair{"moon_twice", "IAU_2015:30100", "IAU_2015:30100", true}),
+    [](const ::testing::TestParamInfo<EllipsoidPair>& i) { return std::string(i.param.name); });
 
 // --- what cannot be read ----------------------------------------------------
 

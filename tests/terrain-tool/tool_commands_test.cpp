@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "pack_format.h"
 #include "quarrix/version.h"
 #include "synthetic_dem.h"
+#include "terrain_pack.h"
 
 namespace {
 
@@ -145,7 +147,26 @@ TEST_F(ToolCommands, InfoTellsTheGridAndChecksTheTiles) {
     EXPECT_TRUE(contains(o.out, "latitude  49.75 to 48.25")) << o.out;
     EXPECT_TRUE(contains(o.out, "longitude 10.25 to 12.75")) << o.out;
     EXPECT_TRUE(contains(o.out, "heights   6.000 to 346.000 m")) << o.out;
-    EXPECT_TRUE(contains(o.out, "good")) << o.out;
+    EXPECT_TRUE(contains(o.out, "checked   every tile's checksum and heights: good\n")) << o.out;
+}
+
+// A tile whose checksum is good but whose heights the header's range does
+// not allow (the header's highest lowered, its checksum made good again) is
+// a damaged tile: info says why and fails, and names it no good.
+TEST_F(ToolCommands, InfoRefusesATileWithHeightsOutsideThePacksRange) {
+    const std::string pack = buildKnown();
+    std::string bytes = readAll(pack);
+    ASSERT_GT(bytes.size(), qxpack::kHeaderSize);
+    uint8_t* header = reinterpret_cast<uint8_t*>(&bytes[0]);
+    qxpack::putF64(header + qxpack::at::maxHeight, 100.0);
+    qxpack::putU32(header + qxpack::at::headerCrc, qxpack::crc32(header, qxpack::at::headerCrc));
+    std::ofstream(pack, std::ios::binary | std::ios::trunc) << bytes;
+    const Outcome o = runTool(dir_, "info " + pack);
+    EXPECT_EQ(1, o.exitCode) << o.out;
+    EXPECT_TRUE(contains(o.out, "heights   6.000 to 100.000 m")) << "the header opens: " << o.out;
+    EXPECT_TRUE(contains(o.err, "tile 0 holds a height of 106 m, outside the pack's range 6 to 100 m")) << o.err;
+    EXPECT_TRUE(contains(o.err, "1 of 1 tiles cannot be read")) << o.err;
+    EXPECT_FALSE(contains(o.out, "good")) << o.out;
 }
 
 TEST_F(ToolCommands, InfoRefusesADamagedTile) {

@@ -481,6 +481,16 @@ bool bindTerrainApi(Run& run, std::string* error) {
     return true;
 }
 
+// Whether the DEM provider has read every tile it was asked for so far;
+// else its reason, met `when`.
+bool demServedWhole(const Run& run, const std::string& when, std::string* error) {
+    if (!run.demStatus) return true;
+    const std::string text = demStatusText(run.demStatus);
+    if (text.empty()) return true;
+    *error = "the DEM provider could not read its terrain " + when + ": " + text;
+    return false;
+}
+
 // Step: every step of the scenario, its lifts first, a track sample every
 // few steps and at the first and last, and the progress line. A pack whose
 // tile the DEM provider could not read stops the run with its reason: the
@@ -505,13 +515,7 @@ bool stepWorld(Run& run, std::string* error) {
             }
         }
         qxhost::runStep(sc.dt);
-        if (run.demStatus) {
-            const std::string text = demStatusText(run.demStatus);
-            if (!text.empty()) {
-                *error = "the DEM provider could not read its terrain at step " + std::to_string(step + 1) + ": " + text;
-                return false;
-            }
-        }
+        if (!demServedWhole(run, "at step " + std::to_string(step + 1), error)) return false;
         readRecord(&runs);
         if ((step + 1) % every == 0 || step == 0 || step + 1 == sc.steps) {
             for (size_t i = 0; i < runs.size(); ++i) {
@@ -526,11 +530,14 @@ bool stepWorld(Run& run, std::string* error) {
 }
 
 // Sample: each vessel's figures at the end of the run, and the camera's.
-void sampleEnd(Run& run) {
+// The profiles and point heights ask the provider for places no step did,
+// so a tile it cannot read may first show here: no tables from the sphere.
+bool sampleEnd(Run& run, std::string* error) {
     for (size_t i = 0; i < run.runs.size(); ++i) {
         finishVessel(&run.result.vessels[i], run.runs[i], run.api, run.api2);
     }
     run.result.cameraEnd = qxhost::camera().distance;
+    return demServedWhole(run, "after the last step, for the results", error);
 }
 
 }  // namespace
@@ -549,7 +556,10 @@ bool runScenario(const Scenario& sc, const RunOptions& opt, RunResult* out, std:
         qxhost::unloadAllPlugins();
         return false;
     }
-    sampleEnd(run);
+    if (!sampleEnd(run, error)) {
+        qxhost::unloadAllPlugins();
+        return false;
+    }
     qxhost::unloadAllPlugins();
     *out = run.result;
     return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <limits>
@@ -244,9 +245,13 @@ bool chooseGrid(Input& in, OGRCoordinateTransformationH toGeog, OGRCoordinateTra
     const double equatorward = south <= 0.0 && north >= 0.0 ? 0.0 : std::min(std::fabs(south), std::fabs(north));
     double stepLat = finest * 180.0 / kPi;
     double stepLng = stepLat / std::max(1e-9, std::cos(equatorward * kPi / 180.0));
+    // Enough posts that the last row and column reach the last pixel
+    // centres (the spacing is then fitted to the extent, a little finer):
+    // counted short, the south and east edges would lose a strip of up to a
+    // spacing of the source's data.
     auto count = [&](double* rows, double* cols) {
-        *rows = std::floor((north - south) / stepLat + kOnPixel) + 1.0;
-        *cols = round ? std::ceil(360.0 / stepLng - kOnPixel) : std::floor((east - west) / stepLng + kOnPixel) + 1.0;
+        *rows = std::max(1.0, std::ceil((north - south) / stepLat - kOnPixel) + 1.0);
+        *cols = round ? std::ceil(360.0 / stepLng - kOnPixel) : std::ceil((east - west) / stepLng - kOnPixel) + 1.0;
         *cols = std::max(1.0, *cols);
     };
     double rows, cols;
@@ -272,10 +277,10 @@ bool chooseGrid(Input& in, OGRCoordinateTransformationH toGeog, OGRCoordinateTra
     HeightGrid& g = in.info.grid;
     g.rows = static_cast<int>(rows);
     g.cols = static_cast<int>(cols);
-    g.stepLat = stepLat;
-    g.stepLng = round ? 360.0 / cols : stepLng;
+    g.stepLat = g.rows > 1 ? (north - south) / (g.rows - 1) : stepLat;
+    g.stepLng = round ? 360.0 / cols : g.cols > 1 ? (east - west) / (g.cols - 1) : stepLng;
     // A pole covered has a row of posts on it.
-    g.north = southPole && !northPole ? south + (g.rows - 1) * stepLat : north;
+    g.north = southPole && !northPole ? south + (g.rows - 1) * g.stepLat : north;
     g.west = round ? -180.0 : west;
     return true;
 }
@@ -365,6 +370,7 @@ bool openInput(const std::string& path, int bandIndex, Input* out, std::string* 
     di.semiMajor = OSRGetSemiMajor(dsSrs, &err);
     const double semiMinor = OSRGetSemiMinor(dsSrs, &err);
     di.meanRadius = semiMinor > 0.0 ? (2.0 * di.semiMajor + semiMinor) / 3.0 : di.semiMajor;
+    di.flattening = semiMinor > 0.0 && di.semiMajor > 0.0 ? (di.semiMajor - semiMinor) / di.semiMajor : 0.0;
 
     in.geog.reset(OSRCloneGeogCS(dsSrs));
     if (!in.geog) {
@@ -417,6 +423,28 @@ bool openInput(const std::string& path, int bandIndex, Input* out, std::string* 
     }
     return chooseGrid(in, static_cast<OGRCoordinateTransformationH>(toGeog.get()),
                       static_cast<OGRCoordinateTransformationH>(toSource.get()), error);
+}
+
+// Ellipsoids this close are one: WGS 84's and GRS 80's flattenings differ
+// by 2e-11, another datum's ellipsoid by metres in its axis or 1e-6 and
+// more in its flattening, another body's by far more.
+const double kSameSemiMajor = 1e-7;   // of the axis
+const double kSameFlattening = 1e-9;
+
+bool sameEllipsoid(const DemInfo& a, const DemInfo& b) {
+    return std::fabs(a.semiMajor - b.semiMajor) <= kSameSemiMajor * std::max(a.semiMajor, b.semiMajor) &&
+           std::fabs(a.flattening - b.flattening) <= kSameFlattening;
+}
+
+std::string ellipsoidText(const DemInfo& d) {
+    char text[160];
+    if (d.flattening == 0.0) {
+        std::snprintf(text, sizeof text, "a sphere of radius %.10g m", d.semiMajor);
+    } else {
+        std::snprintf(text, sizeof text, "an ellipsoid of semi-major axis %.10g m and flattening 1/%.12g",
+                      d.semiMajor, 1.0 / d.flattening);
+    }
+    return text;
 }
 
 bool sameLattice(const HeightGrid& a, const HeightGrid& t) {
@@ -561,6 +589,13 @@ bool DemSource::open(const std::vector<std::string>& paths, int bandIndex, std::
     std::vector<Input> inputs(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         if (!openInput(paths[i], bandIndex, &inputs[i], error)) return false;
+        if (i > 0 && !sameEllipsoid(inputs[i].info, inputs[0].info)) {
+            *error = paths[i] + ": its coordinate system (" + inputs[i].info.geographic + ") lies on " +
+                     ellipsoidText(inputs[i].info) + ", that of " + paths[0] + " (" + inputs[0].info.geographic +
+                     ") on " + ellipsoidText(inputs[0].info) +
+                     ": inputs of other bodies or datums cannot be put together";
+            return false;
+        }
         // Inputs read through the mosaic are opened by GDAL as it needs
         // them, a few at a time.
         if (paths.size() > 1 && inputs[i].lattice) inputs[i].ds.reset();

@@ -37,6 +37,7 @@ struct DemInfo {
     std::string geographic;   // the geographic coordinate system of the grid
     double semiMajor = 0.0;   // of the source's ellipsoid, metres
     double meanRadius = 0.0;  // (2a + b) / 3 of that ellipsoid; a sphere's radius
+    double flattening = 0.0;  // (a - b) / a of that ellipsoid; 0 for a sphere
     bool resampled = false;   // true: resampled onto the grid
     double scale = 1.0, offset = 0.0;
     double unitToMetres = 1.0;
@@ -64,7 +65,9 @@ public:
     DemSource& operator=(const DemSource&) = delete;
 
     // Opens band `band` (from 1) of each path and checks it; false with a
-    // message that names the file and says what is wrong.
+    // message that names the file and says what is wrong. Inputs on
+    // different ellipsoids (of other bodies or datums) are refused: their
+    // latitudes and heights do not meet.
     bool open(const std::vector<std::string>& paths, int band, std::string* error);
     bool open(const std::string& path, int band, std::string* error) {
         return open(std::vector<std::string>{path}, band, error);

@@ -147,7 +147,7 @@ int runInfo(const ToolOptions& o) {
         return fail(o.pack + ": " + std::to_string(bad) + " of " + std::to_string(h.tileCount) +
                     " tiles cannot be read");
     }
-    std::printf("checked   every tile's checksum: good\n");
+    std::printf("checked   every tile's checksum and heights: good\n");
     return 0;
 }
 

@@ -4,13 +4,11 @@
 #include <cmath>
 #include <vector>
 
-std::string packGridFor(const HeightGrid& g, const GridStats& s, const std::string& body,
-                        qxpack::PackGrid* out) {
+std::string packLayoutFor(const HeightGrid& g, const std::string& body, qxpack::PackGrid* out) {
     if (g.rows < 2 || g.cols < 2) {
         return "the inputs give a grid of " + std::to_string(g.rows) + " x " + std::to_string(g.cols) +
                " posts; a pack needs at least 2 x 2";
     }
-    if (s.valid == 0) return "the inputs have no heights at all (every post is no data)";
     qxpack::PackGrid p;
     p.body = body;
     p.firstLat = g.north;
@@ -21,15 +19,43 @@ std::string packGridFor(const HeightGrid& g, const GridStats& s, const std::stri
     p.cols = static_cast<uint32_t>(g.cols);
     // Small tiles: a vessel's three points mostly need one tile, and 1,000
     // vessels spread over a body hold about 16 MiB of tiles in the provider's
-    // cache, well within its default of 32 MiB.
-    p.tileRows = std::min<uint32_t>(kPackTileSide, p.rows);
-    p.tileCols = std::min<uint32_t>(kPackTileSide, p.cols);
+    // cache, well within its default of 32 MiB. A grid that would need more
+    // tiles than a pack indexes (beyond some 17 G posts) gets larger ones,
+    // the smallest that fit.
+    uint32_t side = kPackTileSide;
+    auto tiles = [&](uint32_t s) {
+        const uint64_t r = std::min<uint32_t>(s, p.rows), c = std::min<uint32_t>(s, p.cols);
+        return ((p.rows + r - 1) / r) * ((p.cols + c - 1) / c);
+    };
+    while (tiles(side) > qxpack::kMaxTileCount && side < qxpack::kMaxTileSide) side *= 2;
+    if (tiles(side) > qxpack::kMaxTileCount) {
+        return "the grid of " + std::to_string(g.rows) + " x " + std::to_string(g.cols) + " posts would need " +
+               std::to_string(tiles(side)) + " tiles even of " + std::to_string(side) + " x " +
+               std::to_string(side) + " posts, more than the " + std::to_string(qxpack::kMaxTileCount) +
+               " a pack holds: pack it in parts";
+    }
+    p.tileRows = std::min<uint32_t>(side, p.rows);
+    p.tileCols = std::min<uint32_t>(side, p.cols);
+    p.heightScale = kPackHeightQuantum;
+    p.heightOffset = 0.0;
+    const std::string problem = qxpack::checkGrid(p);
+    if (!problem.empty()) return problem;
+    *out = p;
+    return "";
+}
+
+std::string packGridFor(const HeightGrid& g, const GridStats& s, const std::string& body,
+                        qxpack::PackGrid* out) {
+    qxpack::PackGrid p;
+    std::string problem = packLayoutFor(g, body, &p);
+    if (!problem.empty()) return problem;
+    if (s.valid == 0) return "the inputs have no heights at all (every post is no data)";
     // Stored values span about +-2^31: room for 4e9 steps around the middle.
     const double span = s.max - s.min;
     p.heightScale = std::max(kPackHeightQuantum, span / 4.0e9);
     const double mid = 0.5 * (s.min + s.max);
     p.heightOffset = std::fabs(mid) / p.heightScale < 1.0e9 ? 0.0 : std::round(mid);
-    const std::string problem = qxpack::checkGrid(p);
+    problem = qxpack::checkGrid(p);
     if (!problem.empty()) return problem;
     *out = p;
     return "";
@@ -53,6 +79,14 @@ bool writeWindows(const qxpack::PackGrid& p, const std::string& path, const qxpa
 bool buildPack(DemSource& source, const std::string& body, const std::string& path, Progress* progress,
                GridStats* stats, std::string* error) {
     const HeightGrid& g = source.grid();
+    // A grid no pack can hold is refused before its heights are read, which
+    // for such a grid would take hours.
+    qxpack::PackGrid layout;
+    const std::string unfit = packLayoutFor(g, body, &layout);
+    if (!unfit.empty()) {
+        *error = unfit;
+        return false;
+    }
     GridStats s;
     std::vector<double> rows;
     const int chunk = std::max(1, std::min(g.rows, static_cast<int>((8u << 20) / sizeof(double) / g.cols)));

@@ -12,8 +12,15 @@
 // Heights are kept to the millimetre (far finer than the collision module's
 // 0.1 m grid) unless their range needs a coarser step to fit 32 bits.
 constexpr double kPackHeightQuantum = 0.001;
-// Posts along a tile's side: 16 KiB tiles.
+// Posts along a tile's side: 16 KiB tiles, unless the grid needs more tiles
+// than a pack indexes; then the smallest power of two up to the format's
+// largest side that keeps them within it.
 constexpr uint32_t kPackTileSide = 64;
+
+// The pack's layout for a grid g of this body, its heights not looked at:
+// its posts' places and tiles, stored in millimetres; "" or why no pack
+// can hold it.
+std::string packLayoutFor(const HeightGrid& g, const std::string& body, qxpack::PackGrid* out);
 
 // The pack grid for heights of this body on the grid g (its heights are
 // not looked at) with these figures; "" or what is wrong.
