@@ -7,8 +7,10 @@
 // with a fault and a reason; every tile read gives its posts or a reason;
 // every height is finite or no data, and within the header's range; a grid
 // closed at a pole has one height there; the tile cache stays within its
-// budget (or one tile). The seeds include packs of both format versions
-// whose header's range leaves out a post of theirs.
+// budget (or one tile); a sample for setting the pack over another has its
+// weights and edge within 0 to 1, a finite weighted height and the pack's own
+// height. The seeds include packs of both format versions whose header's
+// range leaves out a post of theirs.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -61,6 +63,28 @@ void checkHeight(double h) {
     require(h >= lo - slack && h <= hi + slack, "a height outside the header's range");
 }
 
+// What the pack gives for setting it over another: weights within 0 to 1,
+// a weighted height finite and within the weights' share of the header's
+// range, and the height the one it gives alone.
+void checkSample(qxpack::PackReader& pack, qxpack::TileCache& cache, double lat, double lng) {
+    const qxpack::PackSample s = qxpack::sampleAt(pack, cache, lat, lng);
+    require(s.edge >= 0.0 && s.edge <= 1.0, "a sample's edge outside 0 to 1");
+    require(s.dataWeight >= 0.0 && s.dataWeight <= 1.0 + 1e-12, "a sample's data weight outside 0 to 1");
+    require(std::isfinite(s.weighted), "a sample's weighted height not finite");
+    checkHeight(s.height);
+    const double alone = qxpack::heightAt(pack, cache, lat, lng);
+    require(std::isnan(s.height) ? std::isnan(alone) : s.height == alone, "a sample's height not the pack's own");
+    if (s.dataWeight == 0.0) {
+        require(s.weighted == 0.0, "a weighted height without weight");
+        return;
+    }
+    const double lo = header->minHeight, hi = header->maxHeight;
+    require(!std::isnan(lo) && !std::isnan(hi), "weight for posts in a pack with none");
+    const double slack = 1e-6 * std::max(1.0, std::max(std::fabs(lo), std::fabs(hi)));
+    require(s.weighted >= s.dataWeight * lo - slack && s.weighted <= s.dataWeight * hi + slack,
+            "a weighted height outside its share of the header's range");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -100,11 +124,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double cols[] = {0, 0.25, 1, double(g.cols) - 1.25, double(g.cols) - 1, -0.5, double(g.cols)};
     for (double r : rows)
         for (double c : cols) {
-            checkHeight(qxpack::heightAt(pack, cache, g.firstLat - r * g.latSpacing, g.firstLng + c * g.lngSpacing));
+            const double lat = g.firstLat - r * g.latSpacing, lng = g.firstLng + c * g.lngSpacing;
+            checkHeight(qxpack::heightAt(pack, cache, lat, lng));
+            checkSample(pack, cache, lat, lng);
             require(cache.bytesHeld() <= std::max(kBudget, tileBytes + 1024), "the tile cache over its budget");
         }
     const double odd[][2] = {{90, 0}, {-90, 0}, {0, 180}, {0, -180}, {45, 1e300}, {NAN, 0}, {0, INFINITY}, {91, 0}};
-    for (const auto& p : odd) checkHeight(qxpack::heightAt(pack, cache, p[0], p[1]));
+    for (const auto& p : odd) {
+        checkHeight(qxpack::heightAt(pack, cache, p[0], p[1]));
+        checkSample(pack, cache, p[0], p[1]);
+    }
     if (qxpack::closesAtNorthPole(g) && std::isfinite(h.northPole))
         for (double lng : {-179.0, 0.0, 33.0, 180.0})
             require(qxpack::heightAt(pack, cache, 90.0, lng) == h.northPole, "more than one height at the north pole");

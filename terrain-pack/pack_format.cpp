@@ -122,6 +122,15 @@ bool closesAtSouthPole(const PackGrid& g) {
     return wrapsInLongitude(g) && lastLat > -90.0 && lastLat - g.latSpacing / 2 <= -90.0 + kAngleSlack;
 }
 
+bool ringOnNorthPole(const PackGrid& g) {
+    return wrapsInLongitude(g) && std::fabs(g.firstLat - 90.0) <= kAngleSlack;
+}
+
+bool ringOnSouthPole(const PackGrid& g) {
+    double lastLat = g.firstLat - double(g.rows - 1) * g.latSpacing;
+    return wrapsInLongitude(g) && std::fabs(lastLat + 90.0) <= kAngleSlack;
+}
+
 std::string checkGrid(const PackGrid& g) {
     if (g.body.empty()) return "the body name is empty";
     if (g.body.size() > kMaxBodyName)

@@ -254,8 +254,10 @@ PackSample sampleAt(PackReader& pack, TileCache& cache, double latDeg, double ln
         edge = clamp01(std::min(c, double(g.cols - 1) - c));
     }
     const double fc = onpost(c - double(c0));
-    if (!closesAtNorthPole(g)) edge = std::min(edge, clamp01(r));
-    if (!closesAtSouthPole(g)) edge = std::min(edge, clamp01(lastRow - r));
+    // A row closed over a pole or lying on it, in a grid that wraps, is no
+    // outer edge: beyond it lies the pole, which the pack answers itself.
+    if (!closesAtNorthPole(g) && !ringOnNorthPole(g)) edge = std::min(edge, clamp01(r));
+    if (!closesAtSouthPole(g) && !ringOnSouthPole(g)) edge = std::min(edge, clamp01(lastRow - r));
     uint32_t r0 = uint32_t(r);
     if (r0 >= g.rows - 1) r0 = g.rows - 2;
     const double fr = onpost(r - double(r0));

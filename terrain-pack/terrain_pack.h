@@ -81,6 +81,12 @@ bool wrapsInLongitude(const PackGrid& grid);
 bool closesAtNorthPole(const PackGrid& grid);
 bool closesAtSouthPole(const PackGrid& grid);
 
+// Whether the grid's first (last) row of posts lies on the north (south)
+// pole and the grid wraps: that row's posts are all the pole, and the grid
+// goes on past it down the other side, so the row is no outer edge.
+bool ringOnNorthPole(const PackGrid& grid);
+bool ringOnSouthPole(const PackGrid& grid);
+
 // Heights of the window of rows [row0, row0 + rows) and columns
 // [col0, col0 + cols) into out, row by row (rows * cols values, metres; NaN or
 // any non-finite value for no data). Return false, with *error set, to stop
@@ -236,7 +242,8 @@ struct PackSample {
     double dataWeight = 0.0;    // the sum of the bilinear weights of the needed posts with data, 0 to 1
     double weighted = 0.0;      // the sum of those weights times their posts' heights (metres)
     double edge = 0.0;          // 0 on and beyond the grid's outer posts, rising linearly to 1
-                                // one post spacing inside (1 where the grid wraps or closes)
+                                // one post spacing inside (1 where the grid wraps or closes,
+                                // and along a row on a pole of a grid that wraps)
 };
 
 // The sample at a place (edge and weights 0 outside the grid or for a place

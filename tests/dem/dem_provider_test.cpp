@@ -411,6 +411,54 @@ INSTANTIATE_TEST_SUITE_P(Crossings, StackedEdge, ::testing::ValuesIn(kCrossings)
     return name;
 });
 
+// A south-polar pack as the terrain tool builds one, over the coarse pack:
+// its last row lies on the pole and it wraps in longitude, so that row is
+// all the pole and no outer edge. Its heights stand 60 m over the coarse
+// pack's, one height at the pole.
+double polarHeight(double latDeg, double lngDeg) {
+    return coarseHeight(latDeg, lngDeg) + 60.0 + 4.0 * (latDeg + 90.0) * std::cos(lngDeg * kPi / 45.0);
+}
+
+class StackedPolar : public Stacked {
+protected:
+    void SetUp() override {
+        Stacked::SetUp();
+        qxpack::PackGrid p;
+        p.body = "Moon";
+        p.firstLat = -80.0;
+        p.firstLng = -180.0;
+        p.latSpacing = 0.05;
+        p.lngSpacing = 0.5;
+        p.rows = 201;   // the last on -90
+        p.cols = 720;   // once round
+        p.tileRows = p.tileCols = 64;
+        p.heightScale = 0.001;
+        write("polar.qxtp", p, polarHeight, false);
+    }
+    const std::string kPolarStack = "body Moon 1737400 polar.qxtp\nbody Moon 1737400 coarse.qxtp\n";
+};
+
+// At the pole and within one row of it, the polar pack answers alone, as it
+// does without the coarse pack under it.
+TEST_F(StackedPolar, APackWithARowOnThePoleAnswersThereItself) {
+    auto dem = provide(kPolarStack);
+    auto polar = provide("body Moon 1737400 polar.qxtp\n");
+    auto coarse = provide("body Moon 1737400 coarse.qxtp\n");
+    ASSERT_EQ(dem->status(), "");
+    for (double lat : {-90.0, -89.999, -89.995, -89.975, -89.951, -89.95})
+        for (double lng : {-180.0, -97.3, 0.0, 0.25, 45.0, 179.75}) {
+            const double fine = alt(*polar, lat, lng), below = alt(*coarse, lat, lng);
+            ASSERT_FALSE(std::isnan(fine)) << lat << " " << lng;
+            EXPECT_NEAR(fine, polarHeight(lat, lng), 0.05) << lat << " " << lng;
+            EXPECT_GT(std::fabs(fine - below), 50.0) << "the packs differ there";
+            EXPECT_NEAR(alt(*dem, lat, lng), fine, 1e-6) << lat << " " << lng;
+        }
+    // The pole itself, a point with no longitude of its own.
+    const double below = -(kMoon + 1000.0);
+    EXPECT_NEAR(dem->bodyAlt("Moon", 0.0, 0.0, below) - kMoon, polarHeight(-90.0, 0.0), 0.01);
+    EXPECT_NEAR(dem->bodyAlt("Moon", 0.0, 0.0, below), polar->bodyAlt("Moon", 0.0, 0.0, below), 1e-6);
+}
+
 TEST_F(Stacked, APackSetAsideOrABadTileLeavesTheOthersServingAndIsReported) {
     auto dem = provide("body Moon 1737400 nothere.qxtp\n" + kStack);
     auto coarse = provide("body Moon 1737400 coarse.qxtp\n");

@@ -270,4 +270,59 @@ TEST_F(PackFiles, ASampleTellsTheDataAndTheEdgeAtAPlace) {
     EXPECT_TRUE(std::isnan(outside.height));
 }
 
+// A row of posts on a pole, in a grid that wraps, is all the pole: no outer
+// edge, so a pack under it never shows through there. Without the wrap the
+// row is an edge like any other.
+struct PoleRow {
+    const char* name;
+    double firstLat, latSpacing, lngSpacing;
+    uint32_t rows, cols;
+    double poleLat, edgeAtPole;
+};
+
+const PoleRow kPoleRows[] = {
+    {"south_pole_row", -88.0, 0.5, 45.0, 5, 8, -90.0, 1.0},
+    {"north_pole_row", 90.0, 0.5, 45.0, 5, 8, 90.0, 1.0},
+    {"south_pole_row_a_last_bit_off", -90.0 + 7 * 0.3, 0.3, 45.0, 8, 8, -90.0, 1.0},
+    {"north_pole_row_a_last_bit_off", 90.0 - 7 * 0.3 + 7 * 0.3, 0.3, 45.0, 8, 8, 90.0, 1.0},
+    {"south_pole_row_not_round", -88.0, 0.5, 10.0, 5, 8, -90.0, 0.0},
+};
+
+void PrintTo(const PoleRow& c, std::ostream* os) { *os << c.name; }
+
+class PoleRowSample : public PackFiles, public ::testing::WithParamInterface<PoleRow> {};
+
+TEST_P(PoleRowSample, IsAnEdgeOnlyWhereTheGridDoesNotGoRound) {
+    const PoleRow& c = GetParam();
+    qxpack::PackGrid g = patchGrid(c.rows, c.cols, 4, 4);
+    g.firstLat = c.firstLat;
+    g.firstLng = -180.0;
+    g.latSpacing = c.latSpacing;
+    g.lngSpacing = c.lngSpacing;
+    std::vector<double> h = postHeights(g);
+    const uint32_t poleRow = c.poleLat < 0 ? c.rows - 1 : 0;
+    for (uint32_t col = 0; col < c.cols; ++col) h[size_t(poleRow) * c.cols + col] = 123.4;   // one pole
+    std::string error;
+    ASSERT_TRUE(qxpack::writePack(path("p.qxtp"), g, h, &error)) << error;
+    PackReader pack;
+    ASSERT_TRUE(pack.open(path("p.qxtp"))) << pack.reason();
+    TileCache cache(1 << 16);
+    const double inward = c.poleLat < 0 ? 1.0 : -1.0;
+    // Longitudes well inside the columns of the grid that does not go round.
+    const bool round = c.edgeAtPole == 1.0;
+    for (double lng : {-150.0, -135.0, -180.0, 0.0, 20.0}) {
+        if (!round && (lng < -170.0 || lng > -120.0)) continue;
+        const qxpack::PackSample at = qxpack::sampleAt(pack, cache, c.poleLat, lng);
+        EXPECT_EQ(at.edge, c.edgeAtPole) << lng;
+        EXPECT_NEAR(at.height, 123.4, 1e-9) << lng;
+        EXPECT_NEAR(at.dataWeight, 1.0, 1e-12) << lng;
+        // Half a row off the pole: half way up where the row is an edge.
+        const double half = c.poleLat + inward * c.latSpacing / 2;
+        EXPECT_NEAR(qxpack::sampleAt(pack, cache, half, lng).edge, round ? 1.0 : 0.5, 1e-9) << lng;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, PoleRowSample, ::testing::ValuesIn(kPoleRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

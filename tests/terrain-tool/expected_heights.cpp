@@ -215,6 +215,39 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // A grid that goes round with a row of posts on a pole (a polar source's
+    // pack): places on the pole at longitudes all round, on a column and
+    // between two, and half a row off it. The loop above stops short of the
+    // outer rows.
+    auto aroundPole = [&](int poleRow, int inward) {
+        const int cols = static_cast<int>(g.cols);
+        const int columns[] = {0, cols / 5, 2 * cols / 5, 3 * cols / 5, 4 * cols / 5, cols - 1};
+        for (int c : columns) {
+            const int west = (c + cols - 1) % cols, east = (c + 1) % cols;
+            // Every post the places could need (the column to the west too: a
+            // longitude on a column may come back a last bit west of it).
+            int data = 0, none = 0;
+            bool partial = false;
+            for (int r : {poleRow, poleRow + inward})
+                for (int cc : {west, c, east}) {
+                    bool part;
+                    const double h = post(r, cc, &part);
+                    partial = partial || part;
+                    ++(std::isnan(h) ? none : data);
+                }
+            if (partial || (data && none)) continue;
+            for (double fy : {0.0, 0.5})
+                for (double fx : {0.0, 0.5}) {
+                    bool part;
+                    const double pole0 = post(poleRow, c, &part), pole1 = post(poleRow, east, &part);
+                    const double next0 = post(poleRow + inward, c, &part), next1 = post(poleRow + inward, east, &part);
+                    const double onPole = pole0 + (pole1 - pole0) * fx, next = next0 + (next1 - next0) * fx;
+                    out.put(latOf(poleRow + inward * fy), lngOf(c + fx), none ? NAN : onPole + (next - onPole) * fy);
+                }
+        }
+    };
+    if (qxpack::ringOnSouthPole(g)) aroundPole(static_cast<int>(g.rows) - 1, -1);
+    if (qxpack::ringOnNorthPole(g)) aroundPole(0, 1);
     // Well outside the grid: no data (east of it only where it does not go
     // round the body).
     out.put(latOf(-10.0), lngOf(g.cols / 2.0), NAN);
