@@ -54,9 +54,6 @@ constexpr double kSteepestCosine = 0.3420201433256687;  // cos 70 degrees
 // about as steep as that does not turn it back and forth.
 constexpr double kSteepBackCosine = 0.4226182617406994;  // cos 65 degrees
 
-// The host's flight status of a landed vessel (slot 90).
-constexpr int kLanded = 1;
-
 MATRIX3 rows(const VECTOR3 (&r)[3]) {
     return {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z};
 }
@@ -148,7 +145,7 @@ VECTOR3 scale(const VECTOR3& v, double s) { return vec3::scale(v, s); }
 // nothing the step does before its update changes it.
 bool landed(Contact& c) {
     if (!c.statusread) {
-        c.islanded = qxvar.oapi.vesselGetFlightStatus && qxvar.oapi.vesselGetFlightStatus(c.iface) == kLanded;
+        c.islanded = qxvar.oapi.vesselGetFlightStatus && landedstatus(qxvar.oapi.vesselGetFlightStatus(c.iface));
         c.statusread = true;
     }
     return c.islanded;

@@ -483,6 +483,55 @@ TEST_F(SolverResting, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
     EXPECT_GT(offground(straight, kSlopeHeights), 1.0);
 }
 
+// Only the lowest bit of the host's flight status says landed, whatever
+// other bits it has: a vessel the host puts down landed over a hollow is on
+// the ground from its first step, and one landed on level ground keeps its
+// points when the host tilts it a little; one in flight is not on the
+// ground, and gets its points moved along its down of the moment.
+struct LandedStatusCase {
+    const char* name;
+    bool landed;
+    int32_t otherbits;
+};
+
+const LandedStatusCase kLandedStatusCases[] = {
+    {"Landed", true, 0},
+    {"LandedWithOtherBitsSet", true, 0x7ffffffe},
+    {"InFlight", false, 0},
+    {"InFlightWithOtherBitsSet", false, 0x7ffffffe},
+};
+
+class SolverLandedStatus : public Solver, public ::testing::WithParamInterface<LandedStatusCase> {};
+
+TEST_P(SolverLandedStatus, OnlyTheLowestBitHoldsTheVesselLanded) {
+    const LandedStatusCase& c = GetParam();
+    FakeObject& v = fb.obj(lander);
+    v.landed = c.landed;
+    v.statusbits = c.otherbits;
+    fb.place(lander, 0.3, -0.7, 14.3);
+    fb.setheights({10.0});
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    EXPECT_EQ(entry(lander).onground, c.landed) << "its points 2.3 m above the hollow at its first step";
+    // Tilted by 0.05 rad about its own x axis: moved straight along its
+    // down of the moment, the points would lie some 0.6 m further along z.
+    const double a = 0.05, ca = std::cos(a), sa = std::sin(a);
+    MATRIX3& r = v.rot;
+    const MATRIX3 m = r;
+    r.m21 = ca * m.m21 + sa * m.m31;
+    r.m22 = ca * m.m22 + sa * m.m32;
+    r.m23 = ca * m.m23 + sa * m.m33;
+    r.m31 = -sa * m.m21 + ca * m.m31;
+    r.m32 = -sa * m.m22 + ca * m.m32;
+    r.m33 = -sa * m.m23 + ca * m.m33;
+    fb.clearcalls();
+    step();
+    EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), c.landed ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverLandedStatus, ::testing::ValuesIn(kLandedStatusCases),
+                         [](const ::testing::TestParamInfo<LandedStatusCase>& i) { return std::string(i.param.name); });
+
 TEST_F(Solver, PushOutIsExactlyThreeMetresAndEpsilon) {
     fb.place(lander, 0.0, 0.0, 11.5);
     fb.setpointterrain(lander, 12.5, 12.5, 12.5);

@@ -188,7 +188,7 @@ void QX_CDECL fGetTouchdownPoints(VESSEL* v, VECTOR3* p1, VECTOR3* p2, VECTOR3* 
 int QX_CDECL fGetFlightStatus(VESSEL* v) {
     count(kSlotVesselGetFlightStatus);
     FakeObject* o = vesselof(v);
-    return o && o->landed ? 1 : 0;
+    return o ? (o->landed ? 1 : 0) | o->statusbits : 0;
 }
 
 void QX_CDECL fSetTouchdownPoints(VESSEL* v, const VECTOR3* p1, const VECTOR3* p2, const VECTOR3* p3) {
