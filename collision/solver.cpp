@@ -194,10 +194,11 @@ bool registered(Contact& c, std::string_view bodyname) {
 
 // Where the vessel is, and the body's axes in the global frame and in the
 // vessel's. Down is the direction to the body's centre taken in the body's
-// own frame and turned into the vessel's by its axes: no global position
-// enters it, whose size (a planet lies some 1.5e11 m from the host's
-// origin) would round a unit vector added to it. Nothing of it is kept
-// unless all of it is finite.
+// own frame and turned into the vessel's by its axes. The host gives those
+// axes only through its global positions (a planet lies some 1.5e11 m from
+// its origin); the core takes them through points far enough out that the
+// sums' rounding stays a double's, at any distance (core/body_axes.cpp).
+// Nothing of it is kept unless all of it is finite.
 bool readhost(Contact& c) {
     double rad = 0.0;
     qxvar.oapi.oapiGetEquPos(c.hV, &c.lng, &c.lat, &rad);

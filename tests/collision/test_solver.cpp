@@ -698,14 +698,17 @@ const BadInputCase kBadInputs[] = {
     {"AltitudeHuge", [](FakeBridge& fb, int, int v) { fb.obj(v).alt = 1e308; }, true},
     {"LatitudeNaN", [](FakeBridge& fb, int, int v) { fb.obj(v).lat = kNaN; }, false},
     {"LongitudeInfinite", [](FakeBridge& fb, int, int v) { fb.obj(v).lng = -kInf; }, false},
-    // Global positions are asked only for a push-out: the vessel sunk below
-    // the terrain needs one, and the update that cannot be made whole waits.
+    // The vessel's body axes come through its global position (the host
+    // turns only points into its frame): without one the step has no down.
     {"VesselPositionNaN",
      [](FakeBridge& fb, int, int v) {
          fb.obj(v).gpos.y = kNaN;
          fb.obj(v).alt = 11.0;
      },
-     true},
+     false},
+    // The body's global position is asked only for a push-out: the vessel
+    // sunk below the terrain needs one, and the update that cannot be made
+    // whole waits.
     {"BodyPositionInfinite",
      [](FakeBridge& fb, int b, int v) {
          fb.obj(b).gpos.x = kInf;
