@@ -532,6 +532,58 @@ TEST_P(SolverLandedStatus, OnlyTheLowestBitHoldsTheVesselLanded) {
 INSTANTIATE_TEST_SUITE_P(Cases, SolverLandedStatus, ::testing::ValuesIn(kLandedStatusCases),
                          [](const ::testing::TestParamInfo<LandedStatusCase>& i) { return std::string(i.param.name); });
 
+// Level ground that rises by 20 m under a vessel (a provider or pack
+// switched, a landed vessel moved and brought back) and then comes back:
+// the step it comes back the vessel gets points for it, and its points do
+// not hang 20 m above the ground. Landed, it is held on the ground
+// (its points moved by the height); in flight it is clear of the terrain
+// (its own points).
+class SolverLevelGroundBack : public Solver, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SolverLevelGroundBack, PointsForTheGroundTheStepItComesBack) {
+    const bool landed = GetParam();
+    fb.obj(lander).landed = landed;
+    fb.place(lander, 0.3, -0.7, 14.3);
+    fb.setheights({12.3});
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    fb.clearcalls();
+    step();
+    ASSERT_TRUE(fb.calls.empty()) << "at rest";
+
+    fb.setheights({32.3});
+    fb.clearcalls();
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "the ground 20 m higher";
+    // Where the host rests it on those points.
+    fb.place(lander, 0.3, -0.7, 34.3);
+    fb.clearcalls();
+    step();
+    ASSERT_TRUE(fb.calls.empty()) << "at rest on the higher ground";
+
+    fb.setheights({12.3});
+    fb.clearcalls();
+    step();
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
+    ASSERT_NE(td, nullptr) << "the ground back where it was";
+    for (int k = 0; k < 3; ++k) {
+        expectpoint(td->p[k], moved(kBaseTd[k], landed ? 12.3 : 0.0), landed ? "on the ground" : "its own points");
+    }
+    fb.place(lander, 0.3, -0.7, 14.3);
+    fb.clearcalls();
+    step();
+    if (landed) {
+        EXPECT_TRUE(fb.calls.empty()) << "and at rest on it again";
+    } else {
+        EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "and on the ground again as it meets it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverLevelGroundBack, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "Landed" : "InFlight");
+                         });
+
 TEST_F(Solver, PushOutIsExactlyThreeMetresAndEpsilon) {
     fb.place(lander, 0.0, 0.0, 11.5);
     fb.setpointterrain(lander, 12.5, 12.5, 12.5);
@@ -781,13 +833,20 @@ struct OwnPointsCase {
     bool rename;           // a new vessel on the old handle
     bool reset;            // the host has the vessel's own points back
     double h;              // level terrain under the points
+    bool contactoff;       // the old vessel had terrain contact turned off
 };
 
 const OwnPointsCase kOwnPointsCases[] = {
-    {"GearGoesDown", false, false, 12.3},
-    {"GearGoesDownOnTheSphere", false, false, 0.0},
-    {"ANewVesselOnAnOldHandle", true, false, 12.3},
-    {"PointsResetToItsOwn", false, true, 12.3},
+    {"GearGoesDown", false, false, 12.3, false},
+    {"GearGoesDownOnTheSphere", false, false, 0.0, false},
+    {"ANewVesselOnAnOldHandle", true, false, 12.3, false},
+    {"PointsResetToItsOwn", false, true, 12.3, false},
+    // A new vessel of the old one's class: the host has its own points,
+    // which are the old vessel's own.
+    {"SamePointsNewName", true, true, 12.3, false},
+    // Contact is the old vessel's choice: the new one has it on.
+    {"OldVesselHadContactOff", true, false, 12.3, true},
+    {"OldVesselHadContactOffSamePoints", true, true, 12.3, true},
 };
 
 class SolverOwnPoints : public Solver, public ::testing::WithParamInterface<OwnPointsCase> {};
@@ -801,6 +860,11 @@ TEST_P(SolverOwnPoints, NewPointsWithinOneStep) {
     fb.clearcalls();
     step();
     ASSERT_TRUE(fb.calls.empty()) << "at rest";
+    if (c.contactoff) {
+        VSDisableCollisions(fb.handle(lander));
+        step();
+        ASSERT_TRUE(fb.calls.empty()) << "contact off";
+    }
 
     FakeObject& v = fb.obj(lander);
     const VECTOR3 gear[3] = {{0, -3, 5}, {-1.5, -3, -3}, {1.5, -3, -3}};
@@ -830,6 +894,9 @@ TEST_P(SolverOwnPoints, NewPointsWithinOneStep) {
     EXPECT_DOUBLE_EQ(e.cogelev, c.reset ? kCog : 3.0);
     if (c.rename) {
         EXPECT_EQ(e.name, "Rover");
+        EXPECT_TRUE(e.collide) << "contact on, as on first sight";
+        EXPECT_EQ(e.updates, c.h == 0.0 ? 0u : 1u) << "counted afresh";
+        EXPECT_EQ(e.touchdowns, 0u) << "counted afresh";
     }
     EXPECT_EQ(qxvar.VesselCount, 1) << "the entry is renewed, not added";
 
