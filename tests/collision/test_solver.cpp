@@ -407,6 +407,19 @@ const RestingHost kRestingHosts[] = {
     {"OriginSprings", true, true},
 };
 
+// Off square by a radians about the vessel's own x axis, as a host on
+// springs holds it.
+void offsquare(MATRIX3& r, double a) {
+    const double ca = std::cos(a), sa = std::sin(a);
+    const MATRIX3 m = r;
+    r.m21 = ca * m.m21 + sa * m.m31;
+    r.m22 = ca * m.m22 + sa * m.m32;
+    r.m23 = ca * m.m23 + sa * m.m33;
+    r.m31 = -sa * m.m21 + ca * m.m31;
+    r.m32 = -sa * m.m22 + ca * m.m32;
+    r.m33 = -sa * m.m23 + ca * m.m33;
+}
+
 class SolverRestingHeights : public SolverResting,
                              public ::testing::WithParamInterface<std::tuple<RestingCase, RestingHost>> {
 protected:
@@ -416,15 +429,7 @@ protected:
         if (!std::get<1>(GetParam()).springs) return;
         // Off square by 1e-3 rad about the vessel's own x axis, one way and
         // the other in turn.
-        const double a = (++rests % 2 ? 1e-3 : -1e-3), ca = std::cos(a), sa = std::sin(a);
-        MATRIX3& r = fb.obj(lander).rot;
-        const MATRIX3 m = r;
-        r.m21 = ca * m.m21 + sa * m.m31;
-        r.m22 = ca * m.m22 + sa * m.m32;
-        r.m23 = ca * m.m23 + sa * m.m33;
-        r.m31 = -sa * m.m21 + ca * m.m31;
-        r.m32 = -sa * m.m22 + ca * m.m32;
-        r.m33 = -sa * m.m23 + ca * m.m33;
+        offsquare(fb.obj(lander).rot, ++rests % 2 ? 1e-3 : -1e-3);
     }
 };
 
@@ -464,9 +469,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, SolverRestingHeights,
                              return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
                          });
 
-TEST_F(SolverResting, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
+// The same in each of the host modes: the body at the global origin or
+// 1.5e11 m out, the vessel square or 1e-3 rad off.
+class SolverRestingHost : public SolverResting, public ::testing::WithParamInterface<RestingHost> {
+protected:
+    void sethost() {
+        if (GetParam().origin) fb.obj(moon).gpos = {0, 0, 0};
+    }
+    void tilt() {
+        if (GetParam().springs) offsquare(fb.obj(lander).rot, 1e-3);
+    }
+};
+
+TEST_P(SolverRestingHost, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
     const double alt = 127.0;
+    sethost();
     fb.place(lander, 0.3, -0.7, alt);
+    upright = fb.obj(lander).rot;
+    tilt();
     stepon(kSlopeHeights);
     const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
     ASSERT_NE(td, nullptr);
@@ -482,6 +502,9 @@ TEST_F(SolverResting, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
     for (int k = 0; k < 3; ++k) straight[k] = moved(kBaseTd[k], kSlopeHeights[k]);
     EXPECT_GT(offground(straight, kSlopeHeights), 1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, SolverRestingHost, ::testing::ValuesIn(kRestingHosts),
+                         [](const ::testing::TestParamInfo<RestingHost>& i) { return std::string(i.param.name); });
 
 // Only the lowest bit of the host's flight status says landed, whatever
 // other bits it has: a vessel the host puts down landed over a hollow is on
@@ -515,15 +538,7 @@ TEST_P(SolverLandedStatus, OnlyTheLowestBitHoldsTheVesselLanded) {
     EXPECT_EQ(entry(lander).onground, c.landed) << "its points 2.3 m above the hollow at its first step";
     // Tilted by 0.05 rad about its own x axis: moved straight along its
     // down of the moment, the points would lie some 0.6 m further along z.
-    const double a = 0.05, ca = std::cos(a), sa = std::sin(a);
-    MATRIX3& r = v.rot;
-    const MATRIX3 m = r;
-    r.m21 = ca * m.m21 + sa * m.m31;
-    r.m22 = ca * m.m22 + sa * m.m32;
-    r.m23 = ca * m.m23 + sa * m.m33;
-    r.m31 = -sa * m.m21 + ca * m.m31;
-    r.m32 = -sa * m.m22 + ca * m.m32;
-    r.m33 = -sa * m.m23 + ca * m.m33;
+    offsquare(v.rot, 0.05);
     fb.clearcalls();
     step();
     EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), c.landed ? 0 : 1);
@@ -952,12 +967,16 @@ TEST_F(Solver, FarAboveDeepNegativeTerrainThePointsStayNearTheVessel) {
 // its own points on it: it is put upright on the highest terrain under its
 // points, every point moved square to its own plane by that height, and
 // sinks nowhere.
-TEST_F(Solver, WithoutATurnToRestOnItStandsOnTheHighestTerrain) {
+class SolverTailHost : public Solver, public ::testing::WithParamInterface<RestingHost> {};
+
+TEST_P(SolverTailHost, WithoutATurnToRestOnItStandsOnTheHighestTerrain) {
+    if (GetParam().origin) fb.obj(moon).gpos = {0, 0, 0};
     fb.place(lander, 0.3, -0.7, 20.0);
     MATRIX3& r = fb.obj(lander).rot;
     const VECTOR3 east{r.m11, r.m12, r.m13}, up{r.m21, r.m22, r.m23}, north{r.m31, r.m32, r.m33};
     // Its y axis north, its z axis (the heading the host keeps) straight up.
     r = {east.x, east.y, east.z, north.x, north.y, north.z, up.x, up.y, up.z};
+    if (GetParam().springs) offsquare(r, 1e-3);
     fb.setpointterrain(lander, 12.0, 14.5, 12.0);
     fb.clearcalls();
     step();
@@ -968,5 +987,8 @@ TEST_F(Solver, WithoutATurnToRestOnItStandsOnTheHighestTerrain) {
                     "moved square to its own plane by the highest terrain");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, SolverTailHost, ::testing::ValuesIn(kRestingHosts),
+                         [](const ::testing::TestParamInfo<RestingHost>& i) { return std::string(i.param.name); });
 
 }  // namespace
