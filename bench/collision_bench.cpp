@@ -14,6 +14,7 @@
 #include "bench_world.h"
 #include "collision_exports.h"
 #include "maths.h"
+#include "plane_terrain.h"
 #include "qxvar.h"
 #include "registry.h"
 
@@ -82,6 +83,55 @@ void BM_maincall(benchmark::State& state) {
     m.report(state, n, "per_vessel", "allocs_per_step");
 }
 BENCHMARK(BM_maincall)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// Steady state on sloped ground: the vessels on one plane tilted 20 degrees,
+// on a Moon-sized body, in a square 20 m apart around one place where it
+// stands 500 m high (10,000 of them over 2 km, where it rises and falls by
+// up to 500 m), each upright at the plane's height under its centre. Every vessel's
+// heights differ, so each step finds the ground's plane under it and holds
+// the points applied to it.
+planeterrain::Plane benchplane;
+
+void startplanemodule(int n) {
+    world.reset();
+    world = std::make_unique<BenchWorld>(n);
+    qxfake::FakeBridge& fb = world->fb;
+    fb.obj(world->body).radius = planeterrain::kMoon;
+    const double lat0 = 0.3, lng0 = 0.5, spacing = 20.0;
+    benchplane = planeterrain::tiltedplane(lat0, lng0, 500.0, 20.0 * M_PI / 180.0, 2.4);
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    for (int i = 0; i < n; ++i) {
+        const double lat = lat0 + (i / side - side / 2) * spacing / planeterrain::kMoon;
+        const double lng = lng0 + (i % side - side / 2) * spacing / (planeterrain::kMoon * std::cos(lat0));
+        const VECTOR3 up{std::cos(lat) * std::cos(lng), std::cos(lat) * std::sin(lng), std::sin(lat)};
+        const double h = planeterrain::planedistance(up, &benchplane) - planeterrain::kMoon;
+        fb.place(world->firstvessel + i, lat, lng, h + kBenchCogElev);
+    }
+    fb.runinitint();
+    fb.setprovider(planeterrain::planedistance, &benchplane, kBenchMaxAlt);
+}
+
+void BM_maincall_plane(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    startplanemodule(n);
+    const uint64_t before = world->fb.slotcalls[kSlotVesselSetTouchdownPoints];
+    step();  // registers the vessels and hands them points on the plane
+    step();
+    const uint64_t applied = world->fb.slotcalls[kSlotVesselSetTouchdownPoints];
+    step();
+    if (applied - before < static_cast<uint64_t>(n) || world->fb.slotcalls[kSlotVesselSetTouchdownPoints] != applied) {
+        state.SkipWithError("the vessels did not settle on the plane");
+        return;
+    }
+    Measure m;
+    for (auto _ : state) step();
+    if (world->fb.slotcalls[kSlotVesselSetTouchdownPoints] != 0) {
+        state.SkipWithError("a steady step on the plane handed the host new points");
+        return;
+    }
+    m.report(state, n, "per_vessel", "allocs_per_step");
+}
+BENCHMARK(BM_maincall_plane)->Arg(10)->Arg(10000);
 
 // The terrain moves under every vessel each step (two heights in turn),
 // so every vessel gets new points, a new size and a push-out every step.

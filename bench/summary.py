@@ -99,6 +99,15 @@ def main(paths):
                   f"{b['host_calls_per_unit']:.1f} host calls/vessel, "
                   f"{worst_allocs(runs, f'BM_maincall_moving/{n}', 'allocs_per_step'):.3g} allocs/step")
 
+    plane = [(n, median(runs, f"BM_maincall_plane/{n}"), median(runs, f"BM_maincall/{n}")) for n in (10, 10000)]
+    if all(b for _, b, _ in plane):
+        print("maincall, steady state on a plane tilted 20 degrees (heights differing under every vessel)")
+        for n, b, f in plane:
+            beside = f", {b['per_vessel'] / f['per_vessel']:.2f}x the flat step" if f else ""
+            print(f"  {n:>8} vessels: {ns(b['per_vessel']):.1f} ns/vessel{beside}, "
+                  f"{b['host_calls_per_unit']:.1f} host calls/vessel, "
+                  f"{worst_allocs(runs, f'BM_maincall_plane/{n}', 'allocs_per_step'):.3g} allocs/step")
+
     reg = [(n, median(runs, f"BM_register/{n}")) for n in (1000, 10000, 100000)]
     reg = [(n, b) for n, b in reg if b]
     if reg:
@@ -190,6 +199,7 @@ def main(paths):
         print(f"  [info] through the host stand-in, per-vessel time 10,000 vs 10 vessels: {host_flat:.2f}x")
 
     steady = [worst_allocs(runs, f"BM_maincall/{n}", "allocs_per_step") for n in (1, 10, 100, 1000, 10000)]
+    steady += [worst_allocs(runs, f"BM_maincall_plane/{n}", "allocs_per_step") for n in (10, 10000)]
     steady = [a for a in steady if a is not None]
     if steady:
         check(max(steady) == 0, f"heap allocations per steady-state step: {max(steady):.3g} (must be 0)")

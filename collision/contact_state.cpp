@@ -13,6 +13,8 @@
 #include "qxvar.h"
 #include "registry.h"
 
+bool landedstatus(int status) { return (status & 1) != 0; }
+
 bool touches(double clearance) { return clearance <= qxvar.tdgrid + epsilon; }
 
 namespace {
@@ -22,7 +24,7 @@ namespace {
 bool hostlanded(OBJHANDLE vessel) {
     if (!qxvar.oapi.oapiGetVesselInterface || !qxvar.oapi.vesselGetFlightStatus) return false;
     VESSEL* iface = qxvar.oapi.oapiGetVesselInterface(vessel);
-    return iface && (qxvar.oapi.vesselGetFlightStatus(iface) & 1) != 0;
+    return iface && landedstatus(qxvar.oapi.vesselGetFlightStatus(iface));
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 struct vstyp;
 
+// Whether the host's flight status (slot 90) says landed: its lowest bit,
+// whatever else it has set.
+bool landedstatus(int status);
+
 // A point touches the terrain within one grid step (tdgrid) of it, the most
 // the snapping of the points leaves between a resting point and the terrain.
 // A vessel on the ground has lifted off once every point is this far above

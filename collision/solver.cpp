@@ -54,9 +54,6 @@ constexpr double kSteepestCosine = 0.3420201433256687;  // cos 70 degrees
 // about as steep as that does not turn it back and forth.
 constexpr double kSteepBackCosine = 0.4226182617406994;  // cos 65 degrees
 
-// The host's flight status of a landed vessel (slot 90).
-constexpr int kLanded = 1;
-
 MATRIX3 rows(const VECTOR3 (&r)[3]) {
     return {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z};
 }
@@ -148,7 +145,7 @@ VECTOR3 scale(const VECTOR3& v, double s) { return vec3::scale(v, s); }
 // nothing the step does before its update changes it.
 bool landed(Contact& c) {
     if (!c.statusread) {
-        c.islanded = qxvar.oapi.vesselGetFlightStatus && qxvar.oapi.vesselGetFlightStatus(c.iface) == kLanded;
+        c.islanded = qxvar.oapi.vesselGetFlightStatus && landedstatus(qxvar.oapi.vesselGetFlightStatus(c.iface));
         c.statusread = true;
     }
     return c.islanded;
@@ -183,8 +180,11 @@ bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname, Na
 }
 
 // The vessel and its body get entries on first sight; a vessel with terrain
-// contact off goes no further.
-bool registered(Contact& c, std::string_view bodyname) {
+// contact off goes no further. An entry whose name is not the vessel's is
+// that of a vessel gone, whose handle the host gave to a new one: it is
+// made afresh, as on first sight (contact on, its own points, size and
+// cogelev, no hold, no counts), before anything of the old one's is used.
+bool registered(Contact& c, std::string_view bodyname, std::string_view vesselname) {
     registervessel(c.hV, false);
     c.bodyIdx = bodyindex(bodyname);
     const int32_t vesIdx = vesselindex(c.hV);
@@ -192,15 +192,17 @@ bool registered(Contact& c, std::string_view bodyname) {
     // No registration happens past this point, so the entries stay in place.
     c.e = &qxvar.VesselRegistry[static_cast<std::size_t>(vesIdx)];
     c.b = &qxvar.BodyRegistry[static_cast<std::size_t>(c.bodyIdx)];
+    if (c.e->name != vesselname) fillvessel(*c.e, c.hV, c.iface, vesselname);
     return c.e->collide;
 }
 
 // Where the vessel is, and the body's axes in the global frame and in the
 // vessel's. Down is the direction to the body's centre taken in the body's
-// own frame and turned into the vessel's by its axes: no global position
-// enters it, whose size (a planet lies some 1.5e11 m from the host's
-// origin) would round a unit vector added to it. Nothing of it is kept
-// unless all of it is finite.
+// own frame and turned into the vessel's by its axes. The host gives those
+// axes only through its global positions (a planet lies some 1.5e11 m from
+// its origin); the core takes them through points far enough out that the
+// sums' rounding stays a double's, at any distance (core/body_axes.cpp).
+// Nothing of it is kept unless all of it is finite.
 bool readhost(Contact& c) {
     double rad = 0.0;
     qxvar.oapi.oapiGetEquPos(c.hV, &c.lng, &c.lat, &rad);
@@ -230,11 +232,10 @@ bool readhost(Contact& c) {
 // those of the entry's last update, or its own. Its own where moved ones
 // were applied means its code put them back: the moved ones go to the host
 // again. Any others were set by someone else since: the vessel's own code
-// (landing gear going down), or a new vessel the host gave an old handle to
-// (its name then is not the entry's, and it gets an entry afresh, as on
-// first sight). They are the vessel's own points now, read again with its
-// cogelev, and whatever the entry held for the old ones goes.
-bool ownpoints(Contact& c, std::string_view vesselname) {
+// (landing gear going down; a new vessel on an old handle has an entry
+// afresh already). They are the vessel's own points now, read again with
+// its cogelev, and whatever the entry held for the old ones goes.
+bool ownpoints(Contact& c) {
     vstyp& e = *c.e;
     for (int k = 0; k < 3; ++k) c.base[k] = e.basetd[k];
     c.cog = e.cogelev;
@@ -249,14 +250,6 @@ bool ownpoints(Contact& c, std::string_view vesselname) {
         for (VECTOR3& o : own) vecquant(o, qxvar.tdgrid);
         c.hostlost = !samepoints(own, e.lasttd);
         for (int k = 0; k < 3; ++k) c.hostp[k] = q[k];
-        return true;
-    }
-    if (e.name != vesselname) {
-        fillvessel(e, c.hV, c.iface, vesselname);
-        if (!allfinite(e.basetd) || !allfinite(e.cogelev)) return false;
-        for (int k = 0; k < 3; ++k) c.base[k] = e.basetd[k];
-        c.cog = e.cogelev;
-        c.reread = true;
         return true;
     }
     const double cog = qxvar.oapi.vesselGetCOG_elev ? qxvar.oapi.vesselGetCOG_elev(c.iface) : e.cogelev;
@@ -538,9 +531,9 @@ void solvevessel(OBJHANDLE hV) {
     NameBuffer bodybuf, vesselbuf;
     std::string_view bodyname, vesselname;
     if (!onfocusbody(c, bodybuf, bodyname, vesselbuf, vesselname)) return;  // on the focus body
-    if (!registered(c, bodyname)) return;                                   // registered, contact on
+    if (!registered(c, bodyname, vesselname)) return;                       // registered, contact on
     if (!readhost(c)) return;                                               // where it is, which way is down
-    if (!ownpoints(c, vesselname)) return;                                  // its own points
+    if (!ownpoints(c)) return;                                              // its own points
     if (!heightsunder(c)) return;                                           // the terrain under them
     if (!settle(c)) return;                                                 // heights, push-out, altitudes
     target(c);                                                              // what the points are made for

@@ -45,6 +45,41 @@ VECTOR3 sum(const VECTOR3& a, const VECTOR3& b) {
     return s;
 }
 
+double magnitude(double v) { return v < 0.0 ? -v : v; }
+
+// The power of two at or above the largest component of g, and at least 1:
+// formed by doubling, which is exact on every target and in any precision.
+// A position that is not finite gives 1 (the axes then come out not finite
+// too, and the collision module takes no value of them).
+double reach(const VECTOR3& g) {
+    double m = magnitude(g.x);
+    if (magnitude(g.y) > m) m = magnitude(g.y);
+    if (magnitude(g.z) > m) m = magnitude(g.z);
+    if (!(m <= 1e300)) return 1.0;
+    double l = 1.0;
+    while (l < m) l *= 2.0;
+    return l;
+}
+
+VECTOR3 scaled(const VECTOR3& v, double s) {
+    VECTOR3 r;
+    r.x = v.x * s;
+    r.y = v.y * s;
+    r.z = v.z * s;
+    return r;
+}
+
+// The global direction d in the vessel's frame, taken through the point
+// g + l d and the vessel's own position's image origin, then divided by l.
+VECTOR3 axisthrough(VESSEL* vessel, const VECTOR3& g, const VECTOR3& d, double l, const VECTOR3& origin) {
+    const VECTOR3 beyond = vesselGlobal2Local(vessel, sum(g, scaled(d, l)));
+    VECTOR3 r;
+    r.x = (beyond.x - origin.x) / l;
+    r.y = (beyond.y - origin.y) / l;
+    r.z = (beyond.z - origin.z) / l;
+    return r;
+}
+
 VECTOR3 globalPos(VESSEL* vessel) {
     VECTOR3 g;
     g.x = 0.0;
@@ -103,11 +138,18 @@ void QX_CDECL vesselGetBodyAxes(VESSEL* vessel, VECTOR3* lng0, VECTOR3* lng90, V
     vesselEquToGlobal(vessel, 0.0, kPi * 0.5, 1.0, &d1);
     vesselEquToGlobal(vessel, 0.0, 0.0, 1.0, &d0);
     vesselEquToGlobal(vessel, kPi * 0.5, 0.0, 1.0, &dp);
-    // Through the point g + d: the host subtracts the vessel position again,
-    // so the result carries the rounding of that sum.
-    *lng0 = vesselGlobal2Local(vessel, sum(d0, g));
-    *lng90 = vesselGlobal2Local(vessel, sum(d1, g));
-    *pole = vesselGlobal2Local(vessel, sum(dp, g));
+    // The host turns only points into the vessel's frame, and subtracts the
+    // vessel's position from them: a unit direction added to a position some
+    // 1.5e11 m out (where the host has planets) would be rounded to 1.5e-5.
+    // Each axis goes through the point g + L d instead, L the power of two
+    // at or above the position's largest component, and comes back divided
+    // by L: every sum then rounds to the same relative 1e-16 at any
+    // distance, and scaling by a power of two rounds nothing.
+    const double scale = reach(g);
+    const VECTOR3 origin = vesselGlobal2Local(vessel, g);
+    *lng0 = axisthrough(vessel, g, d0, scale, origin);
+    *lng90 = axisthrough(vessel, g, d1, scale, origin);
+    *pole = axisthrough(vessel, g, dp, scale, origin);
 }
 
 void QX_CDECL vesselGetGlobalAxes(VESSEL* vessel, VECTOR3* x, VECTOR3* y, VECTOR3* z) {

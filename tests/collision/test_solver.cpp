@@ -407,6 +407,19 @@ const RestingHost kRestingHosts[] = {
     {"OriginSprings", true, true},
 };
 
+// Off square by a radians about the vessel's own x axis, as a host on
+// springs holds it.
+void offsquare(MATRIX3& r, double a) {
+    const double ca = std::cos(a), sa = std::sin(a);
+    const MATRIX3 m = r;
+    r.m21 = ca * m.m21 + sa * m.m31;
+    r.m22 = ca * m.m22 + sa * m.m32;
+    r.m23 = ca * m.m23 + sa * m.m33;
+    r.m31 = -sa * m.m21 + ca * m.m31;
+    r.m32 = -sa * m.m22 + ca * m.m32;
+    r.m33 = -sa * m.m23 + ca * m.m33;
+}
+
 class SolverRestingHeights : public SolverResting,
                              public ::testing::WithParamInterface<std::tuple<RestingCase, RestingHost>> {
 protected:
@@ -416,15 +429,7 @@ protected:
         if (!std::get<1>(GetParam()).springs) return;
         // Off square by 1e-3 rad about the vessel's own x axis, one way and
         // the other in turn.
-        const double a = (++rests % 2 ? 1e-3 : -1e-3), ca = std::cos(a), sa = std::sin(a);
-        MATRIX3& r = fb.obj(lander).rot;
-        const MATRIX3 m = r;
-        r.m21 = ca * m.m21 + sa * m.m31;
-        r.m22 = ca * m.m22 + sa * m.m32;
-        r.m23 = ca * m.m23 + sa * m.m33;
-        r.m31 = -sa * m.m21 + ca * m.m31;
-        r.m32 = -sa * m.m22 + ca * m.m32;
-        r.m33 = -sa * m.m23 + ca * m.m33;
+        offsquare(fb.obj(lander).rot, ++rests % 2 ? 1e-3 : -1e-3);
     }
 };
 
@@ -464,9 +469,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, SolverRestingHeights,
                              return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
                          });
 
-TEST_F(SolverResting, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
+// The same in each of the host modes: the body at the global origin or
+// 1.5e11 m out, the vessel square or 1e-3 rad off.
+class SolverRestingHost : public SolverResting, public ::testing::WithParamInterface<RestingHost> {
+protected:
+    void sethost() {
+        if (GetParam().origin) fb.obj(moon).gpos = {0, 0, 0};
+    }
+    void tilt() {
+        if (GetParam().springs) offsquare(fb.obj(lander).rot, 1e-3);
+    }
+};
+
+TEST_P(SolverRestingHost, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
     const double alt = 127.0;
+    sethost();
     fb.place(lander, 0.3, -0.7, alt);
+    upright = fb.obj(lander).rot;
+    tilt();
     stepon(kSlopeHeights);
     const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
     ASSERT_NE(td, nullptr);
@@ -482,6 +502,102 @@ TEST_F(SolverResting, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
     for (int k = 0; k < 3; ++k) straight[k] = moved(kBaseTd[k], kSlopeHeights[k]);
     EXPECT_GT(offground(straight, kSlopeHeights), 1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, SolverRestingHost, ::testing::ValuesIn(kRestingHosts),
+                         [](const ::testing::TestParamInfo<RestingHost>& i) { return std::string(i.param.name); });
+
+// Only the lowest bit of the host's flight status says landed, whatever
+// other bits it has: a vessel the host puts down landed over a hollow is on
+// the ground from its first step, and one landed on level ground keeps its
+// points when the host tilts it a little; one in flight is not on the
+// ground, and gets its points moved along its down of the moment.
+struct LandedStatusCase {
+    const char* name;
+    bool landed;
+    int32_t otherbits;
+};
+
+const LandedStatusCase kLandedStatusCases[] = {
+    {"Landed", true, 0},
+    {"LandedWithOtherBitsSet", true, 0x7ffffffe},
+    {"InFlight", false, 0},
+    {"InFlightWithOtherBitsSet", false, 0x7ffffffe},
+};
+
+class SolverLandedStatus : public Solver, public ::testing::WithParamInterface<LandedStatusCase> {};
+
+TEST_P(SolverLandedStatus, OnlyTheLowestBitHoldsTheVesselLanded) {
+    const LandedStatusCase& c = GetParam();
+    FakeObject& v = fb.obj(lander);
+    v.landed = c.landed;
+    v.statusbits = c.otherbits;
+    fb.place(lander, 0.3, -0.7, 14.3);
+    fb.setheights({10.0});
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    EXPECT_EQ(entry(lander).onground, c.landed) << "its points 2.3 m above the hollow at its first step";
+    // Tilted by 0.05 rad about its own x axis: moved straight along its
+    // down of the moment, the points would lie some 0.6 m further along z.
+    offsquare(v.rot, 0.05);
+    fb.clearcalls();
+    step();
+    EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), c.landed ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverLandedStatus, ::testing::ValuesIn(kLandedStatusCases),
+                         [](const ::testing::TestParamInfo<LandedStatusCase>& i) { return std::string(i.param.name); });
+
+// Level ground that rises by 20 m under a vessel (a provider or pack
+// switched, a landed vessel moved and brought back) and then comes back:
+// the step it comes back the vessel gets points for it, and its points do
+// not hang 20 m above the ground. Landed, it is held on the ground
+// (its points moved by the height); in flight it is clear of the terrain
+// (its own points).
+class SolverLevelGroundBack : public Solver, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SolverLevelGroundBack, PointsForTheGroundTheStepItComesBack) {
+    const bool landed = GetParam();
+    fb.obj(lander).landed = landed;
+    fb.place(lander, 0.3, -0.7, 14.3);
+    fb.setheights({12.3});
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    fb.clearcalls();
+    step();
+    ASSERT_TRUE(fb.calls.empty()) << "at rest";
+
+    fb.setheights({32.3});
+    fb.clearcalls();
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "the ground 20 m higher";
+    // Where the host rests it on those points.
+    fb.place(lander, 0.3, -0.7, 34.3);
+    fb.clearcalls();
+    step();
+    ASSERT_TRUE(fb.calls.empty()) << "at rest on the higher ground";
+
+    fb.setheights({12.3});
+    fb.clearcalls();
+    step();
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
+    ASSERT_NE(td, nullptr) << "the ground back where it was";
+    for (int k = 0; k < 3; ++k) {
+        expectpoint(td->p[k], moved(kBaseTd[k], landed ? 12.3 : 0.0), landed ? "on the ground" : "its own points");
+    }
+    fb.place(lander, 0.3, -0.7, 14.3);
+    fb.clearcalls();
+    step();
+    if (landed) {
+        EXPECT_TRUE(fb.calls.empty()) << "and at rest on it again";
+    } else {
+        EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "and on the ground again as it meets it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverLevelGroundBack, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "Landed" : "InFlight");
+                         });
 
 TEST_F(Solver, PushOutIsExactlyThreeMetresAndEpsilon) {
     fb.place(lander, 0.0, 0.0, 11.5);
@@ -649,14 +765,17 @@ const BadInputCase kBadInputs[] = {
     {"AltitudeHuge", [](FakeBridge& fb, int, int v) { fb.obj(v).alt = 1e308; }, true},
     {"LatitudeNaN", [](FakeBridge& fb, int, int v) { fb.obj(v).lat = kNaN; }, false},
     {"LongitudeInfinite", [](FakeBridge& fb, int, int v) { fb.obj(v).lng = -kInf; }, false},
-    // Global positions are asked only for a push-out: the vessel sunk below
-    // the terrain needs one, and the update that cannot be made whole waits.
+    // The vessel's body axes come through its global position (the host
+    // turns only points into its frame): without one the step has no down.
     {"VesselPositionNaN",
      [](FakeBridge& fb, int, int v) {
          fb.obj(v).gpos.y = kNaN;
          fb.obj(v).alt = 11.0;
      },
-     true},
+     false},
+    // The body's global position is asked only for a push-out: the vessel
+    // sunk below the terrain needs one, and the update that cannot be made
+    // whole waits.
     {"BodyPositionInfinite",
      [](FakeBridge& fb, int b, int v) {
          fb.obj(b).gpos.x = kInf;
@@ -729,13 +848,20 @@ struct OwnPointsCase {
     bool rename;           // a new vessel on the old handle
     bool reset;            // the host has the vessel's own points back
     double h;              // level terrain under the points
+    bool contactoff;       // the old vessel had terrain contact turned off
 };
 
 const OwnPointsCase kOwnPointsCases[] = {
-    {"GearGoesDown", false, false, 12.3},
-    {"GearGoesDownOnTheSphere", false, false, 0.0},
-    {"ANewVesselOnAnOldHandle", true, false, 12.3},
-    {"PointsResetToItsOwn", false, true, 12.3},
+    {"GearGoesDown", false, false, 12.3, false},
+    {"GearGoesDownOnTheSphere", false, false, 0.0, false},
+    {"ANewVesselOnAnOldHandle", true, false, 12.3, false},
+    {"PointsResetToItsOwn", false, true, 12.3, false},
+    // A new vessel of the old one's class: the host has its own points,
+    // which are the old vessel's own.
+    {"SamePointsNewName", true, true, 12.3, false},
+    // Contact is the old vessel's choice: the new one has it on.
+    {"OldVesselHadContactOff", true, false, 12.3, true},
+    {"OldVesselHadContactOffSamePoints", true, true, 12.3, true},
 };
 
 class SolverOwnPoints : public Solver, public ::testing::WithParamInterface<OwnPointsCase> {};
@@ -749,6 +875,11 @@ TEST_P(SolverOwnPoints, NewPointsWithinOneStep) {
     fb.clearcalls();
     step();
     ASSERT_TRUE(fb.calls.empty()) << "at rest";
+    if (c.contactoff) {
+        VSDisableCollisions(fb.handle(lander));
+        step();
+        ASSERT_TRUE(fb.calls.empty()) << "contact off";
+    }
 
     FakeObject& v = fb.obj(lander);
     const VECTOR3 gear[3] = {{0, -3, 5}, {-1.5, -3, -3}, {1.5, -3, -3}};
@@ -778,6 +909,9 @@ TEST_P(SolverOwnPoints, NewPointsWithinOneStep) {
     EXPECT_DOUBLE_EQ(e.cogelev, c.reset ? kCog : 3.0);
     if (c.rename) {
         EXPECT_EQ(e.name, "Rover");
+        EXPECT_TRUE(e.collide) << "contact on, as on first sight";
+        EXPECT_EQ(e.updates, c.h == 0.0 ? 0u : 1u) << "counted afresh";
+        EXPECT_EQ(e.touchdowns, 0u) << "counted afresh";
     }
     EXPECT_EQ(qxvar.VesselCount, 1) << "the entry is renewed, not added";
 
@@ -833,12 +967,16 @@ TEST_F(Solver, FarAboveDeepNegativeTerrainThePointsStayNearTheVessel) {
 // its own points on it: it is put upright on the highest terrain under its
 // points, every point moved square to its own plane by that height, and
 // sinks nowhere.
-TEST_F(Solver, WithoutATurnToRestOnItStandsOnTheHighestTerrain) {
+class SolverTailHost : public Solver, public ::testing::WithParamInterface<RestingHost> {};
+
+TEST_P(SolverTailHost, WithoutATurnToRestOnItStandsOnTheHighestTerrain) {
+    if (GetParam().origin) fb.obj(moon).gpos = {0, 0, 0};
     fb.place(lander, 0.3, -0.7, 20.0);
     MATRIX3& r = fb.obj(lander).rot;
     const VECTOR3 east{r.m11, r.m12, r.m13}, up{r.m21, r.m22, r.m23}, north{r.m31, r.m32, r.m33};
     // Its y axis north, its z axis (the heading the host keeps) straight up.
     r = {east.x, east.y, east.z, north.x, north.y, north.z, up.x, up.y, up.z};
+    if (GetParam().springs) offsquare(r, 1e-3);
     fb.setpointterrain(lander, 12.0, 14.5, 12.0);
     fb.clearcalls();
     step();
@@ -849,5 +987,8 @@ TEST_F(Solver, WithoutATurnToRestOnItStandsOnTheHighestTerrain) {
                     "moved square to its own plane by the highest terrain");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, SolverTailHost, ::testing::ValuesIn(kRestingHosts),
+                         [](const ::testing::TestParamInfo<RestingHost>& i) { return std::string(i.param.name); });
 
 }  // namespace

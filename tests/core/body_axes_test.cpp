@@ -159,23 +159,58 @@ TEST_F(BodyAxes, AnglesAreAskedAnewAtEveryCall) {
 using VesselAxes = CoreWorld;
 
 // The vessel's body axes are the body's global axes taken through the
-// vessel's position: Global2Local(g + d), with the rounding of that sum.
+// vessel's position: (Global2Local(g + L d) - Global2Local(g)) / L, L the
+// power of two at or above the position's largest component (2^21 for a
+// vessel ~1.7e6 m from the origin), so that the sum's rounding stays as
+// small beside L d as a double's.
 TEST_F(VesselAxes, BodyAxesGoThroughTheVesselPosition) {
     ASSERT_TRUE(qxhost::setBodyAngles(body, 0.2, -0.5, 1.7));
     VECTOR3 a, b, c;
     bodyGetAxes(body, &a, &b, &c);
     const VECTOR3 g = qxhost::vesselGlobalPos(vessel);
+    ASSERT_LT(std::fmax(std::fabs(g.x), std::fmax(std::fabs(g.y), std::fabs(g.z))), 2097152.0);
+    ASSERT_GE(std::fmax(std::fabs(g.x), std::fmax(std::fabs(g.y), std::fabs(g.z))), 1048576.0);
+    const double l = 2097152.0;
+    const VECTOR3 o = qxhost::vesselGlobal2Local(vessel, g);
+    auto through = [&](const VECTOR3& d) {
+        const VECTOR3 f = qxhost::vesselGlobal2Local(vessel, add(vec(d.x * l, d.y * l, d.z * l), g));
+        return vec((f.x - o.x) / l, (f.y - o.y) / l, (f.z - o.z) / l);
+    };
     VECTOR3 va, vb, vc;
     vesselGetBodyAxes(iface, &va, &vb, &vc);
-    EXPECT_VEC_EQ(qxhost::vesselGlobal2Local(vessel, add(a, g)), va);
-    EXPECT_VEC_EQ(qxhost::vesselGlobal2Local(vessel, add(b, g)), vb);
-    EXPECT_VEC_EQ(qxhost::vesselGlobal2Local(vessel, add(c, g)), vc);
-    // And they are the rotated axes, to the rounding of a position ~1.7e6 m.
-    const MATRIX3 r = qxhost::vesselRotation(vessel);
-    const VECTOR3 expected = vec(r.m11 * a.x + r.m21 * a.y + r.m31 * a.z, r.m12 * a.x + r.m22 * a.y + r.m32 * a.z,
-                                 r.m13 * a.x + r.m23 * a.y + r.m33 * a.z);
-    EXPECT_VEC_NEAR(expected, va, 1e-9);
+    EXPECT_VEC_EQ(through(a), va);
+    EXPECT_VEC_EQ(through(b), vb);
+    EXPECT_VEC_EQ(through(c), vc);
 }
+
+// The rotated axes to a double's rounding, at the origin and as far out as
+// the host has planets: a unit direction added to a position 1.5e11 m out
+// would come back off by up to 1.5e-5 in each component.
+class VesselAxesAnywhere : public CoreWorld, public ::testing::WithParamInterface<VECTOR3> {};
+
+TEST_P(VesselAxesAnywhere, BodyAxesAreTheRotatedAxesToTheLastBits) {
+    qxhost::BodyDesc bd;
+    ASSERT_TRUE(qxhost::getBody(body, &bd));
+    bd.gpos = GetParam();
+    ASSERT_TRUE(qxhost::setBody(body, bd));
+    ASSERT_TRUE(qxhost::setBodyAngles(body, 0.2, -0.5, 1.7));
+    VECTOR3 axes[3];
+    bodyGetAxes(body, &axes[0], &axes[1], &axes[2]);
+    VECTOR3 got[3];
+    vesselGetBodyAxes(iface, &got[0], &got[1], &got[2]);
+    const MATRIX3 r = qxhost::vesselRotation(vessel);
+    for (int k = 0; k < 3; ++k) {
+        const VECTOR3& a = axes[k];
+        const VECTOR3 expected = vec(r.m11 * a.x + r.m21 * a.y + r.m31 * a.z, r.m12 * a.x + r.m22 * a.y + r.m32 * a.z,
+                                     r.m13 * a.x + r.m23 * a.y + r.m33 * a.z);
+        SCOPED_TRACE(k);
+        EXPECT_VEC_NEAR(expected, got[k], 1e-14);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, VesselAxesAnywhere,
+                         ::testing::Values(vec(0.0, 0.0, 0.0), vec(1e9, 1e11, 1.1e11), vec(-1.5e11, 2e10, -3e9),
+                                           vec(4.5e12, -1e12, 2e11)));
 
 TEST_F(VesselAxes, GlobalAxesGoThroughTheVesselPosition) {
     const VECTOR3 g = qxhost::vesselGlobalPos(vessel);

@@ -320,16 +320,26 @@ TEST_F(HostAbiSlots, BodyAxesKeepTheirExtendedPrecisionBits) {
         {1e-300, 1e22, -7.5e5},
         {-0.9, 2.5, 1234567.891},
     };
-    for (const auto& a : angles) {
-        World w = buildWorld();
-        ASSERT_TRUE(qxhost::setBodyAngles(w.body, a[0], a[1], a[2]));
-        VECTOR3 h[3], m[3];
-        hostAbi->bodyGetAxes(w.body, &h[0], &h[1], &h[2]);
-        win32.bodyGetAxes(w.body, &m[0], &m[1], &m[2]);
-        EXPECT_EQ(0, std::memcmp(h, m, sizeof h)) << a[0] << " " << a[1] << " " << a[2];
-        hostAbi->vesselGetBodyAxes(testHost().vesselInterface(w.probe), &h[0], &h[1], &h[2]);
-        win32.vesselGetBodyAxes(qxhost::vesselInterface(w.probe), &m[0], &m[1], &m[2]);
-        EXPECT_EQ(0, std::memcmp(h, m, sizeof h)) << a[0] << " " << a[1] << " " << a[2];
+    // The vessel's axes go through points as far out as it lies: at the
+    // origin, and where the host has planets.
+    const VECTOR3 places[] = {VECTOR3{{0.0, 0.0, 0.0}}, VECTOR3{{1e9, 1e11, 1.1e11}},
+                              VECTOR3{{-2.2e11, 3.1e10, -7.7e9}}};
+    for (const VECTOR3& at : places) {
+        for (const auto& a : angles) {
+            World w = buildWorld();
+            qxhost::BodyDesc bd;
+            ASSERT_TRUE(qxhost::getBody(w.body, &bd));
+            bd.gpos = at;
+            ASSERT_TRUE(qxhost::setBody(w.body, bd));
+            ASSERT_TRUE(qxhost::setBodyAngles(w.body, a[0], a[1], a[2]));
+            VECTOR3 h[3], m[3];
+            hostAbi->bodyGetAxes(w.body, &h[0], &h[1], &h[2]);
+            win32.bodyGetAxes(w.body, &m[0], &m[1], &m[2]);
+            EXPECT_EQ(0, std::memcmp(h, m, sizeof h)) << a[0] << " " << a[1] << " " << a[2] << " at " << at.y;
+            hostAbi->vesselGetBodyAxes(testHost().vesselInterface(w.probe), &h[0], &h[1], &h[2]);
+            win32.vesselGetBodyAxes(qxhost::vesselInterface(w.probe), &m[0], &m[1], &m[2]);
+            EXPECT_EQ(0, std::memcmp(h, m, sizeof h)) << a[0] << " " << a[1] << " " << a[2] << " at " << at.y;
+        }
     }
 }
 

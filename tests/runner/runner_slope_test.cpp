@@ -27,7 +27,7 @@ constexpr int kSteps = 600;
 constexpr double kDt = 0.1;
 
 // Limits a vessel on a slope is held to after it first touches down.
-constexpr double kMaxSink = 0.3;       // below the terrain under its centre of gravity
+constexpr double kMaxSink = 0.3;       // its lowest own point below the terrain under that point
 constexpr double kMaxSpread = 0.3;     // host altitude over the last 10 s
 constexpr int kMaxLateUpdates = 2;     // touchdown-point changes in the last 10 s
 constexpr double kWindow = 10.0;
@@ -157,14 +157,19 @@ std::string scenarioText(const SlopeCase& c, const HostMode& m) {
 struct Figures {
     bool landed = false;
     bool touched = false;
-    double sink = 0.0;    // deepest below the terrain after first contact
+    double sink = 0.0;    // the lowest own point deepest below the terrain under it, after first contact
     double spread = 0.0;  // host altitude over the last 10 s
     int lateUpdates = 0;  // touchdown-point changes in the last 10 s
     int updates = 0;
 };
 
 // First contact: the first sample in which the host has the vessel landed
-// on points the add-on moved in an earlier step.
+// on points the add-on moved in an earlier step. The sink is read from the
+// contact state's clearance, the lowest of the vessel's own points above
+// the terrain under it: the centre of gravity of a vessel resting on a
+// slope stands cogelev / cos(slope) above the ground under its centre, so
+// its altitude against the ground there hides metres of sinking on steep
+// ground.
 Figures figuresOf(const std::vector<const CsvRow*>& track) {
     Figures f;
     if (track.empty()) return f;
@@ -177,7 +182,11 @@ Figures figuresOf(const std::vector<const CsvRow*>& track) {
         const double alt = num(*s, "host_alt_m");
         const int updates = std::stoi(s->at("td_updates"));
         if (!f.touched && s->at("landed") == "yes" && earlierUpdates > 0) f.touched = true;
-        if (f.touched) f.sink = std::max(f.sink, num(*s, "ground_m") - (alt - kCogelev));
+        if (f.touched) {
+            // Every step of a vessel with contact on has a clearance.
+            const std::string& clearance = s->at("clearance_m");
+            f.sink = std::max(f.sink, clearance.empty() ? 1e300 : -num(*s, "clearance_m"));
+        }
         if (t > end - kWindow + 1e-6) {
             lo = std::min(lo, alt);
             hi = std::max(hi, alt);

@@ -155,7 +155,21 @@ void QX_CDECL fGetBodyAxes(VESSEL* v, VECTOR3* a0, VECTOR3* a1, VECTOR3* a2) {
         r[1] = o->bodyaxes[1];
         r[2] = o->bodyaxes[2];
     } else if (o && b) {
-        for (int k = 0; k < 3; ++k) r[k] = rotate(o->rot, b->axes[k]);
+        // As the core forms them from the host's Global2Local: each axis
+        // through the point gpos + L axis, less the image of gpos, divided
+        // by L, the power of two at or above gpos's largest component. The
+        // answer so carries the rounding the host's sums give it.
+        const VECTOR3& g = o->gpos;
+        const double m = std::fmax(std::fabs(g.x), std::fmax(std::fabs(g.y), std::fabs(g.z)));
+        int e = 0;
+        const double f = std::frexp(m, &e);
+        const double l = !(m <= 1e300) || m < 1.0 ? 1.0 : std::ldexp(1.0, f == 0.5 ? e - 1 : e);
+        const VECTOR3 at = global2local(*o, g);
+        for (int k = 0; k < 3; ++k) {
+            const VECTOR3& a = b->axes[k];
+            const VECTOR3 beyond = global2local(*o, {g.x + a.x * l, g.y + a.y * l, g.z + a.z * l});
+            r[k] = {(beyond.x - at.x) / l, (beyond.y - at.y) / l, (beyond.z - at.z) / l};
+        }
     }
     if (a0) *a0 = r[0];
     if (a1) *a1 = r[1];
@@ -188,7 +202,7 @@ void QX_CDECL fGetTouchdownPoints(VESSEL* v, VECTOR3* p1, VECTOR3* p2, VECTOR3* 
 int QX_CDECL fGetFlightStatus(VESSEL* v) {
     count(kSlotVesselGetFlightStatus);
     FakeObject* o = vesselof(v);
-    return o && o->landed ? 1 : 0;
+    return o ? (o->landed ? 1 : 0) | o->statusbits : 0;
 }
 
 void QX_CDECL fSetTouchdownPoints(VESSEL* v, const VECTOR3* p1, const VECTOR3* p2, const VECTOR3* p3) {

@@ -81,6 +81,8 @@ struct alignas(128) FakeObject {
     VECTOR3 td[3];  // touchdown points, vessel frame
     double size;
     double cogelev;
+    // Set in vesselGetFlightStatus's answer besides landed's lowest bit.
+    int32_t statusbits;
 
     VECTOR3 bodyaxes[3];
 
