@@ -87,8 +87,15 @@ int32_t findinindex(const IndexTable& t, uint64_t hash, Matches matches) {
     }
 }
 
-uint64_t vesselkeyhash(int32_t i) { return hashhandle(qxvar.VesselRegistry[i].handle); }
-uint64_t bodykeyhash(int32_t i) { return hashname(qxvar.BodyRegistry[i].name); }
+// Called for entries below the count only.
+uint64_t vesselkeyhash(int32_t i) {
+    const vstyp* e = vesselat(i);
+    return e ? hashhandle(e->handle) : 0;
+}
+uint64_t bodykeyhash(int32_t i) {
+    const pstyp* b = bodyat(i);
+    return b ? hashname(b->name) : 0;
+}
 
 // The count is what makes entries valid: an append lands at index count,
 // whatever the array held beyond it.
@@ -195,9 +202,8 @@ void registervessel(OBJHANDLE h, bool skipbody) {
     const std::string_view vname = readname(h, vesselbuf);
 
     if (!skipbody) {
-        const int32_t j = registerbody(hb, bname);
         // The first set's body lookups know the bodies met here only.
-        if (j >= 0) qxvar.BodyRegistry[static_cast<size_t>(j)].solverseen = true;
+        if (pstyp* b = bodyat(registerbody(hb, bname))) b->solverseen = true;
     }
 
     if (vname == kPlanetName) return;
@@ -226,6 +232,10 @@ int32_t findvessel(OBJHANDLE h) {
     }
     return vesselindex(h);
 }
+
+vstyp* findvesselentry(OBJHANDLE h) { return vesselat(findvessel(h)); }
+
+vstyp* vesselentry(OBJHANDLE h) { return vesselat(vesselindex(h)); }
 
 std::string_view callername(const char* name) {
     // Registered names are at most one host buffer long; a longer name

@@ -44,6 +44,12 @@ int32_t findvessel(OBJHANDLE h);
 // Lookups without registration; -1 when absent.
 int32_t vesselindex(OBJHANDLE h);
 int32_t bodyindex(std::string_view name);
+
+// The vessel's entry itself, through vesselat: findvessel's (registering)
+// and vesselindex's (not); null where they find none. Valid until the next
+// registration.
+vstyp* findvesselentry(OBJHANDLE h);
+vstyp* vesselentry(OBJHANDLE h);
 // A caller's zero-terminated body name (null is the empty name), read no
 // further than one past the longest name a body can have.
 std::string_view callername(const char* name);

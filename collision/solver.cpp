@@ -187,11 +187,10 @@ bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname, Na
 bool registered(Contact& c, std::string_view bodyname) {
     registervessel(c.hV, false);
     c.bodyIdx = bodyindex(bodyname);
-    const int32_t vesIdx = vesselindex(c.hV);
-    if (c.bodyIdx < 0 || vesIdx < 0) return false;
     // No registration happens past this point, so the entries stay in place.
-    c.e = &qxvar.VesselRegistry[static_cast<std::size_t>(vesIdx)];
-    c.b = &qxvar.BodyRegistry[static_cast<std::size_t>(c.bodyIdx)];
+    c.e = vesselentry(c.hV);
+    c.b = bodyat(c.bodyIdx);
+    if (!c.e || !c.b) return false;
     return c.e->collide;
 }
 
