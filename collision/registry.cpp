@@ -156,20 +156,34 @@ void snapbasetd(vstyp& e) {
     e.planed = 0.0;
 }
 
-void fillvessel(vstyp& e, OBJHANDLE h, VESSEL* vi, std::string_view vname) {
+void readvessel(OBJHANDLE h, VESSEL* vi, double& cogelev, double& size, VECTOR3 (&basetd)[3]) {
+    cogelev = qxvar.oapi.vesselGetCOG_elev(vi);
+    size = qxvar.oapi.oapiGetSize(h);
+    qxvar.oapi.vesselGetTouchdownPoints(vi, &basetd[0], &basetd[1], &basetd[2]);
+}
+
+void makevessel(vstyp& e, OBJHANDLE h, std::string_view vname, double cogelev, double size,
+                const VECTOR3 (&basetd)[3]) {
     e = vstyp{};
     e.name = std::string(vname);
     e.handle = h;
-    e.cogelev = qxvar.oapi.vesselGetCOG_elev(vi);
-    e.size = qxvar.oapi.oapiGetSize(h);
+    e.cogelev = cogelev;
+    e.size = size;
     e.collide = true;
     e.tilt = true;
     e.spare = 0;
     // Listed by the host now: an entry made between steps is no vessel gone.
     e.seenstep = qxvar.presencestep;
-    qxvar.oapi.vesselGetTouchdownPoints(vi, &e.basetd[0], &e.basetd[1], &e.basetd[2]);
+    for (int k = 0; k < 3; ++k) e.basetd[k] = basetd[k];
     snapbasetd(e);
     for (int k = 0; k < 3; ++k) e.hosttd[k] = e.basetd[k];
+}
+
+void fillvessel(vstyp& e, OBJHANDLE h, VESSEL* vi, std::string_view vname) {
+    double cogelev = 0.0, size = 0.0;
+    VECTOR3 basetd[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    readvessel(h, vi, cogelev, size, basetd);
+    makevessel(e, h, vname, cogelev, size, basetd);
 }
 
 int32_t registerbody(OBJHANDLE hb, std::string_view name) {

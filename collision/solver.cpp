@@ -90,7 +90,10 @@ void clearvalid() {
 }
 
 // The working values of one vessel in one step. Each stage fills its own
-// fields; only the last (store) writes the vessel's entry.
+// fields; only the last (store) writes the vessel's entry and the body's.
+// The one exception is the body's axes in the global frame (gaxes), which
+// readhost writes: the provider's classic entries take the points' queries
+// through them, from heightsunder on.
 struct Contact {
     // on the focus body, registered
     OBJHANDLE hV = nullptr;
@@ -105,10 +108,17 @@ struct Contact {
     VECTOR3 radial{0, 0, 0};  // unit, body frame: from the body's centre through the vessel
     VECTOR3 up{0, 0, 0};      // the same direction in the vessel's frame as the host has it now
     MATRIX3 tovessel{};       // rows: the body's axes in the vessel's frame
-    // the vessel's own points and cogelev: the entry's, or re-read from the host
+    MATRIX3 tobody{};         // rows: the vessel's axes in the body frame (tovessel transposed)
+    // the vessel's own points, cogelev, size and tilt: the entry's, or re-read from the host
     VECTOR3 base[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double cog = 0.0;
+    double basesize = 0.0;
+    bool tilt = true;
     bool reread = false;
+    // A new vessel the host gave the entry's handle: store makes the entry
+    // afresh under this name (the step's name buffer) from the values above.
+    bool renamed = false;
+    std::string_view name;
     // the host's landed status: asked once, then kept for the step (landed)
     bool statusread = false;
     bool islanded = false;
@@ -124,7 +134,7 @@ struct Contact {
     double dist[3] = {0, 0, 0};                          // its distance from the centre
     VECTOR3 toward[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // unit, body frame: toward each point
     // settled
-    double h[3] = {0, 0, 0};  // the heights the points are made for
+    double h[3] = {0, 0, 0};  // the heights under the points after the lift-off rule
     VECTOR3 ground[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // those heights under each point, body frame
     double hmax = 0.0;
     bool clear = false;       // the underside more than the margin above the terrain
@@ -137,6 +147,7 @@ struct Contact {
     bool held = false;        // the points applied stand for this target
     bool refresh = false;     // the points come out as those applied: they are this target's now
     // placed
+    double madeh[3] = {0, 0, 0};  // the heights the points are made for: settle's, or those it stands upright on
     VECTOR3 p[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double size = 0.0;
     bool update = false;      // the host gets p, size and the push-out
@@ -220,8 +231,9 @@ bool readhost(Contact& c) {
     c.up = invessel(c, c.radial);
     // A vessel at the body's centre has no down.
     if (!allfinite(c.P) || !allfinite(c.radial) || !allfinite(c.up)) return false;
+    c.tobody = mattrans(c.tovessel);
+    // Early, for the provider (Contact above).
     c.b->gaxes = rows(ga);
-    c.b->vaxes = mattrans(c.tovessel);
     return true;
 }
 
@@ -232,11 +244,14 @@ bool readhost(Contact& c) {
 // (landing gear going down), or a new vessel the host gave an old handle to
 // (its name then is not the entry's, and it gets an entry afresh, as on
 // first sight). They are the vessel's own points now, read again with its
-// cogelev, and whatever the entry held for the old ones goes.
+// cogelev, and whatever the entry held for the old ones goes (in store: a
+// new vessel's values that are not finite leave the entry as it was).
 bool ownpoints(Contact& c, std::string_view vesselname) {
-    vstyp& e = *c.e;
+    const vstyp& e = *c.e;
     for (int k = 0; k < 3; ++k) c.base[k] = e.basetd[k];
     c.cog = e.cogelev;
+    c.basesize = e.size;
+    c.tilt = e.tilt;
     if (!qxvar.oapi.vesselGetTouchdownPoints) return true;
     VECTOR3 q[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     qxvar.oapi.vesselGetTouchdownPoints(c.iface, &q[0], &q[1], &q[2]);
@@ -251,10 +266,16 @@ bool ownpoints(Contact& c, std::string_view vesselname) {
         return true;
     }
     if (e.name != vesselname) {
-        fillvessel(e, c.hV, c.iface, vesselname);
-        if (!allfinite(e.basetd) || !allfinite(e.cogelev)) return false;
-        for (int k = 0; k < 3; ++k) c.base[k] = e.basetd[k];
-        c.cog = e.cogelev;
+        double cog = 0.0, size = 0.0;
+        VECTOR3 own[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+        readvessel(c.hV, c.iface, cog, size, own);
+        if (!allfinite(own) || !allfinite(cog) || !allfinite(size)) return false;
+        for (int k = 0; k < 3; ++k) c.base[k] = own[k];
+        c.cog = cog;
+        c.basesize = size;
+        c.tilt = true;
+        c.renamed = true;
+        c.name = vesselname;
         c.reread = true;
         return true;
     }
@@ -270,7 +291,7 @@ bool ownpoints(Contact& c, std::string_view vesselname) {
 // altitude, and the ground there as a point of the body frame.
 bool heightsunder(Contact& c) {
     for (int k = 0; k < 3; ++k) {
-        VECTOR3 s = vecadd(matvec(c.base[k], c.b->vaxes), c.P);
+        VECTOR3 s = vecadd(matvec(c.base[k], c.tobody), c.P);
         if (!allfinite(s)) return false;
         c.at[k] = s;
         cart2sph(s, 1.0);
@@ -294,7 +315,7 @@ bool heightsunder(Contact& c) {
 bool settle(Contact& c) {
     const double cog = c.cog;
     double hmax = max3(c.h[2], c.h[1], c.h[0]);
-    if (!qxvar.tiltenable || !c.e->tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
+    if (!qxvar.tiltenable || !c.tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
     c.clear = hmax + cog + kLiftoffMargin < c.alt;
     // A vessel the host holds landed on points moved for the terrain stands
     // on them, however the terrain under them looks from where they are
@@ -393,7 +414,7 @@ void target(Contact& c) {
 // Each point moved by its height along the down of the moment.
 void straightpoints(Contact& c) {
     const VECTOR3 down = scale(c.up, -1.0);
-    for (int k = 0; k < 3; ++k) c.p[k] = vecadd(c.base[k], vecscale(down, c.h[k]));
+    for (int k = 0; k < 3; ++k) c.p[k] = vecadd(c.base[k], vecscale(down, c.madeh[k]));
 }
 
 // Upright on the level plane at the heights (all equal): each own point
@@ -401,7 +422,7 @@ void straightpoints(Contact& c) {
 bool uprightpoints(Contact& c) {
     VECTOR3 own{0, 0, 0};
     if (!ownnormal(c.base, own)) return false;
-    restpoints(c.base, own, c.h[0] - vecdot(own, c.base[0]), c.p);
+    restpoints(c.base, own, c.madeh[0] - vecdot(own, c.base[0]), c.p);
     return allfinite(c.p);
 }
 
@@ -446,6 +467,7 @@ Placed planepoints(Contact& c) {
 // made for keeps them: only the host's tilt of the moment would move them.
 void place(Contact& c) {
     const vstyp& e = *c.e;
+    for (int k = 0; k < 3; ++k) c.madeh[k] = c.h[k];
     if (c.held) return;
     const Placed placed = c.madefor == kMadeForLevel   ? Placed::NoSolution
                           : c.madefor == kMadeForPlane ? planepoints(c)
@@ -455,13 +477,13 @@ void place(Contact& c) {
     // its points and its centre, and sinks nowhere: its points square below
     // its own, as deep as that.
     if (placed == Placed::NoSolution) {
-        c.h[0] = c.h[1] = c.h[2] = std::fmax(c.hmax, c.under);
+        c.madeh[0] = c.madeh[1] = c.madeh[2] = std::fmax(c.hmax, c.under);
         if (!uprightpoints(c)) straightpoints(c);
     } else if (placed == Placed::NearlyLevel) {
         straightpoints(c);
     }
     for (VECTOR3& pk : c.p) vecquant(pk, qxvar.tdgrid);
-    c.size = c.hmax >= 0.0 ? e.size + c.hmax : e.size - c.hmax;
+    c.size = c.hmax >= 0.0 ? c.basesize + c.hmax : c.basesize - c.hmax;
     if (!allfinite(c.p) || !allfinite(c.size)) return;
     // Points read again replace the entry's at the end of the step: the
     // host has them as they are, and lasttd becomes them snapped.
@@ -479,8 +501,7 @@ void place(Contact& c) {
         return;
     }
     if (!c.reread && !c.hostlost && c.madefor == kMadeForHeights && !c.clear && e.madefor == kMadeForHeights &&
-        within(c.h, e.lasth, epsilon) && landed(c)) {
-        c.held = true;
+        within(c.madeh, e.lasth, epsilon) && landed(c)) {
         return;
     }
     c.update = true;
@@ -492,6 +513,8 @@ void place(Contact& c) {
 // anything is changed, so an update that cannot be made whole is not begun.
 void store(Contact& c) {
     vstyp& e = *c.e;
+    if (c.renamed) makevessel(e, c.hV, c.name, c.cog, c.basesize, c.base);
+    c.b->vaxes = c.tobody;
     e.body = c.bodyIdx;
     e.restalt = c.restalt;
     e.atl = c.atl;
@@ -505,12 +528,12 @@ void store(Contact& c) {
         snapbasetd(e);
     }
     notecontact(e, c.points, c.rawh, c.alt);
-    if (c.refresh && (e.madefor != c.madefor || c.madefor == kMadeForPlane || !within(c.h, e.lasth, 0.0))) {
+    if (c.refresh && (e.madefor != c.madefor || c.madefor == kMadeForPlane || !within(c.madeh, e.lasth, 0.0))) {
         // The points applied are also those of this target.
         e.madefor = c.madefor;
         e.planen = c.plane.n;
         e.planed = c.plane.d;
-        for (int k = 0; k < 3; ++k) e.lasth[k] = c.h[k];
+        for (int k = 0; k < 3; ++k) e.lasth[k] = c.madeh[k];
     }
     if (!c.update) return;
     VECTOR3 w{0, 0, 0};
@@ -521,7 +544,7 @@ void store(Contact& c) {
     for (int k = 0; k < 3; ++k) {
         e.lasttd[k] = c.p[k];
         e.hosttd[k] = c.p[k];
-        e.lasth[k] = c.h[k];
+        e.lasth[k] = c.madeh[k];
     }
     e.madefor = c.madefor;
     e.planen = c.plane.n;
