@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "maths.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "maths.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
 

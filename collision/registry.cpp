@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "maths.h"
-#include "oapi.h"
 #include "qxvar.h"
 
 namespace {

@@ -27,7 +27,6 @@
 #include "ground_plane.h"
 #include "maths.h"
 #include "quarrix/vec3.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
 

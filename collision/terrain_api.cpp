@@ -11,7 +11,6 @@
 #include "collision_exports.h"
 #include "extended_precision.h"
 #include "maths.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
 

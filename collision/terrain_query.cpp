@@ -14,7 +14,6 @@
 #include "collision_exports.h"
 #include "extended_precision.h"
 #include "maths.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "record_out.h"
 #include "registry.h"

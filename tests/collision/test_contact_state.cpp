@@ -14,7 +14,6 @@
 #include "collision_exports.h"
 #include "fake_bridge.h"
 #include "maths.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
 
