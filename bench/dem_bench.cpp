@@ -25,6 +25,7 @@
 
 #include "alloc_counter.h"
 #include "host_landers.h"
+#include "quarrix/math_constants.h"
 #include "quarrix/platform.h"
 #include "quarrix_host/plugins.h"
 #include "quarrix_host/world.h"
@@ -36,7 +37,6 @@ namespace fs = std::filesystem;
 
 constexpr double kStep = 0.02;
 constexpr double kRadius = 6371000.0;
-constexpr double kPi = 3.14159265358979323846;
 const char kBody[] = "Earth-Benchmark-World";
 constexpr int kStepVessels = 1000;
 

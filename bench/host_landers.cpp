@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "quarrix/math_constants.h"
 #include "quarrix_host/world.h"
 
 bool addbenchlanders(OBJHANDLE body, int n) {
-    constexpr double kPi = 3.14159265358979323846;
     for (int i = 0; i < n; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "Benchmark-Lander-%05d", i);

@@ -1,7 +1,6 @@
 // The library's entries from the core: initint, maincall and exitint.
 #include "collision_exports.h"
 #include "extended_precision.h"
-#include "oapi.h"
 #include "provider.h"
 #include "qxvar.h"
 #include "registry.h"

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "maths.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
 
@@ -49,8 +48,8 @@ int32_t apibody(const char* name) {
     const std::string_view n = callername(name);
     int32_t j = bodyindex(n);
     if (j < 0) j = hostbody(n);
-    if (j < 0) return -1;
-    pstyp& b = qxvar.BodyRegistry[static_cast<std::size_t>(j)];
-    if (!b.solverseen) refreshaxes(b);
+    pstyp* b = bodyat(j);
+    if (!b) return -1;
+    if (!b->solverseen) refreshaxes(*b);
     return j;
 }

@@ -51,9 +51,9 @@ int32_t contactstate(OBJHANDLE vessel, VSContactState& r) {
     r = VSContactState{};
     if (!isready()) return VS_NOT_STARTED;
     // Read only: a vessel Quarrix has no entry for is not registered here.
-    const int32_t i = vessel ? vesselindex(vessel) : -1;
-    if (i < 0) return VS_UNKNOWN_VESSEL;
-    const vstyp& e = qxvar.VesselRegistry[static_cast<std::size_t>(i)];
+    const vstyp* entry = vessel ? vesselentry(vessel) : nullptr;
+    if (!entry) return VS_UNKNOWN_VESSEL;
+    const vstyp& e = *entry;
     // The entry stays; the vessel is no longer the host's.
     if (!ispresent(e)) return VS_UNKNOWN_VESSEL;
     r.current = e.valid ? 1 : 0;

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "maths.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
 
@@ -68,8 +67,7 @@ void noteupdate(vstyp& e, bool pushed) {
 void beginpresence() { ++qxvar.presencestep; }
 
 void notepresent(OBJHANDLE vessel) {
-    const int32_t i = vesselindex(vessel);
-    if (i >= 0) qxvar.VesselRegistry[static_cast<std::size_t>(i)].seenstep = qxvar.presencestep;
+    if (vstyp* e = vesselentry(vessel)) e->seenstep = qxvar.presencestep;
 }
 
 bool ispresent(const vstyp& e) { return e.seenstep == qxvar.presencestep; }

@@ -163,9 +163,9 @@ int32_t checksite(const char* bodyName, double lat, double lng, double radius, d
     r = sitefallback(lat, lng);
     if (!isready()) return VS_NOT_STARTED;
     if (!siteargsok(lat, lng, radius, footprint, maxslope)) return VS_BAD_ARGUMENT;
-    const int32_t j = apibody(bodyName);
-    if (j < 0) return VS_UNKNOWN_BODY;
-    const pstyp& b = qxvar.BodyRegistry[static_cast<std::size_t>(j)];
+    const pstyp* found = bodyat(apibody(bodyName));
+    if (!found) return VS_UNKNOWN_BODY;
+    const pstyp& b = *found;
 
     const double step = radius / kSiteSteps;
     r.spacing = step;

@@ -137,7 +137,9 @@ void resetstate();
 void releasestate();
 
 // Entry i of a registry when it is valid (below the count and held by the
-// array), else null: the one check of a registry index.
+// array), else null: the one check of a registry index. Everything outside
+// the registry's own append reaches an entry through these (or through the
+// lookups built on them, vesselentry and findvesselentry) and tests for null.
 inline pstyp* bodyat(int32_t i) {
     return i >= 0 && i < qxvar.BodyCount && static_cast<size_t>(i) < qxvar.BodyRegistry.size()
                ? &qxvar.BodyRegistry[static_cast<size_t>(i)]

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "maths.h"
-#include "oapi.h"
 #include "qxvar.h"
 
 namespace {
@@ -87,8 +86,15 @@ int32_t findinindex(const IndexTable& t, uint64_t hash, Matches matches) {
     }
 }
 
-uint64_t vesselkeyhash(int32_t i) { return hashhandle(qxvar.VesselRegistry[i].handle); }
-uint64_t bodykeyhash(int32_t i) { return hashname(qxvar.BodyRegistry[i].name); }
+// Called for entries below the count only.
+uint64_t vesselkeyhash(int32_t i) {
+    const vstyp* e = vesselat(i);
+    return e ? hashhandle(e->handle) : 0;
+}
+uint64_t bodykeyhash(int32_t i) {
+    const pstyp* b = bodyat(i);
+    return b ? hashname(b->name) : 0;
+}
 
 // The count is what makes entries valid: an append lands at index count,
 // whatever the array held beyond it.
@@ -149,20 +155,34 @@ void snapbasetd(vstyp& e) {
     e.planed = 0.0;
 }
 
-void fillvessel(vstyp& e, OBJHANDLE h, VESSEL* vi, std::string_view vname) {
+void readvessel(OBJHANDLE h, VESSEL* vi, double& cogelev, double& size, VECTOR3 (&basetd)[3]) {
+    cogelev = qxvar.oapi.vesselGetCOG_elev(vi);
+    size = qxvar.oapi.oapiGetSize(h);
+    qxvar.oapi.vesselGetTouchdownPoints(vi, &basetd[0], &basetd[1], &basetd[2]);
+}
+
+void makevessel(vstyp& e, OBJHANDLE h, std::string_view vname, double cogelev, double size,
+                const VECTOR3 (&basetd)[3]) {
     e = vstyp{};
     e.name = std::string(vname);
     e.handle = h;
-    e.cogelev = qxvar.oapi.vesselGetCOG_elev(vi);
-    e.size = qxvar.oapi.oapiGetSize(h);
+    e.cogelev = cogelev;
+    e.size = size;
     e.collide = true;
     e.tilt = true;
     e.spare = 0;
     // Listed by the host now: an entry made between steps is no vessel gone.
     e.seenstep = qxvar.presencestep;
-    qxvar.oapi.vesselGetTouchdownPoints(vi, &e.basetd[0], &e.basetd[1], &e.basetd[2]);
+    for (int k = 0; k < 3; ++k) e.basetd[k] = basetd[k];
     snapbasetd(e);
     for (int k = 0; k < 3; ++k) e.hosttd[k] = e.basetd[k];
+}
+
+void fillvessel(vstyp& e, OBJHANDLE h, VESSEL* vi, std::string_view vname) {
+    double cogelev = 0.0, size = 0.0;
+    VECTOR3 basetd[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    readvessel(h, vi, cogelev, size, basetd);
+    makevessel(e, h, vname, cogelev, size, basetd);
 }
 
 int32_t registerbody(OBJHANDLE hb, std::string_view name) {
@@ -195,9 +215,8 @@ void registervessel(OBJHANDLE h, bool skipbody) {
     const std::string_view vname = readname(h, vesselbuf);
 
     if (!skipbody) {
-        const int32_t j = registerbody(hb, bname);
         // The first set's body lookups know the bodies met here only.
-        if (j >= 0) qxvar.BodyRegistry[static_cast<size_t>(j)].solverseen = true;
+        if (pstyp* b = bodyat(registerbody(hb, bname))) b->solverseen = true;
     }
 
     if (vname == kPlanetName) return;
@@ -226,6 +245,10 @@ int32_t findvessel(OBJHANDLE h) {
     }
     return vesselindex(h);
 }
+
+vstyp* findvesselentry(OBJHANDLE h) { return vesselat(findvessel(h)); }
+
+vstyp* vesselentry(OBJHANDLE h) { return vesselat(vesselindex(h)); }
 
 std::string_view callername(const char* name) {
     // Registered names are at most one host buffer long; a longer name

@@ -35,8 +35,14 @@ void registervessel(OBJHANDLE h, bool skipbody);
 // (its radius from the host) when there is none; -1 when it cannot be made.
 int32_t registerbody(OBJHANDLE hb, std::string_view name);
 // Fills e afresh as registration does, from the host's vessel vi of handle
-// h named vname: also for a new vessel the host has given an old handle.
+// h named vname: readvessel, then makevessel.
 void fillvessel(vstyp& e, OBJHANDLE h, VESSEL* vi, std::string_view vname);
+// What an entry is made from, as the host gives it for vessel vi of handle h.
+void readvessel(OBJHANDLE h, VESSEL* vi, double& cogelev, double& size, VECTOR3 (&basetd)[3]);
+// e made afresh from those values: also for a new vessel the host has given
+// an old handle.
+void makevessel(vstyp& e, OBJHANDLE h, std::string_view vname, double cogelev, double size,
+                const VECTOR3 (&basetd)[3]);
 // Index of the vessel's entry, registering it when unknown; -1 when there is
 // none (not ready, a vessel named "ThePlanet", or no memory for an entry).
 int32_t findvessel(OBJHANDLE h);
@@ -44,6 +50,12 @@ int32_t findvessel(OBJHANDLE h);
 // Lookups without registration; -1 when absent.
 int32_t vesselindex(OBJHANDLE h);
 int32_t bodyindex(std::string_view name);
+
+// The vessel's entry itself, through vesselat: findvessel's (registering)
+// and vesselindex's (not); null where they find none. Valid until the next
+// registration.
+vstyp* findvesselentry(OBJHANDLE h);
+vstyp* vesselentry(OBJHANDLE h);
 // A caller's zero-terminated body name (null is the empty name), read no
 // further than one past the longest name a body can have.
 std::string_view callername(const char* name);

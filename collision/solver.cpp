@@ -27,7 +27,6 @@
 #include "ground_plane.h"
 #include "maths.h"
 #include "quarrix/vec3.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
 
@@ -87,7 +86,10 @@ void clearvalid() {
 }
 
 // The working values of one vessel in one step. Each stage fills its own
-// fields; only the last (store) writes the vessel's entry.
+// fields; only the last (store) writes the vessel's entry and the body's.
+// The one exception is the body's axes in the global frame (gaxes), which
+// readhost writes: the provider's classic entries take the points' queries
+// through them, from heightsunder on.
 struct Contact {
     // on the focus body, registered
     OBJHANDLE hV = nullptr;
@@ -102,10 +104,17 @@ struct Contact {
     VECTOR3 radial{0, 0, 0};  // unit, body frame: from the body's centre through the vessel
     VECTOR3 up{0, 0, 0};      // the same direction in the vessel's frame as the host has it now
     MATRIX3 tovessel{};       // rows: the body's axes in the vessel's frame
-    // the vessel's own points and cogelev: the entry's, or re-read from the host
+    MATRIX3 tobody{};         // rows: the vessel's axes in the body frame (tovessel transposed)
+    // the vessel's own points, cogelev, size and tilt: the entry's, or re-read from the host
     VECTOR3 base[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double cog = 0.0;
+    double basesize = 0.0;
+    bool tilt = true;
     bool reread = false;
+    // A new vessel the host gave the entry's handle: store makes the entry
+    // afresh under this name (the step's name buffer) from the values above.
+    bool renamed = false;
+    std::string_view name;
     // the host's landed status: asked once, then kept for the step (landed)
     bool statusread = false;
     bool islanded = false;
@@ -121,7 +130,7 @@ struct Contact {
     double dist[3] = {0, 0, 0};                          // its distance from the centre
     VECTOR3 toward[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // unit, body frame: toward each point
     // settled
-    double h[3] = {0, 0, 0};  // the heights the points are made for
+    double h[3] = {0, 0, 0};  // the heights under the points after the lift-off rule
     VECTOR3 ground[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // those heights under each point, body frame
     double hmax = 0.0;
     bool clear = false;       // the underside more than the margin above the terrain
@@ -134,6 +143,7 @@ struct Contact {
     bool held = false;        // the points applied stand for this target
     bool refresh = false;     // the points come out as those applied: they are this target's now
     // placed
+    double madeh[3] = {0, 0, 0};  // the heights the points are made for: settle's, or those it stands upright on
     VECTOR3 p[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double size = 0.0;
     bool update = false;      // the host gets p, size and the push-out
@@ -179,6 +189,25 @@ bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname, Na
     return vesselname != kPlanetName;
 }
 
+// A new vessel the host gave an old entry's handle to: its own points,
+// cogelev and size are read into the Contact, with contact on as on first
+// sight, and store makes the entry afresh from them. Values that are not
+// finite leave the entry as it was.
+bool renamedvessel(Contact& c, std::string_view vesselname) {
+    double cog = 0.0, size = 0.0;
+    VECTOR3 own[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    readvessel(c.hV, c.iface, cog, size, own);
+    if (!allfinite(own) || !allfinite(cog) || !allfinite(size)) return false;
+    for (int k = 0; k < 3; ++k) c.base[k] = own[k];
+    c.cog = cog;
+    c.basesize = size;
+    c.tilt = true;
+    c.renamed = true;
+    c.name = vesselname;
+    c.reread = true;
+    return true;
+}
+
 // The vessel and its body get entries on first sight; a vessel with terrain
 // contact off goes no further. An entry whose name is not the vessel's is
 // that of a vessel gone, whose handle the host gave to a new one: it is
@@ -187,12 +216,16 @@ bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname, Na
 bool registered(Contact& c, std::string_view bodyname, std::string_view vesselname) {
     registervessel(c.hV, false);
     c.bodyIdx = bodyindex(bodyname);
-    const int32_t vesIdx = vesselindex(c.hV);
-    if (c.bodyIdx < 0 || vesIdx < 0) return false;
     // No registration happens past this point, so the entries stay in place.
-    c.e = &qxvar.VesselRegistry[static_cast<std::size_t>(vesIdx)];
-    c.b = &qxvar.BodyRegistry[static_cast<std::size_t>(c.bodyIdx)];
-    if (c.e->name != vesselname) fillvessel(*c.e, c.hV, c.iface, vesselname);
+    c.e = vesselentry(c.hV);
+    c.b = bodyat(c.bodyIdx);
+    if (!c.e || !c.b) return false;
+    if (c.e->name != vesselname) return renamedvessel(c, vesselname);
+    const vstyp& e = *c.e;
+    for (int k = 0; k < 3; ++k) c.base[k] = e.basetd[k];
+    c.cog = e.cogelev;
+    c.basesize = e.size;
+    c.tilt = e.tilt;
     return c.e->collide;
 }
 
@@ -213,9 +246,8 @@ bool readhost(Contact& c) {
     VECTOR3 va[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     qxvar.oapi.vesselGetBodyAxes(c.iface, &va[0], &va[1], &va[2]);
 
-    const vstyp& e = *c.e;
-    const bool inputsfinite = allfinite(c.lng) && allfinite(c.lat) && allfinite(c.alt) && allfinite(e.cogelev) &&
-                              allfinite(ga) && allfinite(va) && allfinite(e.basetd);
+    const bool inputsfinite = allfinite(c.lng) && allfinite(c.lat) && allfinite(c.alt) && allfinite(c.cog) &&
+                              allfinite(ga) && allfinite(va) && allfinite(c.base);
     if (!inputsfinite) return false;
     c.tovessel = rows(va);
     c.P = sph2cart(c.lat, c.lng, c.b->radius + c.alt);
@@ -223,8 +255,9 @@ bool readhost(Contact& c) {
     c.up = invessel(c, c.radial);
     // A vessel at the body's centre has no down.
     if (!allfinite(c.P) || !allfinite(c.radial) || !allfinite(c.up)) return false;
+    c.tobody = mattrans(c.tovessel);
+    // Early, for the provider (Contact above).
     c.b->gaxes = rows(ga);
-    c.b->vaxes = mattrans(c.tovessel);
     return true;
 }
 
@@ -232,13 +265,12 @@ bool readhost(Contact& c) {
 // those of the entry's last update, or its own. Its own where moved ones
 // were applied means its code put them back: the moved ones go to the host
 // again. Any others were set by someone else since: the vessel's own code
-// (landing gear going down; a new vessel on an old handle has an entry
-// afresh already). They are the vessel's own points now, read again with
-// its cogelev, and whatever the entry held for the old ones goes.
+// (landing gear going down). They are the vessel's own points now, read
+// again with its cogelev, and whatever the entry held for the old ones goes.
+// A new vessel on an old handle has its own points read already.
 bool ownpoints(Contact& c) {
-    vstyp& e = *c.e;
-    for (int k = 0; k < 3; ++k) c.base[k] = e.basetd[k];
-    c.cog = e.cogelev;
+    if (c.renamed) return true;
+    const vstyp& e = *c.e;
     if (!qxvar.oapi.vesselGetTouchdownPoints) return true;
     VECTOR3 q[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     qxvar.oapi.vesselGetTouchdownPoints(c.iface, &q[0], &q[1], &q[2]);
@@ -264,7 +296,7 @@ bool ownpoints(Contact& c) {
 // altitude, and the ground there as a point of the body frame.
 bool heightsunder(Contact& c) {
     for (int k = 0; k < 3; ++k) {
-        VECTOR3 s = vecadd(matvec(c.base[k], c.b->vaxes), c.P);
+        VECTOR3 s = vecadd(matvec(c.base[k], c.tobody), c.P);
         if (!allfinite(s)) return false;
         c.at[k] = s;
         cart2sph(s, 1.0);
@@ -288,7 +320,7 @@ bool heightsunder(Contact& c) {
 bool settle(Contact& c) {
     const double cog = c.cog;
     double hmax = max3(c.h[2], c.h[1], c.h[0]);
-    if (!qxvar.tiltenable || !c.e->tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
+    if (!qxvar.tiltenable || !c.tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
     c.clear = hmax + cog + kLiftoffMargin < c.alt;
     // A vessel the host holds landed on points moved for the terrain stands
     // on them, however the terrain under them looks from where they are
@@ -387,7 +419,7 @@ void target(Contact& c) {
 // Each point moved by its height along the down of the moment.
 void straightpoints(Contact& c) {
     const VECTOR3 down = scale(c.up, -1.0);
-    for (int k = 0; k < 3; ++k) c.p[k] = vecadd(c.base[k], vecscale(down, c.h[k]));
+    for (int k = 0; k < 3; ++k) c.p[k] = vecadd(c.base[k], vecscale(down, c.madeh[k]));
 }
 
 // Upright on the level plane at the heights (all equal): each own point
@@ -395,7 +427,7 @@ void straightpoints(Contact& c) {
 bool uprightpoints(Contact& c) {
     VECTOR3 own{0, 0, 0};
     if (!ownnormal(c.base, own)) return false;
-    restpoints(c.base, own, c.h[0] - vecdot(own, c.base[0]), c.p);
+    restpoints(c.base, own, c.madeh[0] - vecdot(own, c.base[0]), c.p);
     return allfinite(c.p);
 }
 
@@ -440,6 +472,7 @@ Placed planepoints(Contact& c) {
 // made for keeps them: only the host's tilt of the moment would move them.
 void place(Contact& c) {
     const vstyp& e = *c.e;
+    for (int k = 0; k < 3; ++k) c.madeh[k] = c.h[k];
     if (c.held) return;
     const Placed placed = c.madefor == kMadeForLevel   ? Placed::NoSolution
                           : c.madefor == kMadeForPlane ? planepoints(c)
@@ -449,13 +482,13 @@ void place(Contact& c) {
     // its points and its centre, and sinks nowhere: its points square below
     // its own, as deep as that.
     if (placed == Placed::NoSolution) {
-        c.h[0] = c.h[1] = c.h[2] = std::fmax(c.hmax, c.under);
+        c.madeh[0] = c.madeh[1] = c.madeh[2] = std::fmax(c.hmax, c.under);
         if (!uprightpoints(c)) straightpoints(c);
     } else if (placed == Placed::NearlyLevel) {
         straightpoints(c);
     }
     for (VECTOR3& pk : c.p) vecquant(pk, qxvar.tdgrid);
-    c.size = c.hmax >= 0.0 ? e.size + c.hmax : e.size - c.hmax;
+    c.size = c.hmax >= 0.0 ? c.basesize + c.hmax : c.basesize - c.hmax;
     if (!allfinite(c.p) || !allfinite(c.size)) return;
     // Points read again replace the entry's at the end of the step: the
     // host has them as they are, and lasttd becomes them snapped.
@@ -473,8 +506,7 @@ void place(Contact& c) {
         return;
     }
     if (!c.reread && !c.hostlost && c.madefor == kMadeForHeights && !c.clear && e.madefor == kMadeForHeights &&
-        within(c.h, e.lasth, epsilon) && landed(c)) {
-        c.held = true;
+        within(c.madeh, e.lasth, epsilon) && landed(c)) {
         return;
     }
     c.update = true;
@@ -486,6 +518,8 @@ void place(Contact& c) {
 // anything is changed, so an update that cannot be made whole is not begun.
 void store(Contact& c) {
     vstyp& e = *c.e;
+    if (c.renamed) makevessel(e, c.hV, c.name, c.cog, c.basesize, c.base);
+    c.b->vaxes = c.tobody;
     e.body = c.bodyIdx;
     e.restalt = c.restalt;
     e.atl = c.atl;
@@ -499,12 +533,12 @@ void store(Contact& c) {
         snapbasetd(e);
     }
     notecontact(e, c.points, c.rawh, c.alt);
-    if (c.refresh && (e.madefor != c.madefor || c.madefor == kMadeForPlane || !within(c.h, e.lasth, 0.0))) {
+    if (c.refresh && (e.madefor != c.madefor || c.madefor == kMadeForPlane || !within(c.madeh, e.lasth, 0.0))) {
         // The points applied are also those of this target.
         e.madefor = c.madefor;
         e.planen = c.plane.n;
         e.planed = c.plane.d;
-        for (int k = 0; k < 3; ++k) e.lasth[k] = c.h[k];
+        for (int k = 0; k < 3; ++k) e.lasth[k] = c.madeh[k];
     }
     if (!c.update) return;
     VECTOR3 w{0, 0, 0};
@@ -515,7 +549,7 @@ void store(Contact& c) {
     for (int k = 0; k < 3; ++k) {
         e.lasttd[k] = c.p[k];
         e.hosttd[k] = c.p[k];
-        e.lasth[k] = c.h[k];
+        e.lasth[k] = c.madeh[k];
     }
     e.madefor = c.madefor;
     e.planen = c.plane.n;

@@ -11,7 +11,6 @@
 #include "collision_exports.h"
 #include "extended_precision.h"
 #include "maths.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
 
@@ -20,10 +19,8 @@ namespace {
 // The vessel's entry when it has one and terrain contact is on; registers
 // the vessel when it is not yet known.
 vstyp* collidingentry(OBJHANDLE vessel) {
-    int32_t i = findvessel(vessel);
-    if (i == -1) return nullptr;
-    vstyp& e = qxvar.VesselRegistry[static_cast<std::size_t>(i)];
-    return e.collide ? &e : nullptr;
+    vstyp* e = findvesselentry(vessel);
+    return e && e->collide ? e : nullptr;
 }
 
 double definite(double r) { return std::isfinite(r) ? r : 0.0; }
@@ -34,15 +31,14 @@ double bodyelevation(const char* bodyName, bool mode, double lat, double lng, do
     int32_t j = bodyindex(callername(bodyName));
     // A body only the second set's calls have registered is not one the
     // solver met: these calls know the solver's bodies alone.
-    if (j == -1 || !qxvar.BodyRegistry[static_cast<std::size_t>(j)].solverseen) return 0.0;
+    const pstyp* b = bodyat(j);
+    if (!b || !b->solverseen) return 0.0;
     return definite(getelevation(j, mode, lng, lat, alt));
 }
 
 void setcollide(OBJHANDLE vessel, bool on) {
     if (!isready()) return;
-    int32_t i = findvessel(vessel);
-    if (i == -1) return;
-    qxvar.VesselRegistry[static_cast<std::size_t>(i)].collide = on;
+    if (vstyp* e = findvesselentry(vessel)) e->collide = on;
 }
 
 }  // namespace
@@ -55,14 +51,14 @@ void QX_STDCALL VSSetTouchdownPoints(OBJHANDLE vessel, VECTOR3 pt1, VECTOR3 pt2,
     // Points that are not finite could never be handed to the host; the
     // vessel keeps the points it has.
     if (!allfinite(pt1) || !allfinite(pt2) || !allfinite(pt3)) return;
-    int32_t i = findvessel(vessel);
-    if (i == -1) return;
+    vstyp* entry = findvesselentry(vessel);
+    if (!entry) return;
     // An entry outlives its vessel; a vessel the host no longer knows keeps
     // the points it has.
     VESSEL* iface = qxvar.oapi.oapiGetVesselInterface(vessel);
     if (!iface) return;
     const double cog = qxvar.oapi.vesselGetCOG_elev(iface);
-    vstyp& e = qxvar.VesselRegistry[static_cast<std::size_t>(i)];
+    vstyp& e = *entry;
     e.cogelev = cog;
     e.basetd[0] = pt1;
     e.basetd[1] = pt2;

@@ -136,8 +136,9 @@ int32_t probeterrain(const char* bodyName, double lat, double lng, VSTerrainProb
     if (!isready()) return VS_NOT_STARTED;
     if (!latlngok(lat, lng)) return VS_BAD_ARGUMENT;
     const int32_t j = apibody(bodyName);
-    if (j < 0) return VS_UNKNOWN_BODY;
-    const pstyp& b = qxvar.BodyRegistry[static_cast<std::size_t>(j)];
+    const pstyp* found = bodyat(j);
+    if (!found) return VS_UNKNOWN_BODY;
+    const pstyp& b = *found;
     const double limit = providerlimit(b);
     // The limit in the record is 0 without a provider or with one that
     // gives none.

@@ -14,7 +14,6 @@
 #include "collision_exports.h"
 #include "extended_precision.h"
 #include "maths.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "record_out.h"
 #include "registry.h"
@@ -171,9 +170,8 @@ int32_t castray(const char* bodyName, const VECTOR3& origin, const VECTOR3& dir,
     if (!isready()) return VS_NOT_STARTED;
     Ray ray;
     if (!raysetup(origin, dir, length, ray)) return VS_BAD_ARGUMENT;
-    const int32_t j = apibody(bodyName);
-    if (j < 0) return VS_UNKNOWN_BODY;
-    ray.b = &qxvar.BodyRegistry[static_cast<std::size_t>(j)];
+    ray.b = bodyat(apibody(bodyName));
+    if (!ray.b) return VS_UNKNOWN_BODY;
     ray.terrain = providerlimit(*ray.b) > 0.0;
     const int32_t result = march(ray, length, r);
     r.samples = ray.samples;
@@ -238,9 +236,9 @@ int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, in
     if ((flags & ~kBatchHeightsOnly) != 0) return refuse(VS_BAD_ARGUMENT);
     for (int32_t i = 0; i < count; ++i)
         if (!latlngok(latlng[2 * i], latlng[2 * i + 1])) return refuse(VS_BAD_ARGUMENT);
-    const int32_t j = apibody(bodyName);
-    if (j < 0) return refuse(VS_UNKNOWN_BODY);
-    const pstyp& b = qxvar.BodyRegistry[static_cast<std::size_t>(j)];
+    const pstyp* found = bodyat(apibody(bodyName));
+    if (!found) return refuse(VS_UNKNOWN_BODY);
+    const pstyp& b = *found;
     // One question for the limit for the whole batch.
     const double limit = providerlimit(b);
     const bool terrain = limit > 0.0;
@@ -303,9 +301,9 @@ int32_t surfacevelocity(const char* bodyName, double lat, double lng, VSSurfaceV
     r = VSSurfaceVelocity{};
     if (!isready()) return VS_NOT_STARTED;
     if (!latlngok(lat, lng)) return VS_BAD_ARGUMENT;
-    const int32_t j = apibody(bodyName);
-    if (j < 0) return VS_UNKNOWN_BODY;
-    pstyp& b = qxvar.BodyRegistry[static_cast<std::size_t>(j)];
+    pstyp* found = bodyat(apibody(bodyName));
+    if (!found) return VS_UNKNOWN_BODY;
+    pstyp& b = *found;
     b.spinwanted = true;
     samplespin(b);
     const LocalFrame f = localframe(lat, lng);

@@ -17,7 +17,7 @@ namespace {
 // The collision module's frames are built on this short value of pi, and
 // pi/2 is formed from it at each use; cos(pi/2) therefore stays a small
 // non-zero term that the module's results carry.
-const double kPi = 3.14159265358979;
+const double kModulePi = 3.14159265358979;
 
 struct CosSin {
     double c, s;
@@ -124,9 +124,9 @@ void vesselEquToGlobal(VESSEL* vessel, double lat, double lng, double rad, VECTO
 
 void QX_CDECL bodyGetAxes(OBJHANDLE body, VECTOR3* lng0, VECTOR3* lng90, VECTOR3* pole) {
     VECTOR3 e90, e0, p;
-    bodyEquToGlobal(body, 0.0, kPi * 0.5, 1.0, &e90);
+    bodyEquToGlobal(body, 0.0, kModulePi * 0.5, 1.0, &e90);
     bodyEquToGlobal(body, 0.0, 0.0, 1.0, &e0);
-    bodyEquToGlobal(body, kPi * 0.5, 0.0, 1.0, &p);
+    bodyEquToGlobal(body, kModulePi * 0.5, 0.0, 1.0, &p);
     *lng0 = e0;
     *lng90 = e90;
     *pole = p;
@@ -135,9 +135,9 @@ void QX_CDECL bodyGetAxes(OBJHANDLE body, VECTOR3* lng0, VECTOR3* lng90, VECTOR3
 void QX_CDECL vesselGetBodyAxes(VESSEL* vessel, VECTOR3* lng0, VECTOR3* lng90, VECTOR3* pole) {
     const VECTOR3 g = globalPos(vessel);
     VECTOR3 d1, d0, dp;
-    vesselEquToGlobal(vessel, 0.0, kPi * 0.5, 1.0, &d1);
+    vesselEquToGlobal(vessel, 0.0, kModulePi * 0.5, 1.0, &d1);
     vesselEquToGlobal(vessel, 0.0, 0.0, 1.0, &d0);
-    vesselEquToGlobal(vessel, kPi * 0.5, 0.0, 1.0, &dp);
+    vesselEquToGlobal(vessel, kModulePi * 0.5, 0.0, 1.0, &dp);
     // The host turns only points into the vessel's frame, and subtracts the
     // vessel's position from them: a unit direction added to a position some
     // 1.5e11 m out (where the host has planets) would be rounded to 1.5e-5.

@@ -11,7 +11,6 @@
 #include "collision_exports.h"
 #include "fuzz_bridge.h"
 #include "grid_check.h"
-#include "oapi.h"
 #include "provider.h"
 #include "qxvar.h"
 #include "registry.h"

@@ -14,7 +14,7 @@
 #include "collision_exports.h"
 #include "fake_bridge.h"
 #include "maths.h"
-#include "oapi.h"
+#include "quarrix/math_constants.h"
 #include "qxvar.h"
 #include "registry.h"
 
@@ -22,7 +22,6 @@ using qxfake::FakeBridge;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMoon = 1737400.0;
 constexpr double kCog = 2.0;  // the fake vessel's points lie 2 m below its centre
 // Terrain under the three points; the lander is upright, so each own point

@@ -16,12 +16,12 @@
 #include "fake_bridge.h"
 #include "extended_precision.h"
 #include "maths.h"
+#include "quarrix/math_constants.h"
 #include "qxvar.h"
 #include "registry.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMoon = 1737400.0;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();

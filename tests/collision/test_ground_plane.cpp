@@ -8,10 +8,10 @@
 #include <string>
 
 #include "ground_plane.h"
+#include "quarrix/math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadius = 1737400.0;
 
 VECTOR3 v3(double x, double y, double z) { return {x, y, z}; }

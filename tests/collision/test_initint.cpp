@@ -16,7 +16,6 @@
 #include "elevation.h"
 #include "collision_exports.h"
 #include "fake_bridge.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
 

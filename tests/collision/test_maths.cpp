@@ -12,10 +12,10 @@
 #include "double_bits.h"
 #include "extended_precision.h"
 #include "maths.h"
+#include "quarrix/math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 

@@ -923,6 +923,72 @@ TEST_P(SolverOwnPoints, NewPointsWithinOneStep) {
 INSTANTIATE_TEST_SUITE_P(Cases, SolverOwnPoints, ::testing::ValuesIn(kOwnPointsCases),
                          [](const ::testing::TestParamInfo<OwnPointsCase>& i) { return std::string(i.param.name); });
 
+// A new vessel on an old handle whose own values are not finite gets no
+// entry yet: the entry keeps its last good values for the step, the host is
+// handed nothing, and once the host gives finite values the entry is renewed.
+struct RenamedNotFiniteCase {
+    const char* name;
+    double cog;
+    double size;
+};
+
+const RenamedNotFiniteCase kRenamedNotFiniteCases[] = {
+    {"CogNaN", kNaN, 4.0},
+    {"CogInfinite", -kInf, 4.0},
+    {"SizeNaN", 3.0, kNaN},
+    {"SizeInfinite", 3.0, kInf},
+};
+
+class SolverRenamedNotFinite : public Solver, public ::testing::WithParamInterface<RenamedNotFiniteCase> {};
+
+TEST_P(SolverRenamedNotFinite, KeepsItsLastGoodValues) {
+    const RenamedNotFiniteCase& c = GetParam();
+    fb.place(lander, 0.3, -0.7, 14.3);
+    fb.setheights({12.3});
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    const vstyp before = entry(lander);
+
+    FakeObject& v = fb.obj(lander);
+    const VECTOR3 gear[3] = {{0, -3, 5}, {-1.5, -3, -3}, {1.5, -3, -3}};
+    for (int k = 0; k < 3; ++k) v.td[k] = gear[k];
+    fb.setname(lander, "Rover");
+    v.cogelev = c.cog;
+    v.size = c.size;
+    fb.clearcalls();
+    step();
+
+    const vstyp& e = entry(lander);
+    EXPECT_EQ(fb.findcall(kSlotVesselSetTouchdownPoints, lander), nullptr);
+    EXPECT_EQ(fb.findcall(kSlotVesselSetSize, lander), nullptr);
+    EXPECT_FALSE(e.valid) << "its terrain values are not this step's";
+    EXPECT_EQ(e.name, "Lander");
+    EXPECT_EQ(e.cogelev, before.cogelev);
+    EXPECT_EQ(e.size, before.size);
+    for (int k = 0; k < 3; ++k) {
+        expectpoint(e.basetd[k], before.basetd[k], "its own points as they were");
+        expectpoint(e.lasttd[k], before.lasttd[k], "the points applied as they were");
+    }
+    EXPECT_EQ(e.updates, before.updates);
+    EXPECT_EQ(e.atl, before.atl);
+
+    v.cogelev = 3.0;
+    v.size = 4.0;
+    fb.clearcalls();
+    step();
+    EXPECT_EQ(entry(lander).name, "Rover") << "renewed once its values are finite";
+    EXPECT_DOUBLE_EQ(entry(lander).cogelev, 3.0);
+    const FakeCall* size = fb.findcall(kSlotVesselSetSize, lander);
+    ASSERT_NE(size, nullptr);
+    EXPECT_NEAR(size->value, 4.0 + 12.3, 1e-9);
+    EXPECT_EQ(qxvar.VesselCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverRenamedNotFinite, ::testing::ValuesIn(kRenamedNotFiniteCases),
+                         [](const ::testing::TestParamInfo<RenamedNotFiniteCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // A vessel tumbling far above terrain deep below the mean radius: its points
 // move toward it by at most the depth, whatever its attitude, never further
 // out than its size grows.

@@ -13,7 +13,6 @@
 
 #include "collision_exports.h"
 #include "fake_bridge.h"
-#include "oapi.h"
 #include "qxvar.h"
 #include "registry.h"
 

@@ -11,8 +11,8 @@
 
 #include "collision_exports.h"
 #include "fake_bridge.h"
-#include "oapi.h"
 #include "plane_terrain.h"
+#include "quarrix/math_constants.h"
 #include "qxvar.h"
 
 using qxfake::FakeBridge;
@@ -20,7 +20,6 @@ using namespace planeterrain;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();

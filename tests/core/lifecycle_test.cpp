@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "quarrix/bridge_table.h"
@@ -241,6 +242,45 @@ TEST_F(CoreEnd, ReleasesTheCollisionModuleOnceAndUnregistersOnce) {
     EXPECT_EQ(0, callCollision<CountFn>("probeInitintCalls"));
 }
 
+
+// The core tells the collision module it goes (exitint, where the module has
+// one) and releases it. The test holds the module as a terrain add-on would,
+// so that the count outlives the core's release; once it lets go, a load
+// finds a fresh module: the core has released its hold too.
+struct ExitCase {
+    const char* name;
+    const char* module;
+    int exits;  // exitint calls the core makes as it ends
+};
+
+const ExitCase kExitCases[] = {
+    {"WithExitint", kFull, 1},
+    {"WithoutExitint", kInitintOnly, 0},
+};
+
+class CoreEndExit : public StagedTree, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(CoreEndExit, TellsTheModuleOnceThenReleasesIt) {
+    const ExitCase& c = GetParam();
+    install(c.module, "collision.dll");
+    const int id = loadCore();
+    ASSERT_GE(id, 0);
+    HMODULE held = LoadLibraryA("modules\\collision.dll");
+    ASSERT_NE(nullptr, held);
+    const CountFn exits = qxGetProc<CountFn>(held, "probeExitintCalls");
+    const CountFn starts = qxGetProc<CountFn>(held, "probeInitintCalls");
+    ASSERT_NE(nullptr, exits);
+    ASSERT_NE(nullptr, starts);
+    ASSERT_EQ(1, starts()) << "the core's module, not a second one";
+    EXPECT_EQ(0, exits()) << "nothing before the end";
+    EXPECT_TRUE(qxhost::unloadPlugin(id));
+    EXPECT_EQ(c.exits, exits());
+    FreeLibrary(held);
+    EXPECT_EQ(0, callCollision<CountFn>("probeInitintCalls")) << "released by the core";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoreEndExit, ::testing::ValuesIn(kExitCases),
+                         [](const ::testing::TestParamInfo<ExitCase>& i) { return std::string(i.param.name); });
 
 // A host that unloads the library without calling ExitModule: the SDK
 // library's unload entry ends the module all the same.

@@ -1,6 +1,6 @@
 // A stand-in collision module for the core module's tests, built in three
-// variants: with initint and maincall, with initint only, and with maincall
-// only. It records what the core hands it; the tests read that through the
+// variants: with initint, maincall and exitint, with initint only, and with
+// maincall only. It records what the core hands it; the tests read that through the
 // probe exports.
 #include <cstdint>
 #include <cstring>
@@ -14,6 +14,7 @@ BridgeTable g_copy;
 const BridgeTable* g_seen = nullptr;
 int g_initintCalls = 0;
 int g_maincallCalls = 0;
+int g_exitintCalls = 0;
 uint64_t g_lastStep[3] = {0, 0, 0};
 
 }  // namespace
@@ -38,6 +39,12 @@ QX_DEF_EXPORT void QX_STDCALL maincall(double simt, double simdt, double mjd) {
 }
 #endif
 
+#if defined(QX_PROBE_EXITINT)
+QX_DEF_EXPORT void QX_STDCALL exitint() {
+    ++g_exitintCalls;
+}
+#endif
+
 QX_DEF_EXPORT int QX_CDECL probeInitintCalls() {
     return g_initintCalls;
 }
@@ -54,6 +61,10 @@ QX_DEF_EXPORT const BridgeTable* QX_CDECL probeTableSeen() {
 
 QX_DEF_EXPORT int QX_CDECL probeMaincallCalls() {
     return g_maincallCalls;
+}
+
+QX_DEF_EXPORT int QX_CDECL probeExitintCalls() {
+    return g_exitintCalls;
 }
 
 QX_DEF_EXPORT void QX_CDECL probeLastStep(uint64_t bits[3]) {

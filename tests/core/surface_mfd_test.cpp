@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core_world.h"
+#include "quarrix/math_constants.h"
 #include "surface_mfd.h"
 #include "surface_terrain.h"
 
@@ -210,7 +211,6 @@ qxtContactState resting() {
     return c;
 }
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 
 // The probe's answer for ground of the given slope falling toward the given

@@ -14,13 +14,13 @@
 #include "pack_files.h"
 #include "quarrix/callconv.h"
 #include "quarrix/host_types.h"
+#include "quarrix/math_constants.h"
 #include "quarrix/win32_calls.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMoon = 1737400.0;
 constexpr double kDeg = kPi / 180.0;
 

@@ -4,6 +4,7 @@
 // calls for the one body named for them.
 #include "dem_provider.h"
 #include "pack_files.h"
+#include "quarrix/math_constants.h"
 
 #include <ostream>
 
@@ -11,7 +12,6 @@ using namespace packtest;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMoon = 1737400.0;
 constexpr double kMars = 3396190.0;
 

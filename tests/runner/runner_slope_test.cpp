@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "case_names.h"
+#include "quarrix/math_constants.h"
 #include "runner_process.h"
 
 using namespace runnertest;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadius = 200000.0;
 constexpr double kCogelev = 2.0;
 constexpr int kSteps = 600;

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
+#include "quarrix/math_constants.h"
 #include "sample_terrain_height.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Nothing but the features a test adds.
 SampleTerrainParams bare() {
