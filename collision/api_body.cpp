@@ -51,6 +51,9 @@ int32_t apibody(const char* name) {
     if (j < 0) j = hostbody(n);
     if (j < 0) return -1;
     pstyp& b = qxvar.BodyRegistry[static_cast<std::size_t>(j)];
-    if (!b.solverseen) refreshaxes(b);
+    // The solver's axes hold for the step that set them only: a body it met
+    // with no vessel it stepped (contact off, or none on it now) has zero or
+    // old axes, and the body has turned since.
+    if (b.axesstep == 0 || b.axesstep != qxvar.presencestep) refreshaxes(b);
     return j;
 }

@@ -222,6 +222,7 @@ bool readhost(Contact& c) {
     // A vessel at the body's centre has no down.
     if (!allfinite(c.P) || !allfinite(c.radial) || !allfinite(c.up)) return false;
     c.b->gaxes = rows(ga);
+    c.b->axesstep = qxvar.presencestep;
     c.b->vaxes = mattrans(c.tovessel);
     return true;
 }
