@@ -176,6 +176,39 @@ TEST_F(TerrainQuery, ARayFromAVesselStartsAtItsCentreOfGravityAlongItsOwnAxes) {
     EXPECT_EQ(r.samples, 0);
 }
 
+// A table without one of the host functions the ray from a vessel needs:
+// the vessel cannot be placed, and nothing is called through the gap.
+struct MissingSlot {
+    const char* name;
+    std::size_t offset;
+};
+
+const MissingSlot kRayVesselSlots[] = {
+    {"VesselInterface", offsetof(BridgeTable, oapiGetVesselInterface)},
+    {"SurfaceRef", offsetof(BridgeTable, vesselGetSurfaceRef)},
+    {"ObjectName", offsetof(BridgeTable, oapiGetObjectName)},
+    {"EquPos", offsetof(BridgeTable, oapiGetEquPos)},
+    {"BodyAxes", offsetof(BridgeTable, vesselGetBodyAxes)},
+};
+
+class RayVesselSlots : public TerrainQuery, public ::testing::WithParamInterface<MissingSlot> {};
+
+TEST_P(RayVesselSlots, WithoutTheSlotTheVesselIsUnknown) {
+    void** slot = reinterpret_cast<void**>(reinterpret_cast<unsigned char*>(&qxvar.oapi) + GetParam().offset);
+    void* kept = *slot;
+    *slot = nullptr;
+    VSRayHit r = blank<VSRayHit>();
+    fb.clearcalls();
+    EXPECT_EQ(VSCastTerrainRayFromVessel(fb.handle(lander), VECTOR3{0.0, -1.0, 0.0}, 5000.0, &r), VS_UNKNOWN_VESSEL);
+    *slot = kept;
+    EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
+    EXPECT_EQ(r.hit, 0);
+    EXPECT_EQ(r.samples, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RayVesselSlots, ::testing::ValuesIn(kRayVesselSlots),
+                         [](const ::testing::TestParamInfo<MissingSlot>& i) { return std::string(i.param.name); });
+
 struct RayRefusal {
     const char* name;
     const char* body;
