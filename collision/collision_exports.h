@@ -37,9 +37,9 @@ QX_DEF_EXPORT void QX_STDCALL VSEnableCollisions(OBJHANDLE vessel);
 // the caller. A size below the first version's fails with VS_BAD_SIZE and
 // nothing is written; a larger one gets every whole version its size holds
 // and nothing past the last, so records can grow without breaking older
-// callers. Every other failure
-// writes the record's fallback values (listed in the add-on kit's
-// reference). The result tells the caller which case it got.
+// callers. Every other failure writes the record's fallback values (listed
+// in the add-on kit's reference). The result tells the caller which case it
+// got.
 
 enum VSResult : int32_t {
     VS_OK = 0,
