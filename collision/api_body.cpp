@@ -50,6 +50,9 @@ int32_t apibody(const char* name) {
     if (j < 0) j = hostbody(n);
     pstyp* b = bodyat(j);
     if (!b) return -1;
-    if (!b->solverseen) refreshaxes(*b);
+    // The solver's axes hold for the step that set them only: a body it met
+    // with no vessel it stepped (contact off, or none on it now) has zero or
+    // old axes, and the body has turned since.
+    if (b->axesstep == 0 || b->axesstep != qxvar.presencestep) refreshaxes(*b);
     return j;
 }

@@ -7,6 +7,6 @@
 
 // Index of the body entry for the caller's name (null is the empty name):
 // a registered body, or a body the host has under exactly that name, then
-// registered. -1 where there is none. For a body the solver has not met,
-// its axes are fetched from the host on every call, since no step does.
+// registered. -1 where there is none. Unless the solver set the body's axes
+// in the latest step, they are fetched from the host on every call.
 int32_t apibody(const char* name);

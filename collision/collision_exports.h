@@ -35,10 +35,11 @@ QX_DEF_EXPORT void QX_STDCALL VSEnableCollisions(OBJHANDLE vessel);
 //
 // Each fills a plain record whose first field is its size in bytes, set by
 // the caller. A size below the first version's fails with VS_BAD_SIZE and
-// nothing is written; a larger one gets the first version's fields only, so
-// records can grow without breaking older callers. Every other failure
-// writes the record's fallback values (listed in the add-on kit's
-// reference). The result tells the caller which case it got.
+// nothing is written; a larger one gets every whole version its size holds
+// and nothing past the last, so records can grow without breaking older
+// callers. Every other failure writes the record's fallback values (listed
+// in the add-on kit's reference). The result tells the caller which case it
+// got.
 
 enum VSResult : int32_t {
     VS_OK = 0,

@@ -18,6 +18,7 @@ struct pstyp {
     double radius;   // mean radius, metres
     MATRIX3 vaxes;   // solver scratch: body axes in the last vessel's frame, transposed
     MATRIX3 gaxes;   // rows: body axes (lng 0, lng 90 deg, pole) in the global frame
+    uint32_t axesstep;  // the step (presencestep) whose solver set gaxes; 0 before one did
 
     // Kept for the terrain API, which may register a body the solver has
     // not met (by name, through the host) and asks the host about it.

@@ -258,6 +258,7 @@ bool readhost(Contact& c) {
     c.tobody = mattrans(c.tovessel);
     // Early, for the provider (Contact above).
     c.b->gaxes = rows(ga);
+    c.b->axesstep = qxvar.presencestep;
     return true;
 }
 

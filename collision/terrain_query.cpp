@@ -12,6 +12,7 @@
 #include "api_body.h"
 #include "elevation.h"
 #include "collision_exports.h"
+#include "contact_state.h"
 #include "extended_precision.h"
 #include "maths.h"
 #include "qxvar.h"
@@ -183,7 +184,15 @@ int32_t castrayfromvessel(OBJHANDLE vessel, const VECTOR3& dir, double length, V
     r = rayfallback();
     if (!isready()) return VS_NOT_STARTED;
     if (!allfinite(dir) || !allfinite(length)) return VS_BAD_ARGUMENT;
-    VESSEL* iface = vessel ? qxvar.oapi.oapiGetVesselInterface(vessel) : nullptr;
+    if (!vessel) return VS_UNKNOWN_VESSEL;
+    // A vessel the latest step's host did not list may be deleted: its
+    // handle is not the host's to be asked about any more.
+    if (const vstyp* e = vesselat(vesselindex(vessel)); e && !ispresent(*e)) return VS_UNKNOWN_VESSEL;
+    const BridgeTable& o = qxvar.oapi;
+    if (!o.oapiGetVesselInterface || !o.vesselGetSurfaceRef || !o.oapiGetObjectName || !o.oapiGetEquPos ||
+        !o.vesselGetBodyAxes)
+        return VS_UNKNOWN_VESSEL;
+    VESSEL* iface = qxvar.oapi.oapiGetVesselInterface(vessel);
     if (!iface) return VS_UNKNOWN_VESSEL;
     NameBuffer buf;
     const std::string_view bodyname = readname(qxvar.oapi.vesselGetSurfaceRef(iface), buf);

@@ -326,6 +326,34 @@ TEST_F(ContactState, AVesselTheHostNoLongerHasIsUnknownFromTheFirstStepWithoutIt
     state(fb.handle(rover), VS_NOT_CURRENT);
 }
 
+TEST_F(ContactState, ARayFromAVesselTheHostNoLongerHasAsksTheHostNothing) {
+    stepat(100.0);
+    const VECTOR3 down{0.0, -1.0, 0.0};
+    VSRayHit r;
+    r.size = sizeof r;
+    ASSERT_EQ(VSCastTerrainRayFromVessel(fb.handle(lander), down, 200.0, &r), VS_OK);
+    EXPECT_EQ(r.hit, 1);
+    fb.obj(lander).deleted = true;
+    fb.vesselorder.clear();
+    maincall(simt += 0.5, 0.5, 60000.0);
+    // Its handle may be the host's no more: nothing is asked about it.
+    fb.clearcalls();
+    std::memset(&r, 0x5a, sizeof r);
+    r.size = sizeof r;
+    EXPECT_EQ(VSCastTerrainRayFromVessel(fb.handle(lander), down, 200.0, &r), VS_UNKNOWN_VESSEL);
+    EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
+    EXPECT_EQ(fb.heightcalls, 0u);
+    EXPECT_EQ(r.hit, 0);
+    EXPECT_EQ(r.samples, 0);
+    EXPECT_EQ(r.distance, 0.0);
+    // Listed again, it is the host's vessel again.
+    fb.obj(lander).deleted = false;
+    fb.vesselorder.push_back(lander);
+    maincall(simt += 0.5, 0.5, 60000.0);
+    EXPECT_EQ(VSCastTerrainRayFromVessel(fb.handle(lander), down, 200.0, &r), VS_OK);
+    EXPECT_EQ(r.hit, 1);
+}
+
 TEST_F(ContactState, AVesselPutDownOnTheGroundHasNotLanded) {
     const VSContactState first = stepat(kCog + 12.0);
     EXPECT_EQ(first.contacts, 1) << "the point over the highest terrain";

@@ -175,6 +175,39 @@ TEST_F(TerrainQuery, ARayFromAVesselStartsAtItsCentreOfGravityAlongItsOwnAxes) {
     EXPECT_EQ(r.samples, 0);
 }
 
+// A table without one of the host functions the ray from a vessel needs:
+// the vessel cannot be placed, and nothing is called through the gap.
+struct MissingSlot {
+    const char* name;
+    std::size_t offset;
+};
+
+const MissingSlot kRayVesselSlots[] = {
+    {"VesselInterface", offsetof(BridgeTable, oapiGetVesselInterface)},
+    {"SurfaceRef", offsetof(BridgeTable, vesselGetSurfaceRef)},
+    {"ObjectName", offsetof(BridgeTable, oapiGetObjectName)},
+    {"EquPos", offsetof(BridgeTable, oapiGetEquPos)},
+    {"BodyAxes", offsetof(BridgeTable, vesselGetBodyAxes)},
+};
+
+class RayVesselSlots : public TerrainQuery, public ::testing::WithParamInterface<MissingSlot> {};
+
+TEST_P(RayVesselSlots, WithoutTheSlotTheVesselIsUnknown) {
+    void** slot = reinterpret_cast<void**>(reinterpret_cast<unsigned char*>(&qxvar.oapi) + GetParam().offset);
+    void* kept = *slot;
+    *slot = nullptr;
+    VSRayHit r = blank<VSRayHit>();
+    fb.clearcalls();
+    EXPECT_EQ(VSCastTerrainRayFromVessel(fb.handle(lander), VECTOR3{0.0, -1.0, 0.0}, 5000.0, &r), VS_UNKNOWN_VESSEL);
+    *slot = kept;
+    EXPECT_EQ(fb.totalslotcalls(), 0u) << fb.callsummary();
+    EXPECT_EQ(r.hit, 0);
+    EXPECT_EQ(r.samples, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RayVesselSlots, ::testing::ValuesIn(kRayVesselSlots),
+                         [](const ::testing::TestParamInfo<MissingSlot>& i) { return std::string(i.param.name); });
+
 struct RayRefusal {
     const char* name;
     const char* body;
@@ -454,6 +487,89 @@ TEST_F(TerrainQuery, AnyBodyTheHostHasIsFoundByNameTheFirstSetKeepsItsOwn) {
     p = blank<VSTerrainProbe>();
     EXPECT_EQ(VSProbeTerrain("Luna", 0.1, 0.2, &p), VS_OK);
     EXPECT_NEAR(p.height, 45.6, 1e-6);
+}
+
+// The classic provider is handed a direction in the global frame; like the
+// real one it turns it into the body's frame by the body's axes as the host
+// has them now. Axes the module holds that are zero or old give another place.
+struct TurnedPlane {
+    FakeBridge* fb;
+    int body;
+    const Plane* plane;
+};
+
+double turnedplanedistance(const VECTOR3& g, void* user) {
+    const TurnedPlane& t = *static_cast<const TurnedPlane*>(user);
+    const qxfake::FakeObject& b = t.fb->obj(t.body);
+    const VECTOR3 p{g.x * b.axes[0].x + g.y * b.axes[0].y + g.z * b.axes[0].z,
+                    g.x * b.axes[1].x + g.y * b.axes[1].y + g.z * b.axes[1].z,
+                    g.x * b.axes[2].x + g.y * b.axes[2].y + g.z * b.axes[2].z};
+    return planedistance(p, const_cast<Plane*>(t.plane));
+}
+
+// The height at (0.1, 0.2) by the probe, one batch point, a ray straight
+// down and the landing-site check: each must find the plane 45.6 m up.
+void expectplaneheight(const char* body) {
+    VSTerrainProbe p;
+    std::memset(&p, 0x5a, sizeof p);
+    p.size = sizeof p;
+    ASSERT_EQ(VSProbeTerrain(body, 0.1, 0.2, &p), VS_OK);
+    EXPECT_EQ(p.hasdata, 1);
+    EXPECT_NEAR(p.height, 45.6, 1e-6);
+    VSTerrainProbe q;
+    std::memset(&q, 0x5a, sizeof q);
+    q.size = sizeof q;
+    const double latlng[2] = {0.1, 0.2};
+    ASSERT_EQ(VSProbeTerrainBatch(body, latlng, 1, 0, &q), VS_OK);
+    EXPECT_NEAR(q.height, 45.6, 1e-6);
+    const Frame f = frameat(0.1, 0.2);
+    VSRayHit r;
+    std::memset(&r, 0x5a, sizeof r);
+    r.size = sizeof r;
+    ASSERT_EQ(VSCastTerrainRay(body, vec((kMoon + 500.0) * f.up), vec(-1.0 * f.up), 1000.0, &r), VS_OK);
+    EXPECT_EQ(r.hit, 1);
+    EXPECT_NEAR(r.distance, 500.0 - 45.6, 0.01);
+    VSLandingSite s;
+    std::memset(&s, 0x5a, sizeof s);
+    s.size = sizeof s;
+    ASSERT_EQ(VSCheckLandingSite(body, 0.1, 0.2, 20.0, 10.0, 0.3, &s), VS_OK);
+    EXPECT_NEAR(s.highest, 45.6, 0.01);
+    EXPECT_NEAR(s.lowest, 45.6, 0.01);
+}
+
+TEST_F(TerrainQuery, AFocusBodyWhoseVesselsHaveContactOffHasTheHostsAxes) {
+    FakeBridge fresh;
+    const int luna = fresh.addbody("Luna", kMoon);
+    turn(fresh, luna, 0.7);
+    const int early = fresh.addvessel("Early", luna);
+    fresh.place(early, 0.1, 0.2, 1000.0);
+    fresh.focus = early;
+    fresh.runinitint();
+    const TurnedPlane terrain{&fresh, luna, &plane};
+    fresh.setprovider(turnedplanedistance, const_cast<TurnedPlane*>(&terrain));
+    VSDisableCollisions(fresh.handle(early));
+    maincall(0.0, 0.1, 60000.0);
+    maincall(0.1, 0.1, 60000.0);
+    // The solver met the body but stepped no vessel on it: no axes of its own.
+    expectplaneheight("Luna");
+}
+
+TEST_F(TerrainQuery, ABodyNoLongerSteppedIsAskedWhereItHasTurnedTo) {
+    const TurnedPlane terrain{&fb, moon, &plane};
+    fb.setprovider(turnedplanedistance, const_cast<TurnedPlane*>(&terrain));
+    // While the solver steps a vessel on it, its axes of the step serve.
+    fb.clearcalls();
+    expectplaneheight("Moon");
+    EXPECT_EQ(fb.called(kSlotBodyGetAxes), 0u) << "the step's axes, no question";
+    // The focus goes to Mars; the Moon turns on with no step that sees it.
+    const int rover = fb.addvessel("Rover", mars);
+    fb.focus = rover;
+    double t = 0.0;
+    for (int k = 1; k <= 3; ++k) {
+        turn(fb, moon, 0.1 * k);
+        maincall(t += 0.1, 0.1, 60000.0);
+    }
+    expectplaneheight("Moon");
 }
 
 TEST_F(TerrainQuery, TheModuleGivesItsVersion) { EXPECT_EQ(VSGetTerrainApiVersion(), 2); }

@@ -4,6 +4,7 @@
 // and no vessel state, touchdown point, size or camera factor it is handed
 // is ever a value that is not finite.
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -554,6 +555,8 @@ TEST_F(FaultPath, AfterTheCoreUnloadsAHeldCollisionModuleOnlyRefuses) {
     const qxtTerrainApi api = bind();
     qxtTerrainApi2 api2;
     ASSERT_EQ(1, qxtBindTerrainApi2(&api2));
+    qxtTerrainApi3 api3;
+    ASSERT_EQ(1, qxtBindTerrainApi3(&api3));
     typedef void(QX_STDCALL * MaincallFn)(double, double, double);
     const MaincallFn maincall = qxGetProc<MaincallFn>(held, "maincall");
     ASSERT_NE(nullptr, maincall);
@@ -580,6 +583,29 @@ TEST_F(FaultPath, AfterTheCoreUnloadsAHeldCollisionModuleOnlyRefuses) {
     qxtContactState state;
     state.size = sizeof state;
     EXPECT_EQ(QXT_NOT_STARTED, api2.VSGetContactState(lander, &state));
+    qxtRayHit ray;
+    std::memset(&ray, 0x5a, sizeof ray);
+    ray.size = sizeof ray;
+    EXPECT_EQ(QXT_NOT_STARTED, api3.VSCastTerrainRay("Moon", qv(1737500.0, 0.0, 0.0), qv(-1.0, 0.0, 0.0), 200.0, &ray));
+    EXPECT_EQ(0, ray.hit);
+    EXPECT_EQ(0, ray.samples);
+    std::memset(&ray, 0x5a, sizeof ray);
+    ray.size = sizeof ray;
+    EXPECT_EQ(QXT_NOT_STARTED, api3.VSCastTerrainRayFromVessel(lander, qv(0.0, -1.0, 0.0), 200.0, &ray));
+    EXPECT_EQ(0, ray.hit);
+    EXPECT_EQ(0, ray.samples);
+    const double latlng[4] = {0.2, -0.4, 0.21, -0.4};
+    qxtTerrainProbe batch[2];
+    std::memset(batch, 0x5a, sizeof batch);
+    batch[0].size = sizeof batch[0];
+    EXPECT_EQ(QXT_NOT_STARTED, api3.VSProbeTerrainBatch("Moon", latlng, 2, 0, batch));
+    EXPECT_EQ(0, batch[1].hasdata);
+    qxtSurfaceVelocity ground;
+    std::memset(&ground, 0x5a, sizeof ground);
+    ground.size = sizeof ground;
+    EXPECT_EQ(QXT_NOT_STARTED, api3.VSGetSurfaceVelocity("Moon", 0.2, -0.4, &ground));
+    EXPECT_EQ(0, ground.hasdata);
+    EXPECT_EQ(0.0, ground.east);
     EXPECT_EQ(0, qxhost::recordedCallCount()) << "nothing reached the host";
     runAndExpectHostRunning(2);
     FreeLibrary(held);

@@ -221,8 +221,8 @@ QXT_INLINE int qxtBindTerrainApi(qxtTerrainApi* api) {
  *
  * Each function fills a record whose first member, size, the caller sets to
  * the record's size (sizeof). A size below this first version's gives
- * QXT_BAD_SIZE and nothing is written; a larger one gets this version's
- * members only, and the rest of the caller's record is left as it was. Every
+ * QXT_BAD_SIZE and nothing is written; a larger one gets every whole version
+ * its size holds, and the rest of the caller's record is left as it was. Every
  * other failure fills the record with its fallback values. The result says
  * which case the caller got: below 10 the call was done (QXT_OK, or what
  * was missing), from 10 on it was refused.
@@ -404,7 +404,8 @@ typedef int(QXT_CALL* qxtVSProbeTerrainBatchFn)(const char* bodyName, const doub
                                                 qxtTerrainProbe* out);
 /* The velocity of the ground at lat, lng (radians) of the body named. The
  * body's turn is measured between steps: the first call for a body gives
- * QXT_NOT_CURRENT, the calls after the next step the velocity. */
+ * QXT_NOT_CURRENT with the velocities and rate 0 (hasdata and height filled),
+ * the calls after the next step the velocity. */
 typedef int(QXT_CALL* qxtVSGetSurfaceVelocityFn)(const char* bodyName, double lat, double lng,
                                                  qxtSurfaceVelocity* out);
 
