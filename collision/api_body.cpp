@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kLongestBodyName = sizeof(NameBuffer::text);
 
 // The axes as the solver keeps them: rows toward lng 0, lng 90 deg, the pole.
-void refreshaxes(pstyp& b) {
+void fetchaxes(pstyp& b) {
     if (!b.handle || !qxvar.oapi.bodyGetAxes) return;
     VECTOR3 a[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     qxvar.oapi.bodyGetAxes(b.handle, &a[0], &a[1], &a[2]);
@@ -44,15 +44,19 @@ int32_t hostbody(std::string_view name) {
 
 }  // namespace
 
+void currentaxes(pstyp& b) {
+    // The solver's axes hold for the step that set them only: a body it met
+    // with no vessel it stepped (contact off, or none on it now) has zero or
+    // old axes, and the body has turned since.
+    if (b.axesstep == 0 || b.axesstep != qxvar.presencestep) fetchaxes(b);
+}
+
 int32_t apibody(const char* name) {
     const std::string_view n = callername(name);
     int32_t j = bodyindex(n);
     if (j < 0) j = hostbody(n);
     pstyp* b = bodyat(j);
     if (!b) return -1;
-    // The solver's axes hold for the step that set them only: a body it met
-    // with no vessel it stepped (contact off, or none on it now) has zero or
-    // old axes, and the body has turned since.
-    if (b->axesstep == 0 || b->axesstep != qxvar.presencestep) refreshaxes(*b);
+    currentaxes(*b);
     return j;
 }

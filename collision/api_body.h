@@ -5,8 +5,14 @@
 
 #include <cstdint>
 
+struct pstyp;
+
 // Index of the body entry for the caller's name (null is the empty name):
 // a registered body, or a body the host has under exactly that name, then
 // registered. -1 where there is none. Unless the solver set the body's axes
 // in the latest step, they are fetched from the host on every call.
 int32_t apibody(const char* name);
+
+// The body's axes as they are now: the solver's of the latest step, or else
+// the host's, asked again (nothing changes where the host gives none).
+void currentaxes(pstyp& b);

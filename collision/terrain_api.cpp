@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "api_body.h"
 #include "elevation.h"
 #include "collision_exports.h"
 #include "extended_precision.h"
@@ -31,8 +32,9 @@ double bodyelevation(const char* bodyName, bool mode, double lat, double lng, do
     int32_t j = bodyindex(callername(bodyName));
     // A body only the second set's calls have registered is not one the
     // solver met: these calls know the solver's bodies alone.
-    const pstyp* b = bodyat(j);
+    pstyp* b = bodyat(j);
     if (!b || !b->solverseen) return 0.0;
+    currentaxes(*b);
     return definite(getelevation(j, mode, lng, lat, alt));
 }
 

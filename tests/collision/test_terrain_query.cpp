@@ -510,6 +510,10 @@ double turnedplanedistance(const VECTOR3& g, void* user) {
 // The height at (0.1, 0.2) by the probe, one batch point, a ray straight
 // down and the landing-site check: each must find the plane 45.6 m up.
 void expectplaneheight(const char* body) {
+    // The first set knows the solver's bodies only, but of those the same
+    // terrain as the other sets; asked first, before another set's call has
+    // asked the host for the axes.
+    EXPECT_NEAR(VSGetAbsElvLoc(body, 0.1, 0.2, 100.0), 45.6, 1e-6);
     VSTerrainProbe p;
     std::memset(&p, 0x5a, sizeof p);
     p.size = sizeof p;
