@@ -10,6 +10,7 @@
 #include "quarrix/platform.h"
 #include "surface_mfd.h"
 #include "surface_terrain.h"
+#include "touchdown_vertices.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ extern "C" {
 QX_DLLEXPORT void QX_CDECL InitModule(HINSTANCE) {
     if (g_running) return;
     g_running = true;
+    bindHostVertexCalls();
     g_mfdMode = registerSurfaceMFDMode();
     LoadCollisionModule(kCollisionPath);
     if (g_collision == nullptr) {

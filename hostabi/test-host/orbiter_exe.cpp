@@ -28,8 +28,8 @@ struct Plugin {
     HINSTANCE module;
     ModulePostStepFn postStep;
     int version;
-    ModulePostStepFn preStep;
     int hasInit;
+    ModulePostStepFn preStep;
 };
 
 const int kMaxPlugins = 16;
