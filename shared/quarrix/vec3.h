@@ -20,7 +20,7 @@ inline VECTOR3 cross(const VECTOR3& a, const VECTOR3& b) {
 inline double length(const VECTOR3& a) { return std::sqrt(dot(a, a)); }
 // a scaled to length 1; fallback where a has no length (zero, or not finite).
 inline VECTOR3 unit(const VECTOR3& a, const VECTOR3& fallback) {
-    const double l = length(a);
+    const double l = vec3::length(a);
     return l > 0 ? scale(a, 1.0 / l) : fallback;
 }
 
