@@ -568,6 +568,10 @@ void store(Contact& c) {
     e.lastlift = c.lift;
     if (move != 0.0) shiftvessel(c.hV, w);
     applytouchdown(c.iface, c.p[0], c.p[1], c.p[2], c.size);
+    // A change of points makes the host lift a landed vessel off at its
+    // next step, onto springs that must settle again: it is set down again
+    // where it is, which the host takes before that step.
+    if (held && qxvar.oapi.vesselSetFlightStatus) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
     noteupdate(e, c.push != 0.0);
 }
 

@@ -53,6 +53,14 @@ VECTOR3 eulerAngles(const MATRIX3& r) {
     return vec(std::atan2(r.m32, r.m33), y, std::atan2(r.m21, r.m11));
 }
 
+VECTOR3 hostAttitude(const MATRIX3& rotation) {
+    MATRIX3 t;
+    t.m11 = rotation.m11; t.m12 = rotation.m21; t.m13 = rotation.m31;
+    t.m21 = rotation.m12; t.m22 = rotation.m22; t.m23 = rotation.m32;
+    t.m31 = rotation.m13; t.m32 = rotation.m23; t.m33 = rotation.m33;
+    return eulerAngles(t);
+}
+
 MATRIX3 vesselGlobalRotation(VESSEL* vessel) {
     VECTOR3 x, y, z;
     vesselGetGlobalAxesExact(vessel, &x, &y, &z);
@@ -60,7 +68,7 @@ MATRIX3 vesselGlobalRotation(VESSEL* vessel) {
 }
 
 void landedToFlight(VESSEL* vessel, VESSELSTATUS2& vs) {
-    vs.arot = eulerAngles(vesselGlobalRotation(vessel));
+    vs.arot = hostAttitude(vesselGlobalRotation(vessel));
     vs.vrot = vec(0.0, 0.0, 0.0);
 }
 
@@ -70,7 +78,7 @@ void flightToLanded(VESSEL* vessel, VESSELSTATUS2& vs) {
     MATRIX3 bodyRot;
     oapiGetRotationMatrix(body, &bodyRot);
     // The vessel's rotation into the body's frame: bodyRot^T times its global one.
-    vs.arot = eulerAngles(transposeTimes(bodyRot, vesselGlobalRotation(vessel)));
+    vs.arot = hostAttitude(transposeTimes(bodyRot, vesselGlobalRotation(vessel)));
     double alt = 0.0, lng = 0.0, lat = 0.0, rad = 0.0, hdg = 0.0;
     oapiGetAltitude(self, &alt);
     oapiGetEquPos(self, &lng, &lat, &rad);

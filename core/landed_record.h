@@ -8,9 +8,12 @@
 
 #include "orbiter/orbiter_sdk.h"
 
-// Euler angles (x, y, z) of the rotation r = Rz(z) Ry(y) Rx(x), the host's
-// order; at y = +-90 degrees z is taken as 0.
+// Euler angles (x, y, z) of the rotation r = Rz(z) Ry(y) Rx(x); at y = +-90
+// degrees z is taken as 0.
 VECTOR3 eulerAngles(const MATRIX3& r);
+// The host's attitude angles of a rotation matrix as the host gives them
+// (GetRotationMatrix): its matrix is Rz(z) Ry(y) Rx(x) transposed.
+VECTOR3 hostAttitude(const MATRIX3& rotation);
 
 // The record of a landed vessel made one of free flight from where it is:
 // its global attitude, no spin; position and velocity as the host gave them.

@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Statuses, SetFlightStatus,
                          ::testing::Values(FlightStatusCase{0, 0}, FlightStatusCase{1, 1}, FlightStatusCase{0, 1},
                                            FlightStatusCase{1, 0}));
 
-// The host's Euler angles: R = Rz(z) Ry(y) Rx(x).
+// The rotation matrix the host gives for its attitude angles a (measured in
+// the host: GetRotationMatrix is Rz(z) Ry(y) Rx(x) transposed).
 MATRIX3 hostEuler(const VECTOR3& a) {
     const double cx = std::cos(a.x), sx = std::sin(a.x), cy = std::cos(a.y), sy = std::sin(a.y);
     const double cz = std::cos(a.z), sz = std::sin(a.z);
@@ -170,7 +171,11 @@ MATRIX3 hostEuler(const VECTOR3& a) {
     m.m11 = cy * cz; m.m12 = sx * sy * cz - cx * sz; m.m13 = cx * sy * cz + sx * sz;
     m.m21 = cy * sz; m.m22 = sx * sy * sz + cx * cz; m.m23 = cx * sy * sz - sx * cz;
     m.m31 = -sy;     m.m32 = sx * cy;                m.m33 = cx * cy;
-    return m;
+    MATRIX3 t;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) t.data[i * 3 + j] = m.data[j * 3 + i];
+    }
+    return t;
 }
 
 void expectSameMatrix(const MATRIX3& a, const MATRIX3& b) {
