@@ -81,7 +81,7 @@
 // GetHandle and GetSurfaceRef return the host's const handle and are listed apart.
 #define QX_HOSTABI_VESSEL_METHODS(X) \
     X(char*, GetName, (), (), (VESSEL* self), (self)) \
-    X(char*, GetClassName, (), (), (VESSEL* self), (self)) \
+    X(char*, GetClassNameA, (), (), (VESSEL* self), (self)) \
     X(void, GetGlobalPos, (VECTOR3& pos), (pos), (VESSEL* self, VECTOR3& pos), (self, pos)) \
     X(void, Global2Local, (const VECTOR3& glob, VECTOR3& loc), (glob, loc), (VESSEL* self, const VECTOR3& glob, VECTOR3& loc), (self, glob, loc)) \
     X(void, Local2Global, (const VECTOR3& loc, VECTOR3& glob), (loc, glob), (VESSEL* self, const VECTOR3& loc, VECTOR3& glob), (self, loc, glob)) \

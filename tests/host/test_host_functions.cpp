@@ -80,7 +80,7 @@ TEST_F(HostWorld, CreatesVesselsFromAStateRecord) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(oapiGetVesselByName(const_cast<char*>("Eagle")), h);
     VESSEL* v = oapiGetVesselInterface(h);
-    EXPECT_STREQ(v->GetClassName(), "LunarModule");
+    EXPECT_STREQ(v->GetClassNameA(), "LunarModule");
     EXPECT_EQ(v->GetSurfaceRef(), moon);
     double lng = 0, lat = 0, rad = 0;
     oapiGetEquPos(h, &lng, &lat, &rad);
@@ -97,7 +97,7 @@ TEST_F(HostWorld, CreatesVesselsFromAStateRecord) {
 TEST_F(HostWorld, RefusesCreationWithATakenNameNoBodyOrNoRecord) {
     VESSELSTATUS2 s = landedRecord(moon, 0, 0, 0);
     ASSERT_NE(oapiCreateVesselEx("Eagle", nullptr, &s), nullptr);
-    EXPECT_EQ(oapiGetVesselInterface(oapiGetVesselByName(const_cast<char*>("Eagle")))->GetClassName(), nullptr);
+    EXPECT_EQ(oapiGetVesselInterface(oapiGetVesselByName(const_cast<char*>("Eagle")))->GetClassNameA(), nullptr);
     EXPECT_EQ(oapiCreateVesselEx("Eagle", "Other", &s), nullptr);
     VESSELSTATUS2 nobody = s;
     nobody.rbody = nullptr;
