@@ -53,8 +53,8 @@ char* VESSEL::GetName() const {
     return v && !v->name.empty() ? &v->name[0] : unknown;
 }
 
-char* VESSEL::GetClassName() const {
-    QX_COUNT("VESSEL::GetClassName");
+char* VESSEL::GetClassNameA() const {
+    QX_COUNT("VESSEL::GetClassNameA");
     VesselRec* v = vessel(hVessel_);
     if (v == nullptr || !v->hasClass) return nullptr;
     return &v->className[0];

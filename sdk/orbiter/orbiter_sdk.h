@@ -144,7 +144,11 @@ public:
 
     QX_HOST_MEMBER const OBJHANDLE GetHandle() const;
     QX_HOST_MEMBER char* GetName() const;
-    QX_HOST_MEMBER char* GetClassName() const;
+    // The host's header declares GetClassName after <windows.h>, whose macro
+    // (the host is built without UNICODE) turns it into GetClassNameA, the
+    // name the host exports. Declared under that name, so every build asks
+    // for it whether or not a windows.h has renamed it.
+    QX_HOST_MEMBER char* GetClassNameA() const;
     QX_HOST_MEMBER const OBJHANDLE GetSurfaceRef() const;
     QX_HOST_MEMBER void GetGlobalPos(VECTOR3& pos) const;
     QX_HOST_MEMBER void Global2Local(const VECTOR3& glob, VECTOR3& loc) const;

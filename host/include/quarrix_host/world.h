@@ -162,7 +162,7 @@ QX_HOST_API bool relativeToEqu(OBJHANDLE body, const VECTOR3& rel, double* lat, 
 struct VesselDesc {
     char name[kNameLength];
     char className[kNameLength];
-    bool hasClass;                     // false: GetClassName gives null
+    bool hasClass;                     // false: GetClassNameA gives null
     OBJHANDLE body;                    // surface reference; null: none
     int status;                        // 0 free flight, 1 landed
     VECTOR3 rpos, rvel;                // relative to body, global orientation
