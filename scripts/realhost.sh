@@ -49,7 +49,7 @@ scripts/wine-prefix.sh start "$prefix" || { echo "realhost: 0 passed, 1 failed";
 rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarrix-realhost.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; scripts/wine-prefix.sh stop "$prefix"' EXIT
 
 # The host's mean radius of a body, from its configuration.
 radius_of() {
