@@ -83,13 +83,15 @@ bool readLog(const std::string& path, Log* log) {
     return true;
 }
 
-// Distance along the ground between two positions, metres.
+// Distance along the ground between two positions, metres: the chord
+// between their directions, which keeps its precision at millimetres where
+// the cosine of the angle would not.
 double groundDistance(const Row& a, const Row& b) {
     const double k = 3.14159265358979323846 / 180.0;
-    const double c = std::sin(a.lat * k) * std::sin(b.lat * k) +
-                     std::cos(a.lat * k) * std::cos(b.lat * k) * std::cos((a.lng - b.lng) * k);
-    const double s = std::sqrt(std::fmax(0.0, 1.0 - c * c));
-    return std::atan2(s, c) * b.rad;
+    const double d[3] = {std::cos(a.lat * k) * std::cos(a.lng * k) - std::cos(b.lat * k) * std::cos(b.lng * k),
+                         std::cos(a.lat * k) * std::sin(a.lng * k) - std::cos(b.lat * k) * std::sin(b.lng * k),
+                         std::sin(a.lat * k) - std::sin(b.lat * k)};
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * b.rad;
 }
 
 struct Options {
