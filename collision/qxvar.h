@@ -45,6 +45,11 @@ struct vstyp {
     VECTOR3 planen;      // the ground plane those points were made for (body frame): n . X = planed
     double planed;
     uint8_t madefor;     // what lasttd was made for: a ContactTarget (solver.h)
+    // How far the vessel rests above where its own points rest it on the
+    // sphere, on the points last handed to the host: the host holds a
+    // landed vessel where it is, so a landed vessel whose points change is
+    // moved by the change of this.
+    double lastlift;
     int32_t body;        // BodyRegistry index; 0 until the solver first processes the vessel
     double atl;          // altitude above the terrain
     double restalt;      // altitude at which the vessel rests on the terrain

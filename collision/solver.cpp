@@ -144,6 +144,7 @@ struct Contact {
     bool refresh = false;     // the points come out as those applied: they are this target's now
     // placed
     double madeh[3] = {0, 0, 0};  // the heights the points are made for: settle's, or those it stands upright on
+    double lift = 0.0;            // how far the points rest the vessel above its own points on the sphere
     VECTOR3 p[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double size = 0.0;
     bool update = false;      // the host gets p, size and the push-out
@@ -453,6 +454,7 @@ Placed planepoints(Contact& c) {
     const double restat = restaltitude(c.plane, c.radial, c.b->radius, above);
     if (!allfinite(restat)) return Placed::NoSolution;
     restpoints(c.base, rest, restat, c.p);
+    c.lift = restat - above;
     if (!landed(c)) {
         // The plane's height under each point, radially:
         //   depth_k = h_k + (d - n . g_k) / (n . toward_k)
@@ -485,8 +487,10 @@ void place(Contact& c) {
     if (placed == Placed::NoSolution) {
         c.madeh[0] = c.madeh[1] = c.madeh[2] = std::fmax(c.hmax, c.under);
         if (!uprightpoints(c)) straightpoints(c);
+        c.lift = c.madeh[0];
     } else if (placed == Placed::NearlyLevel) {
         straightpoints(c);
+        c.lift = max3(c.madeh[2], c.madeh[1], c.madeh[0]);
     }
     for (VECTOR3& pk : c.p) vecquant(pk, qxvar.tdgrid);
     c.size = c.hmax >= 0.0 ? c.basesize + c.hmax : c.basesize - c.hmax;
@@ -542,9 +546,15 @@ void store(Contact& c) {
         for (int k = 0; k < 3; ++k) e.lasth[k] = c.madeh[k];
     }
     if (!c.update) return;
+    // The host holds a landed vessel where it is and reads no points while
+    // it stays landed: it is moved by as much as its new points rest it
+    // higher or lower than the last ones, and so stays landed on them. One
+    // in flight is pushed out where it has sunk, and its springs do the rest.
+    const bool held = landed(c);
+    const double move = held ? c.lift - e.lastlift : c.push;
     VECTOR3 w{0, 0, 0};
-    if (c.push != 0.0) {
-        w = pushoffset(c.hV, c.body, c.push);
+    if (move != 0.0) {
+        w = pushoffset(c.hV, c.body, move);
         if (!allfinite(w)) return;
     }
     for (int k = 0; k < 3; ++k) {
@@ -555,8 +565,13 @@ void store(Contact& c) {
     e.madefor = c.madefor;
     e.planen = c.plane.n;
     e.planed = c.plane.d;
-    if (c.push != 0.0) shiftvessel(c.hV, w);
+    e.lastlift = c.lift;
+    if (move != 0.0) shiftvessel(c.hV, w);
     applytouchdown(c.iface, c.p[0], c.p[1], c.p[2], c.size);
+    // A change of points makes the host lift a landed vessel off at its
+    // next step, onto springs that must settle again: it is set down again
+    // where it is, which the host takes before that step.
+    if (held && qxvar.oapi.vesselSetFlightStatus) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
     noteupdate(e, c.push != 0.0);
 }
 

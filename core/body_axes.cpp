@@ -162,3 +162,17 @@ void QX_CDECL vesselGetGlobalAxes(VESSEL* vessel, VECTOR3* x, VECTOR3* y, VECTOR
     *y = vesselGlobal2Local(vessel, gy);
     *z = vesselGlobal2Local(vessel, gz);
 }
+
+void vesselGetGlobalAxesExact(VESSEL* vessel, VECTOR3* x, VECTOR3* y, VECTOR3* z) {
+    const VECTOR3 g = globalPos(vessel);
+    VECTOR3 ex, ey, ez;
+    ex.x = 1.0; ex.y = 0.0; ex.z = 0.0;
+    ey.x = 0.0; ey.y = 1.0; ey.z = 0.0;
+    ez.x = 0.0; ez.y = 0.0; ez.z = 1.0;
+    // As the body's axes above: through points L out, L a power of two.
+    const double scale = reach(g);
+    const VECTOR3 origin = vesselGlobal2Local(vessel, g);
+    *x = axisthrough(vessel, g, ex, scale, origin);
+    *y = axisthrough(vessel, g, ey, scale, origin);
+    *z = axisthrough(vessel, g, ez, scale, origin);
+}

@@ -19,3 +19,6 @@ void QX_CDECL vesselGetGlobalAxes(VESSEL* vessel, VECTOR3* x, VECTOR3* y, VECTOR
 // Longitude-0 equator, longitude-90 equator and pole directions of body, in
 // the global frame.
 void QX_CDECL bodyGetAxes(OBJHANDLE body, VECTOR3* lng0, VECTOR3* lng90, VECTOR3* pole);          // 113
+// The same, each axis a double's rounding at any distance from the origin
+// (through points far out, as the body's axes in the vessel's frame).
+void vesselGetGlobalAxesExact(VESSEL* vessel, VECTOR3* x, VECTOR3* y, VECTOR3* z);

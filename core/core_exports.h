@@ -9,6 +9,7 @@
 extern "C" {
 
 QX_DLLEXPORT void QX_CDECL InitModule(HINSTANCE hModule);
+QX_DLLEXPORT void QX_CDECL opcPreStep(double simt, double simdt, double mjd);
 QX_DLLEXPORT void QX_CDECL opcPostStep(double simt, double simdt, double mjd);
 QX_DLLEXPORT void QX_CDECL ExitModule(HINSTANCE hModule);
 

@@ -4,11 +4,13 @@
 
 #include "bridge_fill.h"
 #include "core_exports.h"
+#include "held_state.h"
 #include "orbiter/orbiter_sdk.h"
 #include "quarrix/bridge_table.h"
 #include "quarrix/platform.h"
 #include "surface_mfd.h"
 #include "surface_terrain.h"
+#include "touchdown_vertices.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ extern "C" {
 QX_DLLEXPORT void QX_CDECL InitModule(HINSTANCE) {
     if (g_running) return;
     g_running = true;
+    bindHostVertexCalls();
     g_mfdMode = registerSurfaceMFDMode();
     LoadCollisionModule(kCollisionPath);
     if (g_collision == nullptr) {
@@ -70,8 +73,17 @@ QX_DLLEXPORT void QX_CDECL InitModule(HINSTANCE) {
     if (g_maincall == nullptr) showError("Collision module error");
 }
 
+// The state changes the last step asked for, where the host takes them as
+// asked: before its next step.
+QX_DLLEXPORT void QX_CDECL opcPreStep(double, double, double) {
+    if (g_collisionStarted) applyHeldState();
+}
+
 QX_DLLEXPORT void QX_CDECL opcPostStep(double simt, double simdt, double mjd) {
-    if (g_collisionStarted && g_maincall != nullptr) g_maincall(simt, simdt, mjd);
+    if (!g_collisionStarted || g_maincall == nullptr) return;
+    beginHoldingState();
+    g_maincall(simt, simdt, mjd);
+    endHoldingState();
 }
 
 QX_DLLEXPORT void QX_CDECL ExitModule(HINSTANCE) {
@@ -81,6 +93,7 @@ QX_DLLEXPORT void QX_CDECL ExitModule(HINSTANCE) {
     // After the release no step may reach the unloaded module.
     g_collisionStarted = false;
     g_maincall = nullptr;
+    dropHeldState();
     clearSurfaceTerrain();
     if (g_collision != nullptr) {
         // A terrain add-on may hold the collision module past this release,

@@ -1,5 +1,7 @@
 #include "vessel_passthrough.h"
 
+#include "touchdown_vertices.h"
+
 OBJHANDLE QX_CDECL vesselGetSurfaceRef(VESSEL* vessel) {
     return vessel->GetSurfaceRef();
 }
@@ -46,6 +48,9 @@ void QX_CDECL vesselGetTouchdownPoints(VESSEL* vessel, VECTOR3* pt1, VECTOR3* pt
 
 void QX_CDECL vesselSetTouchdownPoints(VESSEL* vessel, const VECTOR3* pt1, const VECTOR3* pt2,
                                        const VECTOR3* pt3) {
+    // The vertex calls keep the vessel's own vertices and their springs;
+    // without them the host has only the three-point call.
+    if (setTouchdownVertices(vessel, *pt1, *pt2, *pt3)) return;
     vessel->SetTouchdownPoints(*pt1, *pt2, *pt3);
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace {
+#include "held_state.h"
 
 VESSELSTATUS2 readStatus(VESSEL* vessel) {
     VESSELSTATUS2 vs;
@@ -13,28 +13,34 @@ VESSELSTATUS2 readStatus(VESSEL* vessel) {
     return vs;
 }
 
-enum class Field { Rpos, Arot, Rvel, Vrot };
-
-VECTOR3& field(VESSELSTATUS2& vs, Field f) {
+VECTOR3& stateField(VESSELSTATUS2& vs, StateField f) {
     switch (f) {
-        case Field::Rpos: return vs.rpos;
-        case Field::Arot: return vs.arot;
-        case Field::Rvel: return vs.rvel;
-        case Field::Vrot: break;
+        case StateField::Rpos: return vs.rpos;
+        case StateField::Arot: return vs.arot;
+        case StateField::Rvel: return vs.rvel;
+        case StateField::Vrot: break;
     }
     return vs.vrot;
 }
 
-void shift(VESSEL* vessel, Field f, double dx, double dy, double dz) {
-    VESSELSTATUS2 vs = readStatus(vessel);
-    if (dx == 0.0 && dy == 0.0 && dz == 0.0) return;
-    // The host holds a landed vessel on the surface itself.
-    if (f == Field::Rpos && vs.status == kStatusLanded) return;
-    VECTOR3& v = field(vs, f);
-    v.x += dx;
-    v.y += dy;
-    v.z += dz;
-    vessel->DefSetStateEx(&vs);
+namespace {
+
+VECTOR3 vec(double x, double y, double z) {
+    VECTOR3 v;
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    return v;
+}
+
+void shift(VESSEL* vessel, StateField f, double dx, double dy, double dz) {
+    if (holdingState()) {
+        holdShift(vessel, f, dx, dy, dz);
+        return;
+    }
+    VECTOR3 offsets[4] = {vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0)};
+    offsets[static_cast<int>(f)] = vec(dx, dy, dz);
+    changeState(vessel, offsets, false, 0);
 }
 
 }  // namespace
@@ -52,23 +58,26 @@ int QX_CDECL vesselGetFlightStatus(VESSEL* vessel) {
 }
 
 void QX_CDECL vesselSetFlightStatus(VESSEL* vessel, int status) {
-    VESSELSTATUS2 vs = readStatus(vessel);
-    vs.status = status;
-    vessel->DefSetStateEx(&vs);
+    if (holdingState()) {
+        holdStatus(vessel, status);
+        return;
+    }
+    const VECTOR3 none[4] = {vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0)};
+    changeState(vessel, none, true, status);
 }
 
 void QX_CDECL vesselShiftRpos(VESSEL* vessel, double dx, double dy, double dz) {
-    shift(vessel, Field::Rpos, dx, dy, dz);
+    shift(vessel, StateField::Rpos, dx, dy, dz);
 }
 
 void QX_CDECL vesselShiftArot(VESSEL* vessel, double dx, double dy, double dz) {
-    shift(vessel, Field::Arot, dx, dy, dz);
+    shift(vessel, StateField::Arot, dx, dy, dz);
 }
 
 void QX_CDECL vesselShiftRvel(VESSEL* vessel, double dx, double dy, double dz) {
-    shift(vessel, Field::Rvel, dx, dy, dz);
+    shift(vessel, StateField::Rvel, dx, dy, dz);
 }
 
 void QX_CDECL vesselShiftVrot(VESSEL* vessel, double dx, double dy, double dz) {
-    shift(vessel, Field::Vrot, dx, dy, dz);
+    shift(vessel, StateField::Vrot, dx, dy, dz);
 }

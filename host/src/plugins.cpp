@@ -17,6 +17,7 @@ struct PluginRec {
     PluginInfo info;
     PluginInitFn init;
     PluginPostStepFn postStep;
+    PluginPostStepFn preStep;
     PluginExitFn exit;
     const PluginLoader* loader;  // null: loaded by the stand-in itself
 };
@@ -60,6 +61,7 @@ int loadPlugin(const char* path) {
     p.loader = g_loader;
     p.init = p.loader == nullptr ? qxGetProc<PluginInitFn>(module, "InitModule") : nullptr;
     p.postStep = p.loader == nullptr ? qxGetProc<PluginPostStepFn>(module, "opcPostStep") : nullptr;
+    p.preStep = p.loader == nullptr ? qxGetProc<PluginPostStepFn>(module, "opcPreStep") : nullptr;
     p.exit = p.loader == nullptr ? qxGetProc<PluginExitFn>(module, "ExitModule") : nullptr;
     // What the module exports, whoever calls it.
     p.info.hasInit = qxGetProc<PluginInitFn>(module, "InitModule") != nullptr;
@@ -102,6 +104,21 @@ bool pluginInfo(int id, PluginInfo* out) {
     return true;
 }
 
+void preStepPlugins(double simt, double simdt, double mjd) {
+    for (size_t i = 0; i < plugins().size(); ++i) {
+        PluginRec p = plugins()[i];
+        if (!p.info.loaded) continue;
+        if (p.loader != nullptr) {
+            if (p.loader->preStep != nullptr) p.loader->preStep(p.info.module, simt, simdt, mjd);
+        } else if (p.preStep != nullptr) {
+            p.preStep(simt, simdt, mjd);
+        } else {
+            continue;
+        }
+        noteDebugLine();
+    }
+}
+
 void postStepPlugins(double simt, double simdt, double mjd) {
     // By index: a plug-in may load another while it is called.
     for (size_t i = 0; i < plugins().size(); ++i) {
@@ -120,6 +137,7 @@ void postStepPlugins(double simt, double simdt, double mjd) {
 
 void runStep(double dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
+    preStepPlugins(simTime(), dt, simMJD());
     step(dt);
     postStepPlugins(simTime(), lastStepLength(), simMJD());
 }

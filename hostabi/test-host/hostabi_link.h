@@ -175,6 +175,8 @@ struct HostAbiHost {
     bool(QX_CDECL* closeDisplay)(int display);
     // The raw base of a display: its 28 bytes as the host sees them.
     bool(QX_CDECL* displayBase)(int display, unsigned char out[28]);
+    // The plug-in's opcPreStep, if it has one.
+    void(QX_CDECL* preStep)(HINSTANCE module, double simt, double simdt, double mjd);
 };
 
 // The driver's entry: orbiter.exe hands it its table and asks for the

@@ -29,6 +29,7 @@ struct Plugin {
     ModulePostStepFn postStep;
     int version;
     int hasInit;
+    ModulePostStepFn preStep;
 };
 
 const int kMaxPlugins = 16;
@@ -223,9 +224,14 @@ HINSTANCE QX_CDECL hostLoadPlugin(const char* path) {
             FreeLibrary(module);
             return nullptr;
         }
-        *p = Plugin{module, nullptr, 0, 0};
+        *p = Plugin{module, nullptr, 0, 0, nullptr};
     }
     return module;
+}
+
+void QX_CDECL hostPreStep(HINSTANCE module, double simt, double simdt, double mjd) {
+    Plugin* p = findPlugin(module);
+    if (p != nullptr && p->preStep != nullptr) p->preStep(simt, simdt, mjd);
 }
 
 void QX_CDECL hostPostStep(HINSTANCE module, double simt, double simdt, double mjd) {
@@ -357,7 +363,7 @@ bool QX_CDECL hostDisplayBase(int id, unsigned char out[28]) {
 const HostAbiHost g_host = {
     hostLoadPlugin, hostPostStep, hostUnloadPlugin, hostPluginVersion, hostVesselInterface,
     hostOpenDisplay, hostDisplayInfo, hostUpdateDisplay, hostButtonLabel, hostConsumeButton,
-    hostButtonMenu, hostDefaultVirtuals, hostCloseDisplay, hostDisplayBase,
+    hostButtonMenu, hostDefaultVirtuals, hostCloseDisplay, hostDisplayBase, hostPreStep,
 };
 
 // The first word after the program's own name on the command line.
@@ -420,6 +426,7 @@ void InitLib(HINSTANCE module) {
     if (p != nullptr) {
         p->module = module;
         p->postStep = proc<ModulePostStepFn>(module, "opcPostStep");
+        p->preStep = proc<ModulePostStepFn>(module, "opcPreStep");
         p->hasInit = init != nullptr ? 1 : 0;
         p->version = version != nullptr ? version() : 0;
     }

@@ -1,5 +1,6 @@
 // Readers and writers of the version-2 state record: which calls write the
 // record back, and that a write changes one field and keeps every other.
+#include <cmath>
 #include <vector>
 
 #include "core_world.h"
@@ -87,16 +88,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShiftCase{"rpos, zero offset: nothing written", &vesselShiftRpos, Field::Rpos, false, {0, 0, 0}, false},
         ShiftCase{"rpos, negative zeros count as zero", &vesselShiftRpos, Field::Rpos, false, {-0.0, 0, -0.0}, false},
-        ShiftCase{"rpos on a landed vessel: nothing written", &vesselShiftRpos, Field::Rpos, true, {0, 0, 5.0}, false},
         ShiftCase{"rpos in free flight: z raised by 5", &vesselShiftRpos, Field::Rpos, false, {0, 0, 5.0}, true},
         ShiftCase{"rpos in free flight: every component", &vesselShiftRpos, Field::Rpos, false, {-1.5, 2.25, 1e-9}, true},
         ShiftCase{"arot on a landed vessel is written", &vesselShiftArot, Field::Arot, true, {0.1, 0, 0}, true},
-        ShiftCase{"rvel on a landed vessel is written", &vesselShiftRvel, Field::Rvel, true, {0, 2.0, 0}, true},
-        ShiftCase{"vrot on a landed vessel is written", &vesselShiftVrot, Field::Vrot, true, {0, 0, -1.0}, true},
+        ShiftCase{"rvel on a landed vessel: the ground's, nothing written", &vesselShiftRvel, Field::Rvel, true,
+                  {0, 2.0, 0}, false},
+        ShiftCase{"vrot on a landed vessel: its altitude there, nothing written", &vesselShiftVrot, Field::Vrot,
+                  true, {0, 0, -1.0}, false},
         ShiftCase{"arot, zero offset: nothing written", &vesselShiftArot, Field::Arot, true, {0, 0, 0}, false},
         ShiftCase{"rvel, zero offset: nothing written", &vesselShiftRvel, Field::Rvel, false, {0, 0, 0}, false},
         ShiftCase{"vrot, zero offset: nothing written", &vesselShiftVrot, Field::Vrot, false, {0, 0, 0}, false},
         ShiftCase{"vrot in free flight", &vesselShiftVrot, Field::Vrot, false, {0.5, 0, 0}, true}));
+
+using LandedShift = CoreWorld;
+
+// Landed, the host reads the vessel's altitude from vrot.x and holds it
+// where it is: a move is made as its part along the vessel's radial.
+TEST_F(LandedShift, MovesTheAltitudeByTheOffsetsRadialPart) {
+    setLanded(true);
+    VESSELSTATUS2 before;
+    ASSERT_TRUE(qxhost::vesselStatus2(vessel, &before));
+    const double r = std::sqrt(before.rpos.x * before.rpos.x + before.rpos.y * before.rpos.y +
+                               before.rpos.z * before.rpos.z);
+    ASSERT_GT(r, 0.0);
+    const VECTOR3 out = {before.rpos.x / r, before.rpos.y / r, before.rpos.z / r};
+    // 5 m outward and 3 m across it: the altitude rises by 5.
+    VECTOR3 across = {out.y, -out.x, 0.0};
+    const double a = std::sqrt(across.x * across.x + across.y * across.y);
+    across = {across.x / a * 3.0, across.y / a * 3.0, 0.0};
+    vesselShiftRpos(iface, out.x * 5.0 + across.x, out.y * 5.0 + across.y, out.z * 5.0 + across.z);
+
+    const std::vector<qxhost::HostCall> writes = qxhost::recordedCalls(qxhost::CallKind::DefSetStateEx);
+    ASSERT_EQ(1u, writes.size());
+    VESSELSTATUS2 expected = before;
+    expected.vrot.x = before.vrot.x + 5.0;
+    EXPECT_NEAR(expected.vrot.x, writes[0].status.vrot.x, 1e-9);
+    expected.vrot.x = writes[0].status.vrot.x;
+    expectSameRecord(expected, writes[0].status);
+}
 
 struct FlightStatusCase {
     int from, to;
@@ -114,14 +143,90 @@ TEST_P(SetFlightStatus, AlwaysWritesTheRecordBack) {
 
     const std::vector<qxhost::HostCall> writes = qxhost::recordedCalls(qxhost::CallKind::DefSetStateEx);
     ASSERT_EQ(1u, writes.size());
+    const VESSELSTATUS2& w = writes[0].status;
     VESSELSTATUS2 expected = before;
     expected.status = c.to;
-    expectSameRecord(expected, writes[0].status);
+    if (c.from != c.to) {
+        // The rotation fields take the new status's meaning (checked in
+        // StatusMeaning below); everything else is kept.
+        expected.arot = w.arot;
+        expected.vrot = w.vrot;
+        expected.surf_lng = w.surf_lng;
+        expected.surf_lat = w.surf_lat;
+        expected.surf_hdg = w.surf_hdg;
+    }
+    expectSameRecord(expected, w);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, SetFlightStatus,
                          ::testing::Values(FlightStatusCase{0, 0}, FlightStatusCase{1, 1}, FlightStatusCase{0, 1},
                                            FlightStatusCase{1, 0}));
+
+// The rotation matrix the host gives for its attitude angles a (measured in
+// the host: GetRotationMatrix is Rz(z) Ry(y) Rx(x) transposed).
+MATRIX3 hostEuler(const VECTOR3& a) {
+    const double cx = std::cos(a.x), sx = std::sin(a.x), cy = std::cos(a.y), sy = std::sin(a.y);
+    const double cz = std::cos(a.z), sz = std::sin(a.z);
+    MATRIX3 m;
+    m.m11 = cy * cz; m.m12 = sx * sy * cz - cx * sz; m.m13 = cx * sy * cz + sx * sz;
+    m.m21 = cy * sz; m.m22 = sx * sy * sz + cx * cz; m.m23 = cx * sy * sz - sx * cz;
+    m.m31 = -sy;     m.m32 = sx * cy;                m.m33 = cx * cy;
+    MATRIX3 t;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) t.data[i * 3 + j] = m.data[j * 3 + i];
+    }
+    return t;
+}
+
+void expectSameMatrix(const MATRIX3& a, const MATRIX3& b) {
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(a.data[i], b.data[i], 1e-9) << "element " << i;
+}
+
+MATRIX3 transposeTimes(const MATRIX3& a, const MATRIX3& b) {
+    MATRIX3 m;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < 3; ++k) s += a.data[k * 3 + i] * b.data[k * 3 + j];
+            m.data[i * 3 + j] = s;
+        }
+    }
+    return m;
+}
+
+using StatusMeaning = CoreWorld;
+
+// Lifted off, arot is the vessel's global attitude and vrot its spin (none).
+TEST_F(StatusMeaning, LandedToFlightGivesTheGlobalAttitudeAndNoSpin) {
+    setLanded(true);
+    const MATRIX3 global = qxhost::vesselRotation(vessel);
+    vesselSetFlightStatus(iface, 0);
+    const std::vector<qxhost::HostCall> writes = qxhost::recordedCalls(qxhost::CallKind::DefSetStateEx);
+    ASSERT_EQ(1u, writes.size());
+    expectSameMatrix(global, hostEuler(writes[0].status.arot));
+    EXPECT_EQ(0.0, writes[0].status.vrot.x);
+    EXPECT_EQ(0.0, writes[0].status.vrot.y);
+    EXPECT_EQ(0.0, writes[0].status.vrot.z);
+}
+
+// Put down, arot is the attitude in the body's frame and vrot.x the
+// altitude, at the vessel's own longitude and latitude.
+TEST_F(StatusMeaning, FlightToLandedGivesTheBodyFrameAttitudeAndAltitude) {
+    setLanded(false);
+    const MATRIX3 inBody = transposeTimes(qxhost::bodyRotation(body), qxhost::vesselRotation(vessel));
+    double alt = 0.0, lng = 0.0, lat = 0.0, rad = 0.0;
+    oapiGetAltitude(vessel, &alt);
+    oapiGetEquPos(vessel, &lng, &lat, &rad);
+    qxhost::clearRecordedCalls();
+    vesselSetFlightStatus(iface, 1);
+    const std::vector<qxhost::HostCall> writes = qxhost::recordedCalls(qxhost::CallKind::DefSetStateEx);
+    ASSERT_EQ(1u, writes.size());
+    const VESSELSTATUS2& w = writes[0].status;
+    expectSameMatrix(inBody, hostEuler(w.arot));
+    EXPECT_DOUBLE_EQ(alt, w.vrot.x);
+    EXPECT_EQ(lng, w.surf_lng);
+    EXPECT_EQ(lat, w.surf_lat);
+}
 
 using StatusReaders = CoreWorld;
 

@@ -33,6 +33,7 @@ __declspec(dllexport) const HostAbiWorld* QX_CDECL qxHostAbiAttach(const HostAbi
     g_loader.load = host->loadPlugin;
     g_loader.postStep = host->postStep;
     g_loader.unload = host->unloadPlugin;
+    g_loader.preStep = host->preStep;
     qxhost::setPluginLoader(&g_loader);
     return &g_world;
 }

@@ -214,7 +214,11 @@ const SlotCase kCases[] = {
     QX_CASE(68, put(s, t.vesselGetPeDist(w.vp))),
     QX_CASE(69, put(s, t.vesselGetApDist(w.vp))),
     QX_CASE(70, t.vesselAddForce(w.vp, vec(10, 20, 30), vec(1, 0, -1))),
-    QX_CASE(71, t.vesselSetFlightStatus(w.vr, 0)),
+    // The status kept: the record goes back as the host gave it. A change of
+    // status turns the attitude through the C runtime's atan2, whose last
+    // bit is each runtime's own (the core's tests check that meaning).
+    QX_CASE(71, t.vesselSetFlightStatus(w.vr, t.vesselGetFlightStatus(w.vr));
+            t.vesselSetFlightStatus(w.vp, t.vesselGetFlightStatus(w.vp))),
     QX_CASE(72, put(s, t.vesselGetHorizonAirspeedVector(w.vp))),
     QX_CASE(73, put(s, t.vesselGetPitch(w.vp))),
     QX_CASE(74, put(s, t.vesselGetBank(w.vp))),

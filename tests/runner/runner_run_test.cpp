@@ -66,7 +66,10 @@ TEST_P(Rest, CentreOfGravityRestsAtCogelevPlusTheTerrainHeight) {
     for (const char* col : {"terrain1_m", "terrain2_m", "terrain3_m"}) EXPECT_NEAR(num(*v, col), c.snapped, 1e-9) << col;
     EXPECT_NEAR(num(*v, "td1_y"), c.pointY - c.snapped, 1e-9) << "each point moved down by the height";
     EXPECT_EQ(v->at("td_updates"), std::to_string(c.updates)) << c.why;
-    EXPECT_EQ(v->at("pushouts"), "0");
+    // The host holds a landed vessel where it is: one whose points change
+    // is moved with them, one state change; one coming down needs none.
+    const bool startsLanded = std::string(c.start).find("landed") != std::string::npos;
+    EXPECT_EQ(v->at("pushouts"), startsLanded && c.updates ? "1" : "0") << c.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rest, ::testing::ValuesIn(kRests), casenames::ByWhy());
@@ -122,11 +125,12 @@ struct CraterCase {
     const char* why;
     const char* start;
     int steps;
+    int moves;  // state changes: a landed vessel is lowered with its points
 };
 
 const CraterCase kCraters[] = {
-    {"put down in it", "  landed\n", 5},
-    {"falling into it from 150 m", "  altitude 150\n", 300},
+    {"put down in it", "  landed\n", 5, 1},
+    {"falling into it from 150 m", "  altitude 150\n", 300, 0},
 };
 
 class Crater : public ::testing::TestWithParam<CraterCase> {};
@@ -147,7 +151,7 @@ TEST_P(Crater, VesselRestsBelowTheMeanRadiusWithoutPushOut) {
     EXPECT_NEAR(num(*v, "terrain1_m"), -60.0, 1e-9);
     EXPECT_NEAR(num(*v, "host_alt_m"), -58.0, 0.0015) << "cogelev 2 above the crater floor, 58 m below the mean radius";
     EXPECT_NEAR(num(*v, "td1_y"), 58.0, 1e-9) << "the points move toward the vessel";
-    EXPECT_EQ(v->at("pushouts"), "0") << c.why;
+    EXPECT_EQ(v->at("pushouts"), std::to_string(c.moves)) << c.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Crater, ::testing::ValuesIn(kCraters), casenames::ByWhy());
@@ -337,7 +341,9 @@ namespace {
 // as its new touchdown points, to where it rests.
 TEST(PushOut, AVesselInsidePositiveTerrainIsPushedOutOnceToItsRestingHeight) {
     const fs::path dir = testFolder("pushout");
-    const std::string text = "steps 1\n" + flatWorld(30.0) + "vessel V\n  position 0 30\n  altitude 20\n" + touchdownAt(-2.0);
+    // The push-out is made before the next step, where the host takes a
+    // state as it is asked.
+    const std::string text = "steps 2\n" + flatWorld(30.0) + "vessel V\n  position 0 30\n  altitude 20\n" + touchdownAt(-2.0);
     const Outcome o = runRunner(dir, writeScenario(dir, "pushout", text).string() + " --quiet --out " + dir.string());
     ASSERT_EQ(o.exitCode, 0) << o.err;
     const auto rows = readCsv(dir / "pushout.csv");

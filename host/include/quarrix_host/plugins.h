@@ -34,6 +34,7 @@ struct PluginLoader {
     HMODULE(QX_CDECL* load)(const char* path);  // null when it did not load
     void(QX_CDECL* postStep)(HMODULE module, double simt, double simdt, double mjd);
     bool(QX_CDECL* unload)(HMODULE module);
+    void(QX_CDECL* preStep)(HMODULE module, double simt, double simdt, double mjd);
 };
 QX_HOST_API void setPluginLoader(const PluginLoader* loader);
 
@@ -51,11 +52,15 @@ QX_HOST_API int loadedPluginCount();
 // Info of a plug-in by id (also of unloaded ones).
 QX_HOST_API bool pluginInfo(int id, PluginInfo* out);
 
+// Calls opcPreStep(simt, simdt, mjd) of every loaded plug-in, in load order:
+// simt and mjd as they stand before the step, simdt the step to come.
+QX_HOST_API void preStepPlugins(double simt, double simdt, double mjd);
 // Calls opcPostStep(simt, simdt, mjd) of every loaded plug-in, in load order.
 QX_HOST_API void postStepPlugins(double simt, double simdt, double mjd);
 
-// One step as the host makes it: the world step of dt, then every plug-in's
-// opcPostStep with the new simulated time, dt and the new MJD.
+// One step as the host makes it: every plug-in's opcPreStep, the world step
+// of dt, then every plug-in's opcPostStep with the new simulated time, dt
+// and the new MJD.
 QX_HOST_API void runStep(double dt);
 // runStep n times.
 QX_HOST_API void runSteps(int n, double dt);

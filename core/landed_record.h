@@ -1,0 +1,28 @@
+// The host's state record means two things: in free flight arot is the
+// vessel's global attitude (Euler angles) and vrot its angular velocity; for
+// a landed vessel (status 1) arot is its attitude in its body's frame and
+// vrot.x its altitude over the surface. A record whose status changes is
+// turned from one meaning into the other before it goes back to the host,
+// which would otherwise take an attitude for a spin.
+#pragma once
+
+#include "orbiter/orbiter_sdk.h"
+
+// Euler angles (x, y, z) of the rotation r = Rz(z) Ry(y) Rx(x); at y = +-90
+// degrees z is taken as 0.
+VECTOR3 eulerAngles(const MATRIX3& r);
+// The host's attitude angles of a rotation matrix as the host gives them
+// (GetRotationMatrix): its matrix is Rz(z) Ry(y) Rx(x) transposed.
+VECTOR3 hostAttitude(const MATRIX3& rotation);
+
+// The record of a landed vessel made one of free flight from where it is:
+// its global attitude, no spin; position and velocity as the host gave them.
+void landedToFlight(VESSEL* vessel, VESSELSTATUS2& vs);
+// The record of a vessel in flight made one of a landed vessel where it is:
+// its attitude in its body's frame, its altitude, longitude, latitude and
+// heading.
+void flightToLanded(VESSEL* vessel, VESSELSTATUS2& vs);
+
+// Rows: the global frame's axes in the vessel's frame (the vessel's
+// rotation into the global frame), each a double's rounding at any distance.
+MATRIX3 vesselGlobalRotation(VESSEL* vessel);
