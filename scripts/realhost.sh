@@ -213,16 +213,25 @@ check() {
     check_host_log "$name" 0 yes
 }
 
-for dt in $steps; do
-    check "flat0-$dt" "ref-landed-$dt"
-    check "flat5-$dt" "ref-landed-$dt"
-    check "hills-$dt" "ref-landed-$dt"
-    check "drop5-$dt" "ref-landed-$dt" --touchdown
-    check "slope-$dt" "ref-landed-$dt" --touchdown
-    check "riseandfall-$dt" "ref-landed-$dt" --touchdown --changes 301,601
-    check "moon-$dt" "ref-moon-$dt"
-    check "twobodies-$dt" "ref-twobodies-$dt" --left-alone C1
-done
+# case NAME REFERENCE DESCRIPTION [checker options]: every step size.
+case_rows() {
+    local name=$1 ref=$2 what=$3
+    shift 3
+    echo "realhost: -- $name: $what"
+    local dt
+    for dt in $steps; do check "$name-$dt" "$ref-$dt" "$@"; done
+}
+case_rows flat0 ref-landed "both vessels landed on flat terrain at 0 m"
+case_rows flat5 ref-landed "both vessels landed on flat terrain at 5 m"
+case_rows hills ref-landed "both vessels landed on the sample terrain's rolling ground"
+case_rows drop5 ref-landed "both vessels dropped from 3 m over their rest onto terrain at 5 m" --touchdown
+case_rows slope ref-landed "both vessels landed where the ground slopes 4.9 degrees: settling on it" --touchdown
+case_rows riseandfall ref-landed "terrain 0 m, 1 m from step 301 (push-out), 0 m from step 601 (falls away)" \
+    --touchdown --changes 301,601
+case_rows moon ref-moon "both vessels landed on the Moon, on the sample terrain"
+case_rows twobodies ref-twobodies "the focus vessel on Earth on terrain at 5 m, the other on the Moon, left alone" \
+    --left-alone C1
+echo "realhost: -- nostep: the plug-ins loaded and unloaded without a step"
 [[ " ${runs[*]} " == *" nostep "* ]] && check_host_log nostep 1 no
 
 echo "realhost: logs of every run in $out/"
