@@ -137,6 +137,8 @@ for dt in $steps; do
     # 3 m over where it rests on terrain 5 m.
     prepare "drop5-$dt" Realhost/Landed "$dt" yes sample "$(flat "$earth" 5)" "$(drop_both 8)"
     prepare "slope-$dt" Realhost/Landed "$dt" yes sample-body "$slope" ""
+    # Let go 1 m over the slope: landing on it under their own weight.
+    prepare "slopedrop-$dt" Realhost/Landed "$dt" yes sample-body "$slope" "$(drop_both 1)"
     # 1 m up before step 301 (push-out), back down before step 601.
     prepare "riseandfall-$dt" Realhost/Landed "$dt" yes test "" "$terrain_steps"
     prepare "moon-$dt" Realhost/Moon "$dt" yes sample-body "radius $moon" ""
@@ -213,6 +215,32 @@ check() {
     check_host_log "$name" 0 yes
 }
 
+# The references themselves: without Quarrix the host keeps both vessels
+# landed at one height for as long as it runs (1.286658 m and 1.983632 m on
+# Earth); a reference that does not is no ground to compare with.
+check_reference() {
+    local name=$1 csv=$out/$1.csv
+    [[ " ${runs[*]} " == *" $name "* ]] || return
+    local lines
+    lines=$(awk -F, -v name="$name" '
+        NR > 1 { v = $4; if (!(v in rows)) { order[++n] = v; lo[v] = $6; hi[v] = $6 }
+                 rows[v]++; if ($7 == 1) landed[v]++
+                 if ($6 < lo[v]) lo[v] = $6; if ($6 > hi[v]) hi[v] = $6 }
+        END { if (n == 0) printf "realhost: %-24s ref  FAIL  no log\n", name
+              for (i = 1; i <= n; ++i) { v = order[i]
+                  ok = landed[v] == rows[v] && hi[v] - lo[v] <= 1e-5
+                  printf "realhost: %-24s %-4s %s  host alone: landed %d/%d rows, altitude %.6f to %.6f m\n",
+                         name, v, ok ? "PASS" : "FAIL", landed[v], rows[v], lo[v], hi[v] } }' "$csv" 2>/dev/null)
+    [ -n "$lines" ] || lines="realhost: $name ref  FAIL  no log"
+    echo "$lines"
+    passed=$((passed + $(grep -c ' PASS ' <<<"$lines")))
+    failed=$((failed + $(grep -c ' FAIL ' <<<"$lines")))
+}
+echo "realhost: -- references: the scenarios in the host alone"
+for dt in $steps; do
+    for ref in landed moon twobodies; do check_reference "ref-$ref-$dt"; done
+done
+
 # case NAME REFERENCE DESCRIPTION [checker options]: every step size.
 case_rows() {
     local name=$1 ref=$2 what=$3
@@ -226,6 +254,7 @@ case_rows flat5 ref-landed "both vessels landed on flat terrain at 5 m"
 case_rows hills ref-landed "both vessels landed on the sample terrain's rolling ground"
 case_rows drop5 ref-landed "both vessels dropped from 3 m over their rest onto terrain at 5 m" --touchdown
 case_rows slope ref-landed "both vessels landed where the ground slopes 4.9 degrees: settling on it" --touchdown
+case_rows slopedrop ref-landed "both vessels let go 1 m over that slope: landing on it under their own weight" --touchdown
 case_rows riseandfall ref-landed "terrain 0 m, 1 m from step 301 (push-out), 0 m from step 601 (falls away)" \
     --touchdown --changes 301,601
 case_rows moon ref-moon "both vessels landed on the Moon, on the sample terrain"
