@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both targets and runs every test: native Linux (plus the sanitizer
 # build, bounded fuzzing and a memcheck soak), then 32-bit Windows under Wine,
-# then the core in the host's own binary interface tested across it.
+# then the core in the host's own binary interface tested across it, and
+# where the host's own program is at hand, Quarrix run in it.
 # Installs missing packages first where allowed.
 #
 # Prints one line per stage (what ran, how many tests passed, how long);
@@ -90,6 +91,14 @@ stage win32-build build win32 && stage win32-tests ctest --preset win32 -j "$job
 # The core in the host's own binary interface, and the tests across it: the
 # test host orbiter.exe under Wine (build/host-abi/wine-prefix).
 stage hostabi-build build host-abi && stage hostabi-tests ctest --preset host-abi -j "$jobs"
+# Quarrix in the host's own program under Wine (scripts/realhost.sh): only
+# where that program is at hand; elsewhere skipped, which is not passed.
+if [ -x ../shared/realhost/host/Orbiter.exe ]; then
+    stage realhost scripts/realhost.sh
+    grep -E '^realhost: [0-9]+ passed, [0-9]+ failed' "$logs/realhost.log" | sed 's/^/                 /'
+else
+    printf '%-16s SKIPPED: no real host at ../shared/realhost (only in the project'"'"'s own workplace)\n' realhost
+fi
 
 if [ ${#bad_stages[@]} -eq 0 ]; then
     echo "All stages passed on both targets."

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The realhost checker must fail what the real host would show of a faulty
+# core, not pass it: a vessel that sinks, one pushed along the ground, one
+# knocked out of contact, an altitude that is not a number, a vessel on
+# another body that was raised, a vessel missing from the reference. Small
+# logs in the state logger's format stand in for the host's.
+set -u
+check=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# log FILE VESSEL AWK-EXPRESSIONS: 100 steps, pre and post lines; the
+# expressions (of s, the step) give terrain, alt, status, contact and lng.
+log() {
+    local file=$1 vessel=$2 terrain=$3 alt=$4 status=$5 contact=$6 lng=$7
+    [ -f "$file" ] || echo "phase,step,simt,vessel,body,alt,status,contact,lng,lat,rad,bx,by,bz,terrain,size,nvtx" >"$file"
+    awk -v v="$vessel" 'BEGIN {
+        for (s = 1; s <= 100; ++s) for (p = 0; p < 2; ++p)
+            printf "%s,%d,%.2f,%s,Earth,%s,%d,%d,%.9f,28.5,6371010,0,0,0,%s,3.5,0\n",
+                p ? "post" : "pre", s, s * 0.01, v, ('"$alt"'), ('"$status"'), ('"$contact"'), ('"$lng"'), ('"$terrain"')
+    }' >>"$file"
+}
+
+# The reference: both vessels resting on the host's sphere.
+log "$work/ref.csv" PB1 '""' 1.286658 1 1 -80.6758
+log "$work/ref.csv" C1 '""' 1.983632 1 1 -80.6750
+
+failures=0
+# expect NAME WANT(PASS|FAIL) WHAT-IN-LINE CHECKER-ARGS...: the line of the
+# vessel PB1 says WANT and names what was found; the exit code agrees.
+expect() {
+    local name=$1 want=$2 what=$3
+    shift 3
+    local out rc
+    out=$("$check" "$name" "$work/$name.csv" "$work/ref.csv" "$@")
+    rc=$?
+    local line
+    line=$(grep " PB1 " <<<"$out")
+    if ! grep -q " $want " <<<"$line" || ! grep -q -- "$what" <<<"$line"; then
+        echo "FAIL: $name: expected $want with '$what', got: $out" >&2
+        failures=$((failures + 1))
+    fi
+    if { [ "$want" = PASS ] && [ $rc -ne 0 ]; } || { [ "$want" = FAIL ] && [ $rc -eq 0 ]; }; then
+        echo "FAIL: $name: exit code $rc for $want" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+# Each case: PB1 as the case makes it, C1 resting where it should.
+case_log() {
+    local name=$1
+    shift
+    log "$work/$name.csv" PB1 "$@"
+    log "$work/$name.csv" C1 5 6.983632 1 1 -80.6750
+}
+
+case_log rests 5 6.286658 1 1 -80.6758
+expect rests PASS "+0.000 m at rest"
+
+# Sinks 1 cm a step: 0.25 m below by the settled quarter.
+case_log sinks 5 "6.286658 - 0.01 * s" 1 1 -80.6758
+expect sinks FAIL "step 100: 5.287"
+
+# Rests at its height but slides 0.2 m east over the run.
+case_log slides 5 6.286658 1 1 "-80.6758 + 0.2 / 97700 * s / 100"
+expect slides FAIL "moved 0.2"
+
+# Leaves contact for one step in the middle: a fault unless a touchdown is
+# what the case asks for.
+case_log hops 5 6.286658 "s == 50 ? 0 : 1" "s == 50 ? 0 : 1" -80.6758
+expect hops FAIL "landed or in contact 198/200"
+expect hops PASS "touchdown at step 1" --touchdown
+
+# Never touches down.
+case_log floats 5 6.286658 0 0 -80.6758
+expect floats FAIL "no touchdown" --touchdown
+
+# Not a number at rest is no height.
+case_log lost 5 "s > 90 ? \"nan\" : 6.286658" 1 1 -80.6758
+expect lost FAIL "at rest"
+
+# On another body than the focus: raised by the terrain where it must be
+# left as the host has it.
+case_log raised 5 6.286658 1 1 -80.6758
+expect raised FAIL "height off the host's +5.000" --left-alone PB1
+case_log alone 5 1.286658 1 1 -80.6758
+expect alone PASS "height off the host's +0.000" --left-alone PB1
+
+# The terrain rises 1 m at step 51 and the vessel follows it: each stretch
+# settles on its own; one that stays behind fails its stretch.
+case_log follows "(s < 51 ? 5 : 6)" "s < 51 ? 6.286658 : 7.286658" 1 1 -80.6758
+expect follows PASS "+0.000 m at rest" --changes 51
+case_log behind "(s < 51 ? 5 : 6)" 6.286658 1 1 -80.6758
+expect behind FAIL "6.287 m, reference 1.287, terrain 6.000" --changes 51
+
+# A vessel the reference does not have.
+log "$work/stranger.csv" PB2 5 6.286658 1 1 -80.6758
+out=$("$check" stranger "$work/stranger.csv" "$work/ref.csv")
+if [ $? -eq 0 ] || ! grep -q "PB2 .*FAIL  not in the reference run" <<<"$out"; then
+    echo "FAIL: stranger: expected a failure for a vessel not in the reference, got: $out" >&2
+    failures=$((failures + 1))
+fi
+
+[ $failures -eq 0 ] && echo "checker: every case as expected"
+[ $failures -eq 0 ]
