@@ -8,6 +8,9 @@ namespace {
 
 HostVertexCalls g_calls = {nullptr, nullptr, nullptr};
 
+// The host's longitudinal friction coefficient for a vessel that sets none.
+const double kHostLongitudinalFriction = 0.1;
+
 // Enough for any hull a vessel module sets; one set at a time, on the
 // host's one simulation thread.
 const DWORD kMaxVertices = 512;
@@ -74,7 +77,19 @@ bool setTouchdownVertices(VESSEL* vessel, const VECTOR3& p1, const VECTOR3& p2, 
     const DWORD n = g_calls.count(vessel);
     if (n < 3 || n > kMaxVertices) return false;
     for (DWORD i = 0; i < n; ++i) {
-        if (!g_calls.get(vessel, &g_vertices[i], i) || !finite(g_vertices[i].pos)) return false;
+        TouchdownVertex& v = g_vertices[i];
+        if (!g_calls.get(vessel, &v, i) || !finite(v.pos)) return false;
+        // The host's GetTouchdownPoint hands a record of its own, one field
+        // longer: mu holds a value of its spring model (unset beyond the
+        // third vertex), mu_lng the lateral coefficient, and the
+        // longitudinal one is not handed out (measured in the host). Handed
+        // back as read, that value made the friction of a ShuttlePB's hull
+        // points 1e257 or negative, and the vessel was flung off the ground.
+        v.mu = v.mu_lng;
+        v.mu_lng = kHostLongitudinalFriction;
+        if (!std::isfinite(v.mu) || v.mu < 0.0 || !std::isfinite(v.stiffness) || !std::isfinite(v.damping)) {
+            return false;
+        }
     }
     // The first three are the points the host has now; each other vertex
     // moves as the plane through them moves at the vertex's place in it

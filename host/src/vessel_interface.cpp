@@ -304,7 +304,15 @@ bool VESSEL::GetTouchdownPoint(TOUCHDOWNVTX& tdvtx, DWORD idx) const {
     QX_COUNT("VESSEL::GetTouchdownPoint");
     VesselRec* v = vessel(hVessel_);
     if (v == nullptr || idx >= v->vertices.size()) return false;
-    tdvtx = v->vertices[idx];
+    // As the host's: its own record is one field longer and is copied as
+    // ours, so mu gets a value of its spring model (for the first three,
+    // each one's share of the load per newton, 1 / (3 k) for three equal
+    // springs; nothing meaningful beyond) and mu_lng the lateral
+    // coefficient; the longitudinal one is not handed out.
+    const TOUCHDOWNVTX& own = v->vertices[idx];
+    tdvtx = own;
+    tdvtx.mu = idx < 3 && own.stiffness > 0.0 ? 1.0 / (3.0 * own.stiffness) : std::nan("");
+    tdvtx.mu_lng = own.mu;
     return true;
 }
 

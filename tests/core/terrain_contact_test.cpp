@@ -144,6 +144,9 @@ TEST_P(OwnVertices, AreKeptWhereTheHostHasTheVertexCalls) {
         TOUCHDOWNVTX t{};
         ASSERT_TRUE(iface->GetTouchdownPoint(t, i));
         EXPECT_EQ(c.vertexCalls ? own[i].stiffness : emptyK, t.stiffness) << i;
+        // The host hands the lateral coefficient in mu_lng; it must be the
+        // vessel's own, not a value of the host's read back as one.
+        EXPECT_EQ(c.vertexCalls ? own[i].mu : 0.5, t.mu_lng) << i;
         // Straight down by 25 m along the vessel's down, snapped to 0.1 m.
         const double moved = std::sqrt((t.pos.x - own[i].pos.x) * (t.pos.x - own[i].pos.x) +
                                        (t.pos.y - own[i].pos.y) * (t.pos.y - own[i].pos.y) +

@@ -14,9 +14,13 @@ std::vector<TouchdownVertex> g_list;
 int g_sets = 0;
 
 DWORD QX_THISCALL fakeCount(const VESSEL*) { return static_cast<DWORD>(g_list.size()); }
+// As the host's: the lateral coefficient in mu_lng, a value of its own in
+// mu, the longitudinal coefficient not handed out.
 bool QX_THISCALL fakeGet(const VESSEL*, TouchdownVertex* v, DWORD i) {
     if (i >= g_list.size()) return false;
     *v = g_list[i];
+    v->mu_lng = g_list[i].mu;
+    v->mu = -1e257;
     return true;
 }
 void QX_THISCALL fakeSet(const VESSEL*, const TouchdownVertex* v, DWORD n) {
@@ -56,8 +60,8 @@ TEST_F(Vertices, EveryVertexMovesDownWithLevelGroundAndKeepsItsSprings) {
         EXPECT_NEAR(before[i].pos.z, g_list[i].pos.z, 1e-12) << i;
         EXPECT_EQ(before[i].stiffness, g_list[i].stiffness) << i;
         EXPECT_EQ(before[i].damping, g_list[i].damping) << i;
-        EXPECT_EQ(before[i].mu, g_list[i].mu) << i;
-        EXPECT_EQ(before[i].mu_lng, g_list[i].mu_lng) << i;
+        EXPECT_EQ(before[i].mu, g_list[i].mu) << i << ": the lateral coefficient, from where the host hands it";
+        EXPECT_EQ(0.1, g_list[i].mu_lng) << i << ": the host's own longitudinal coefficient";
     }
     EXPECT_TRUE(qxhost::recordedCalls(qxhost::CallKind::SetTouchdownPoints).empty()) << "no three-point call";
 }

@@ -46,7 +46,10 @@
 //   with springs from the empty mass (1e6 N/m for exactly 1000 kg, else 20
 //   per kg), as the host's does; the vertex calls (GetTouchdownPointCount,
 //   GetTouchdownPoint, the vertex-array SetTouchdownPoints) keep what they
-//   are given. A module finds the vertex calls through qxHostProgramProc,
+//   are given. GetTouchdownPoint answers as the host's does: the lateral
+//   coefficient in mu_lng, a value of the spring model in mu (1 / (3 k) for
+//   the first three, not a number beyond), the longitudinal one not at all.
+//   A module finds the vertex calls through qxHostProgramProc,
 //   as it finds them in the host program; setVertexCalls(false) stands for
 //   an older host without them.
 //   SetSize changes the size at once (the camera follows it at once, see
