@@ -351,6 +351,17 @@ bool settle(Contact& c) {
     return true;
 }
 
+// Every component of every point within band of the other set's.
+bool withinband(const VECTOR3 (&p)[3], const VECTOR3 (&ref)[3], double band) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::fabs(p[k].x - ref[k].x) <= band && std::fabs(p[k].y - ref[k].y) <= band &&
+              std::fabs(p[k].z - ref[k].z) <= band)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool within(const double (&h)[3], const double (&ref)[3], double band) {
     for (int k = 0; k < 3; ++k) {
         if (!(std::fabs(h[k] - ref[k]) <= band)) return false;
@@ -530,8 +541,14 @@ void place(Contact& c) {
         return;
     }
     if (!c.reread && !c.hostlost && c.madefor == kMadeForHeights && !c.clear && e.madefor == kMadeForHeights &&
-        within(c.madeh, e.lasth, epsilon) && landed(c)) {
-        return;
+        within(c.madeh, e.lasth, epsilon)) {
+        // The same heights as those the points were made for. Landed, only
+        // the host's tilt of the moment would move them. In flight on its
+        // springs the vessel rocks, and the down of the moment with it: the
+        // points are kept while each lies within the band of where that
+        // down puts it, for every change of points makes the host start its
+        // rest test again, and a vessel that never rests never lands.
+        if (landed(c) || withinband(c.p, e.lasttd, kPlaneBandSteps * qxvar.tdgrid + epsilon)) return;
     }
     c.update = true;
 }
