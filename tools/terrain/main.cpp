@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -75,7 +76,10 @@ int runBuild(const ToolOptions& o) {
                     info.resampled ? (", resampled to " + info.geographic).c_str() : "");
         std::printf("  %d x %d posts from %.9g N %.9g E, every %.9g x %.9g degrees\n", g.rows, g.cols, g.north,
                     g.west, g.stepLat, g.stepLng);
-        if (!info.note.empty()) std::fprintf(stderr, "quarrix-terrain: note: %s\n", info.note.c_str());
+        std::istringstream notes(info.note);
+        for (std::string line; std::getline(notes, line);) {
+            std::fprintf(stderr, "quarrix-terrain: note: %s\n", line.c_str());
+        }
     }
     const HeightGrid& g = source.grid();
     if (source.inputs().size() > 1) {
