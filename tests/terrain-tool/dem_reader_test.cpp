@@ -889,6 +889,24 @@ const BadInput kBadInputs[] = {
          return writeDem(dir, d);
      },
      1, "does not fit on the globe"},
+    {"palette",
+     [](const std::filesystem::path& dir) {
+         SyntheticDem d;  // land cover: class codes with a colour each
+         d.type = "Byte";
+         d.colourTable = true;
+         d.value = [](int c, int r, int) { return static_cast<double>((c + r) % 16); };
+         return writeDem(dir, d);
+     },
+     1, "band 1 holds colours, not heights (its colour interpretation is Palette)"},
+    {"red_of_a_photograph",
+     [](const std::filesystem::path& dir) {
+         SyntheticDem d;
+         d.type = "Byte";
+         d.bands = 3;
+         d.colour = "Red";
+         return writeDem(dir, d);
+     },
+     1, "band 1 holds colours, not heights (its colour interpretation is Red)"},
     {"zero_scale",
      [](const std::filesystem::path& dir) {
          SyntheticDem d;

@@ -282,6 +282,31 @@ TEST_F(ToolCommands, AnInputNamedAsThePacksScratchFileIsRefused) {
     EXPECT_FALSE(fs::exists(path("known.qxtp")));
 }
 
+// A palette raster (a land cover's class codes, each with a colour) is no
+// DEM: refused with the reason, --force or not, the pack there kept. The
+// land cover that Debian's r-cran-stars ships too, where installed.
+TEST_F(ToolCommands, APaletteRasterIsRefusedEvenWithForce) {
+    SyntheticDem d;
+    d.type = "Byte";
+    d.colourTable = true;
+    d.value = [](int c, int r, int) { return static_cast<double>((c + r) % 16); };
+    std::vector<std::string> inputs{path("palette.tif")};
+    std::string error;
+    ASSERT_TRUE(terraintest::writeSyntheticDem(inputs[0], d, &error)) << error;
+    const std::string landCover = "/usr/lib/R/site-library/stars/tif/lc.tif";
+    if (fs::exists(landCover)) inputs.push_back(landCover);
+    const std::string pack = path("kept.qxtp");
+    std::ofstream(pack) << "an older pack\n";
+    for (const std::string& input : inputs) {
+        const Outcome o = runTool(dir_, "build " + input + " --body Earth --out " + pack + " --force --quiet");
+        EXPECT_EQ(1, o.exitCode) << input << ": " << o.out;
+        EXPECT_TRUE(contains(o.err, "quarrix-terrain: " + input +
+                                        ": band 1 holds colours, not heights (its colour interpretation is Palette)"))
+            << o.err;
+        EXPECT_EQ("an older pack\n", readAll(pack)) << input;
+    }
+}
+
 // --- global grids as users download them, flown over ----------------------
 
 const double kPi = 3.14159265358979323846;

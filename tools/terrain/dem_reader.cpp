@@ -321,6 +321,18 @@ bool openInput(const std::string& path, int bandIndex, Input* out, std::string* 
         *error = who + "has no band " + std::to_string(bandIndex) + " (it has " + std::to_string(bands) + ")";
         return false;
     }
+    // Class codes of a land cover, or a colour channel, would pass for
+    // heights: only a band of grey (or undefined) values holds them.
+    GDALRasterBandH chosen = GDALGetRasterBand(ds, bandIndex);
+    const GDALColorInterp colour = GDALGetRasterColorInterpretation(chosen);
+    if ((colour != GCI_GrayIndex && colour != GCI_Undefined) || GDALGetRasterColorTable(chosen)) {
+        *error = who + "band " + std::to_string(bandIndex) + " holds colours, not heights (" +
+                 (colour != GCI_GrayIndex && colour != GCI_Undefined
+                      ? std::string("its colour interpretation is ") + GDALGetColorInterpretationName(colour)
+                      : std::string("it has a colour table")) +
+                 "): a DEM's heights are in a band of grey or undefined colour interpretation";
+        return false;
+    }
     OGRSpatialReferenceH dsSrs = GDALGetSpatialRef(ds);
     if (!dsSrs) {
         *error = who + "has no coordinate system: GDAL cannot tell where on the body it lies";
