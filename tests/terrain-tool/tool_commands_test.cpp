@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <cpl_conv.h>
+#include <gdal.h>
+
 #include "pack_format.h"
 #include "quarrix/version.h"
 #include "runner_process.h"
@@ -268,6 +271,90 @@ TEST_F(ToolCommands, AnOutputThatIsAnInputIsRefused) {
     EXPECT_EQ(1, o.exitCode);
     EXPECT_EQ(before, readAll(dem_));
 }
+
+// Files GDAL reads with an input, made beside the known DEM: each case
+// makes its files and says which input to build and which file to write.
+struct ReadWith {
+    const char* name;
+    // Makes the files in dir; returns {input, the file GDAL reads with it}.
+    std::pair<std::string, std::string> (*make)(const fs::path& dir, const std::string& dem);
+};
+
+void PrintTo(const ReadWith& c, std::ostream* os) { *os << c.name; }
+
+// A virtual raster over `source`, as gdal_translate -of VRT writes one.
+std::string virtualRaster(const std::string& source, const std::string& vrt) {
+    GDALDatasetH src = GDALOpen(source.c_str(), GA_ReadOnly);
+    GDALDatasetH out = src ? GDALCreateCopy(GDALGetDriverByName("VRT"), vrt.c_str(), src, FALSE, nullptr, nullptr,
+                                            nullptr)
+                           : nullptr;
+    if (out) GDALClose(out);
+    if (src) GDALClose(src);
+    return vrt;
+}
+
+const ReadWith kReadWith[] = {
+    {"mask",
+     [](const fs::path&, const std::string& dem) {
+         // Its own mask beside it (GDAL's .msk), with a pixel of no data.
+         CPLSetConfigOption("GDAL_TIFF_INTERNAL_MASK", "NO");
+         GDALDatasetH ds = GDALOpen(dem.c_str(), GA_Update);
+         GDALCreateDatasetMaskBand(ds, GMF_PER_DATASET);
+         unsigned char none = 0;
+         const bool written = GDALRasterIO(GDALGetMaskBand(GDALGetRasterBand(ds, 1)), GF_Write, 2, 1, 1, 1, &none, 1,
+                                           1, GDT_Byte, 0, 0) == CE_None;
+         GDALClose(ds);
+         CPLSetConfigOption("GDAL_TIFF_INTERNAL_MASK", nullptr);
+         return std::make_pair(dem, written ? dem + ".msk" : "(the mask could not be written)");
+     }},
+    {"aux_xml",
+     [](const fs::path&, const std::string& dem) {
+         std::ofstream(dem + ".aux.xml") << "<PAMDataset>\n  <Metadata>\n    <MDI key=\"SOURCE\">survey</MDI>\n"
+                                            "  </Metadata>\n</PAMDataset>\n";
+         return std::make_pair(dem, dem + ".aux.xml");
+     }},
+    {"source_of_a_vrt",
+     [](const fs::path& dir, const std::string& dem) {
+         return std::make_pair(virtualRaster(dem, (dir / "over.vrt").string()), dem);
+     }},
+    {"source_of_a_vrt_in_a_vrt",
+     [](const fs::path& dir, const std::string& dem) {
+         const std::string inner = virtualRaster(dem, (dir / "inner.vrt").string());
+         return std::make_pair(virtualRaster(inner, (dir / "outer.vrt").string()), dem);
+     }},
+    {"real_aux_xml",
+     [](const fs::path& dir, const std::string&) {
+         // Olinda from r-cran-stars, shipped with its .aux.xml.
+         const fs::path real = "/usr/lib/R/site-library/stars/tif/olinda_dem_utm25s.tif";
+         if (!fs::exists(real) || !fs::exists(real.string() + ".aux.xml")) return std::make_pair(std::string(), std::string());
+         const std::string copy = (dir / "olinda.tif").string();
+         fs::copy_file(real, copy);
+         fs::copy_file(real.string() + ".aux.xml", copy + ".aux.xml");
+         return std::make_pair(copy, copy + ".aux.xml");
+     }},
+};
+
+class OutputReadWithAnInput : public ToolCommands, public ::testing::WithParamInterface<ReadWith> {};
+
+// The pack never takes the place of a file GDAL reads as part of an input,
+// with or without --force: the input would lose its mask or its source.
+TEST_P(OutputReadWithAnInput, IsRefused) {
+    const auto made = GetParam().make(dir_, dem_);
+    if (made.first.empty()) GTEST_SKIP() << "r-cran-stars' Olinda DEM is not installed (scripts/install-deps.sh)";
+    const std::string input = made.first, file = made.second;
+    ASSERT_TRUE(fs::exists(file)) << file;
+    const std::string before = readAll(file);
+    const Outcome o = runTool(dir_, "build " + input + " --body Earth --out " + file + " --force --quiet");
+    EXPECT_EQ(1, o.exitCode) << o.out;
+    EXPECT_TRUE(contains(o.err, "quarrix-terrain: " + file + " is read by GDAL as part of the input " + input +
+                                    ": the pack must go to another file"))
+        << o.err;
+    EXPECT_EQ(before, readAll(file));
+    EXPECT_FALSE(fs::exists(file + ".part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, OutputReadWithAnInput, ::testing::ValuesIn(kReadWith),
+                         [](const ::testing::TestParamInfo<ReadWith>& i) { return std::string(i.param.name); });
 
 // The pack is written under its name with ".part" added before it takes its
 // place: an input of that name would be overwritten while it is read.
