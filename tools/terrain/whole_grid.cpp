@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "pack_build.h"
 #include "terrain_pack.h"
 
 namespace {
@@ -15,19 +16,6 @@ std::string figure(double v) {
     char text[40];
     std::snprintf(text, sizeof text, "%.12g", v);
     return text;
-}
-
-// The grid as a pack would hold it, for the pack's own view of whether it
-// goes round and reaches a pole: what that view takes as whole needs no note.
-qxpack::PackGrid asPack(const HeightGrid& g) {
-    qxpack::PackGrid p;
-    p.firstLat = g.north;
-    p.firstLng = g.west;
-    p.latSpacing = g.stepLat;
-    p.lngSpacing = g.stepLng;
-    p.rows = static_cast<uint32_t>(g.rows);
-    p.cols = static_cast<uint32_t>(g.cols);
-    return p;
 }
 
 std::string latitude(double lat) { return figure(std::fabs(lat)) + (lat < 0.0 ? " S" : " N"); }
@@ -44,7 +32,8 @@ bool goRound(HeightGrid& g, const std::string& who, std::vector<std::string>* no
         const double westEdge = g.west - step / 2;
         g.stepLng = 360.0 / g.cols;
         g.west = westEdge + g.stepLng / 2;
-        if (!qxpack::wrapsInLongitude(asPack(stored))) {
+        // What a pack takes as round itself needs no word.
+        if (!qxpack::wrapsInLongitude(packPlacesOf(stored))) {
             notes->push_back(who + "its " + std::to_string(g.cols) + " columns of " + figure(step) +
                              " degrees span " + figure(areas) +
                              " degrees, within a tenth of a column of a whole turn: taken as once round the body, "
@@ -89,7 +78,7 @@ void reachPoles(HeightGrid& g, bool round, const std::string& who, std::vector<s
     const bool toNorth = rowsFromPole(90.0 - north, step, &inN);
     const bool toSouth = rowsFromPole(south + 90.0, step, &inS);
     if (!toNorth && !toSouth) return;
-    const qxpack::PackGrid stored = asPack(g);
+    const qxpack::PackGrid stored = packPlacesOf(g);
     const bool reachedN = round && (qxpack::closesAtNorthPole(stored) || qxpack::ringOnNorthPole(stored));
     const bool reachedS = round && (qxpack::closesAtSouthPole(stored) || qxpack::ringOnSouthPole(stored));
     if (toNorth && toSouth) {
