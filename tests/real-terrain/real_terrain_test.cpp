@@ -62,6 +62,7 @@ std::vector<Place> readTable(const fs::path& csv) {
 struct Dem {
     const char* name;    // test/terrain-data/<name>.qxtp and .csv
     const char* source;  // for the messages
+    bool whole = false;  // a whole globe: the table has heights on both poles and across 180 degrees
 };
 
 void PrintTo(const Dem& d, std::ostream* os) { *os << d.name; }
@@ -147,6 +148,22 @@ TEST_P(RealTerrain, TerrainApiAnswersGdalsHeights) {
     expectTheTable("after the first step");
 }
 
+// A whole globe's pack goes round and reaches the poles: heights there are
+// in the table (a pack that stopped short would have none to put in it).
+TEST_P(RealTerrain, AWholeGlobeHasHeightsOnThePolesAndAcross180Degrees) {
+    if (!GetParam().whole) GTEST_SKIP() << "not a whole globe";
+    int north = 0, south = 0, seam = 0;
+    for (const Place& p : places_) {
+        if (!p.hasData) continue;
+        north += p.latDeg >= 90.0 - 1e-9;
+        south += p.latDeg <= -90.0 + 1e-9;
+        seam += std::fabs(p.lngDeg) > 179.95;
+    }
+    EXPECT_GT(north, 0);
+    EXPECT_GT(south, 0);
+    EXPECT_GT(seam, 0);
+}
+
 TEST_P(RealTerrain, HeightsStayWithTheGroundAsTheBodyTurns) {
     startOnTheDem();
     // A quarter of a sidereal day later the body has turned by 90 degrees
@@ -174,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(Dem, RealTerrain,
                                            Dem{"moon_south_polar", "synthetic, polar stereographic round a pole"},
                                            Dem{"utm60s", "synthetic, UTM zone 60 S across the 180th meridian"},
                                            Dem{"ntf_paris", "synthetic, NTF (Paris) / Lambert zone II"},
-                                           Dem{"utm_alpha", "synthetic, UTM zone 32 N with an alpha band"}),
+                                           Dem{"utm_alpha", "synthetic, UTM zone 32 N with an alpha band"},
+                                           Dem{"globe_ten_digits", "synthetic, a whole Earth, its step to ten digits", true},
+                                           Dem{"globe_grid_lines", "synthetic, a whole Earth on grid lines", true}),
                          [](const ::testing::TestParamInfo<Dem>& i) { return std::string(i.param.name); });
 
 }  // namespace
