@@ -62,10 +62,10 @@ std::vector<Place> readTable(const fs::path& csv) {
 struct Dem {
     const char* name;    // test/terrain-data/<name>.qxtp and .csv
     const char* source;  // for the messages
-    bool whole = false;  // a whole globe: the table has heights on both poles and across 180 degrees
 };
 
 void PrintTo(const Dem& d, std::ostream* os) { *os << d.name; }
+std::string demName(const ::testing::TestParamInfo<Dem>& i) { return i.param.name; }
 
 class RealTerrain : public StagedTree, public ::testing::WithParamInterface<Dem> {
 protected:
@@ -149,9 +149,11 @@ TEST_P(RealTerrain, TerrainApiAnswersGdalsHeights) {
 }
 
 // A whole globe's pack goes round and reaches the poles: heights there are
-// in the table (a pack that stopped short would have none to put in it).
-TEST_P(RealTerrain, AWholeGlobeHasHeightsOnThePolesAndAcross180Degrees) {
-    if (!GetParam().whole) GTEST_SKIP() << "not a whole globe";
+// in its table (a pack that stopped short would have none to put in it),
+// and the table's heights are answered there as everywhere.
+class WholeGlobe : public RealTerrain {};
+
+TEST_P(WholeGlobe, HasHeightsOnThePolesAndAcross180Degrees) {
     int north = 0, south = 0, seam = 0;
     for (const Place& p : places_) {
         if (!p.hasData) continue;
@@ -192,8 +194,13 @@ INSTANTIATE_TEST_SUITE_P(Dem, RealTerrain,
                                            Dem{"utm60s", "synthetic, UTM zone 60 S across the 180th meridian"},
                                            Dem{"ntf_paris", "synthetic, NTF (Paris) / Lambert zone II"},
                                            Dem{"utm_alpha", "synthetic, UTM zone 32 N with an alpha band"},
-                                           Dem{"globe_ten_digits", "synthetic, a whole Earth, its step to ten digits", true},
-                                           Dem{"globe_grid_lines", "synthetic, a whole Earth on grid lines", true}),
-                         [](const ::testing::TestParamInfo<Dem>& i) { return std::string(i.param.name); });
+                                           Dem{"globe_ten_digits", "synthetic, a whole Earth, its step to ten digits"},
+                                           Dem{"globe_grid_lines", "synthetic, a whole Earth on grid lines"}),
+                         demName);
+
+INSTANTIATE_TEST_SUITE_P(Dem, WholeGlobe,
+                         ::testing::Values(Dem{"globe_ten_digits", "synthetic, a whole Earth, its step to ten digits"},
+                                           Dem{"globe_grid_lines", "synthetic, a whole Earth on grid lines"}),
+                         demName);
 
 }  // namespace
