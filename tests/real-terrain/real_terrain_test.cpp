@@ -65,6 +65,7 @@ struct Dem {
 };
 
 void PrintTo(const Dem& d, std::ostream* os) { *os << d.name; }
+std::string demName(const ::testing::TestParamInfo<Dem>& i) { return i.param.name; }
 
 class RealTerrain : public StagedTree, public ::testing::WithParamInterface<Dem> {
 protected:
@@ -147,6 +148,24 @@ TEST_P(RealTerrain, TerrainApiAnswersGdalsHeights) {
     expectTheTable("after the first step");
 }
 
+// A whole globe's pack goes round and reaches the poles: heights there are
+// in its table (a pack that stopped short would have none to put in it),
+// and the table's heights are answered there as everywhere.
+class WholeGlobe : public RealTerrain {};
+
+TEST_P(WholeGlobe, HasHeightsOnThePolesAndAcross180Degrees) {
+    int north = 0, south = 0, seam = 0;
+    for (const Place& p : places_) {
+        if (!p.hasData) continue;
+        north += p.latDeg >= 90.0 - 1e-9;
+        south += p.latDeg <= -90.0 + 1e-9;
+        seam += std::fabs(p.lngDeg) > 179.95;
+    }
+    EXPECT_GT(north, 0);
+    EXPECT_GT(south, 0);
+    EXPECT_GT(seam, 0);
+}
+
 TEST_P(RealTerrain, HeightsStayWithTheGroundAsTheBodyTurns) {
     startOnTheDem();
     // A quarter of a sidereal day later the body has turned by 90 degrees
@@ -174,7 +193,14 @@ INSTANTIATE_TEST_SUITE_P(Dem, RealTerrain,
                                            Dem{"moon_south_polar", "synthetic, polar stereographic round a pole"},
                                            Dem{"utm60s", "synthetic, UTM zone 60 S across the 180th meridian"},
                                            Dem{"ntf_paris", "synthetic, NTF (Paris) / Lambert zone II"},
-                                           Dem{"utm_alpha", "synthetic, UTM zone 32 N with an alpha band"}),
-                         [](const ::testing::TestParamInfo<Dem>& i) { return std::string(i.param.name); });
+                                           Dem{"utm_alpha", "synthetic, UTM zone 32 N with an alpha band"},
+                                           Dem{"globe_ten_digits", "synthetic, a whole Earth, its step to ten digits"},
+                                           Dem{"globe_grid_lines", "synthetic, a whole Earth on grid lines"}),
+                         demName);
+
+INSTANTIATE_TEST_SUITE_P(Dem, WholeGlobe,
+                         ::testing::Values(Dem{"globe_ten_digits", "synthetic, a whole Earth, its step to ten digits"},
+                                           Dem{"globe_grid_lines", "synthetic, a whole Earth on grid lines"}),
+                         demName);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gdal.h>
 
 #include "dem_reader.h"
+#include "pack_build.h"
 #include "synthetic_dem.h"
 
 namespace {
@@ -718,6 +719,118 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipsoidPair{"moon_twice", "IAU_2015:30100", "IAU_2015:30100", true}),
     [](const ::testing::TestParamInfo<EllipsoidPair>& i) { return std::string(i.param.name); });
 
+// --- global grids as users download them -------------------------------------
+
+// A step of 1/30 degree as a user's file stores it: to ten digits (a turn
+// short by 3.6e-7 degrees over 10800 columns) or in single precision (long
+// by 1.9e-5 degrees).
+const double kTenDigits = 0.0333333333;
+const double kSinglePrecision = static_cast<float>(1.0 / 30.0);
+
+struct GlobalCase {
+    const char* name;
+    int cols, rows;
+    double step;
+    bool gridLines;    // posts on the grid's lines (ETOPO): on both poles, the first column repeated
+    bool round;        // taken as once round the body
+    bool poles;        // and as reaching both poles
+    const char* says;  // in the note; "" none
+};
+
+const GlobalCase kGlobals[] = {
+    {"pixel_areas_ten_digits", 10800, 5400, kTenDigits, false, true, true,
+     "its 10800 columns of 0.0333333333 degrees span 359.99999964 degrees"},
+    {"pixel_areas_ten_digits_poles", 10800, 5400, kTenDigits, false, true, true, "its rows end at 90 N and 89.99999982 S"},
+    {"pixel_areas_single_precision", 10800, 5400, kSinglePrecision, false, true, true, "degrees span 360.0000187"},
+    {"pixel_areas_exact", 10800, 5400, 1.0 / 30.0, false, true, true, ""},
+    {"grid_lines_exact", 10801, 5401, 1.0 / 30.0, true, true, true, "its last column, 360 degrees east of its first"},
+    {"grid_lines_ten_digits", 10801, 5401, kTenDigits, true, true, true, "its last column, 359.99999964 degrees east"},
+    {"grid_lines_single_precision", 10801, 5401, kSinglePrecision, true, true, true, "360.0000187"},
+    // A column or a row too few is no rounding: the grid stays as it is.
+    {"a_column_short", 10799, 5400, 1.0 / 30.0, false, false, false, ""},
+    {"a_row_short", 10800, 5399, 1.0 / 30.0, false, true, false, ""},
+};
+
+void PrintTo(const GlobalCase& c, std::ostream* os) { *os << c.name; }
+
+class GlobalGrid : public ::testing::TestWithParam<GlobalCase> {};
+
+TEST_P(GlobalGrid, IsTakenAsWholeWithinAFractionOfAPixel) {
+    const GlobalCase& tc = GetParam();
+    SyntheticDem d;
+    d.cols = tc.cols;
+    d.rows = tc.rows;
+    d.type = "Int16";
+    d.sparse = true;
+    const double half = tc.gridLines ? tc.step / 2 : 0.0;
+    const double gt[6] = {-180.0 - half, tc.step, 0.0, 90.0 + half, 0.0, -tc.step};
+    for (int i = 0; i < 6; ++i) d.geotransform[i] = gt[i];
+    const auto path = terraintest::freshFolder(std::string("global_") + tc.name) / "global.tif";
+    std::string error;
+    ASSERT_TRUE(terraintest::writeSyntheticDem(path, d, &error)) << error;
+    DemSource source;
+    ASSERT_TRUE(source.open(path.string(), 1, &error)) << error;
+    const HeightGrid& g = source.grid();
+    qxpack::PackGrid p;
+    ASSERT_EQ("", packLayoutFor(g, "Earth", &p));
+    const int cols = tc.gridLines ? tc.cols - 1 : tc.cols;
+    EXPECT_EQ(cols, g.cols) << "the repeated column is read once";
+    EXPECT_EQ(tc.rows, g.rows);
+    EXPECT_EQ(tc.round, qxpack::wrapsInLongitude(p));
+    const bool north = qxpack::closesAtNorthPole(p) || qxpack::ringOnNorthPole(p);
+    const bool south = qxpack::closesAtSouthPole(p) || qxpack::ringOnSouthPole(p);
+    EXPECT_EQ(tc.poles, north && south) << "reaches both poles";
+    if (tc.poles) {
+        EXPECT_EQ(tc.gridLines, qxpack::ringOnNorthPole(p) && qxpack::ringOnSouthPole(p)) << "posts on the poles";
+    }
+    if (tc.round) {
+        EXPECT_NEAR(360.0, g.cols * g.stepLng, 1e-12);
+        EXPECT_NEAR(-180.0 + (tc.gridLines ? 0.0 : g.stepLng / 2), g.west, 1e-12);
+    } else {
+        EXPECT_DOUBLE_EQ(tc.step, g.stepLng) << "the grid as stored";
+    }
+    if (tc.says[0]) {
+        EXPECT_NE(std::string::npos, source.info().note.find(tc.says)) << source.info().note;
+        EXPECT_EQ(0u, source.info().note.find(path.string() + ": ")) << source.info().note;
+    } else {
+        EXPECT_EQ("", source.info().note);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, GlobalGrid, ::testing::ValuesIn(kGlobals),
+                         [](const ::testing::TestParamInfo<GlobalCase>& i) { return std::string(i.param.name); });
+
+// A global grid on grid lines every 10 degrees, its columns run either way:
+// the column on 180 W is read, its copy on 180 E (here a height no post may
+// take) is not, and the grid goes round from one to the other.
+TEST(GlobalGridLines, TheRepeatedColumnIsReadOnce) {
+    for (const bool eastToWest : {false, true}) {
+        SyntheticDem d;
+        d.cols = 37;
+        d.rows = 19;
+        const double gt[6] = {eastToWest ? 185.0 : -185.0, eastToWest ? -10.0 : 10.0, 0.0, 95.0, 0.0, -10.0};
+        for (int i = 0; i < 6; ++i) d.geotransform[i] = gt[i];
+        d.value = [eastToWest](int c, int r, int) {
+            const int lng = eastToWest ? 180 - 10 * c : -180 + 10 * c;
+            return lng == 180 ? -7777.0 : 1000.0 * r + lng;
+        };
+        HeightGrid g;
+        DemInfo info;
+        std::string error;
+        ASSERT_TRUE(readBack(d, eastToWest ? "grid_lines_east_to_west" : "grid_lines", 1, &g, &info, &error)) << error;
+        ASSERT_EQ(36, g.cols);
+        ASSERT_EQ(19, g.rows);
+        EXPECT_DOUBLE_EQ(-180.0, g.west);
+        EXPECT_DOUBLE_EQ(90.0, g.north);
+        for (int r = 0; r < g.rows; ++r) {
+            for (int c = 0; c < g.cols; ++c) EXPECT_EQ(1000.0 * r - 180 + 10 * c, g.at(r, c)) << r << "," << c;
+        }
+        // Across 180 degrees: between the last column and the first.
+        EXPECT_NEAR(1000.0 * 3 + (170.0 - 180.0) / 2, sampleBilinear(g, 60.0, 175.0), 1e-9);
+        EXPECT_NE(std::string::npos, info.note.find("read once")) << info.note;
+    }
+}
+
 // --- what cannot be read ----------------------------------------------------
 
 struct BadInput {
@@ -776,6 +889,24 @@ const BadInput kBadInputs[] = {
          return writeDem(dir, d);
      },
      1, "does not fit on the globe"},
+    {"palette",
+     [](const std::filesystem::path& dir) {
+         SyntheticDem d;  // land cover: class codes with a colour each
+         d.type = "Byte";
+         d.colourTable = true;
+         d.value = [](int c, int r, int) { return static_cast<double>((c + r) % 16); };
+         return writeDem(dir, d);
+     },
+     1, "band 1 holds colours, not heights (its colour interpretation is Palette)"},
+    {"red_of_a_photograph",
+     [](const std::filesystem::path& dir) {
+         SyntheticDem d;
+         d.type = "Byte";
+         d.bands = 3;
+         d.colour = "Red";
+         return writeDem(dir, d);
+     },
+     1, "band 1 holds colours, not heights (its colour interpretation is Red)"},
     {"zero_scale",
      [](const std::filesystem::path& dir) {
          SyntheticDem d;

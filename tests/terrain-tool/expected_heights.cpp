@@ -248,9 +248,61 @@ int main(int argc, char** argv) {
     };
     if (qxpack::ringOnSouthPole(g)) aroundPole(static_cast<int>(g.rows) - 1, -1);
     if (qxpack::ringOnNorthPole(g)) aroundPole(0, 1);
-    // Well outside the grid: no data (east of it only where it does not go
-    // round the body).
-    out.put(latOf(-10.0), lngOf(g.cols / 2.0), NAN);
+    const int cols = static_cast<int>(g.cols), rows = static_cast<int>(g.rows);
+    // A grid that goes round: places across its seam, between its last
+    // column and its first (the loop above stops short of the last), where
+    // every post they could need (a row and a column more on either side)
+    // has data, or none has.
+    if (qxpack::wrapsInLongitude(g)) {
+        const int last = cols - 1;
+        for (int r = stepR / 2; r + 1 < rows; r += stepR) {
+            int data = 0, none = 0;
+            bool partial = false;
+            for (int rr = std::max(r - 1, 0); rr <= std::min(r + 2, rows - 1); ++rr)
+                for (int cc : {last - 1, last, 0, 1}) {
+                    bool part;
+                    const double h = post(rr, cc, &part);
+                    partial = partial || part;
+                    ++(std::isnan(h) ? none : data);
+                }
+            if (partial || (data && none)) continue;
+            bool part;
+            const double h00 = post(r, last, &part), h01 = post(r, 0, &part);
+            const double h10 = post(r + 1, last, &part), h11 = post(r + 1, 0, &part);
+            for (const auto& fr : fractions) {
+                const double fy = fr[0], fx = fr[1];
+                const double top = h00 + (h01 - h00) * fx, bottom = h10 + (h11 - h10) * fx;
+                out.put(latOf(r + fy), lngOf(last + fx), none ? NAN : top + (bottom - top) * fy);
+            }
+        }
+    }
+    // A grid that goes round with its outer row half a row from a pole
+    // closes over the cap: from the row's heights to the pole's, the mean
+    // of that row, at the pole itself and half way to it, all round.
+    auto overCap = [&](int edgeRow, double poleLat) {
+        double sum = 0.0;
+        for (int c = 0; c < cols; ++c) {
+            bool part;
+            const double h = post(edgeRow, c, &part);
+            if (std::isnan(h)) return;  // a row with a hole has no pole height
+            sum += h;
+        }
+        const double pole = sum / cols, edgeLat = latOf(edgeRow);
+        for (int c : {0, cols / 5, 2 * cols / 5, 3 * cols / 5, 4 * cols / 5, cols - 1}) {
+            bool part;
+            const double a = post(edgeRow, c, &part), b = post(edgeRow, (c + 1) % cols, &part);
+            for (double fx : {0.0, 0.5}) {
+                const double edge = a + (b - a) * fx;
+                out.put(edgeLat + 0.5 * (poleLat - edgeLat), lngOf(c + fx), 0.5 * (edge + pole));
+                out.put(poleLat, lngOf(c + fx), pole);
+            }
+        }
+    };
+    if (qxpack::closesAtNorthPole(g)) overCap(0, 90.0);
+    if (qxpack::closesAtSouthPole(g)) overCap(rows - 1, -90.0);
+    // Well outside the grid: no data (north of it only where that is not
+    // beyond the pole, east of it only where it does not go round the body).
+    if (latOf(-10.0) <= 90.0) out.put(latOf(-10.0), lngOf(g.cols / 2.0), NAN);
     if (!qxpack::wrapsInLongitude(g)) out.put(latOf(g.rows / 2.0), lngOf(g.cols + 10.0), NAN);
     std::fclose(f);
     OCTDestroyCoordinateTransformation(src.toSource);

@@ -47,6 +47,18 @@ bool writeSyntheticDem(const std::filesystem::path& path, const SyntheticDem& de
         if (dem.hasNoData) GDALSetRasterNoDataValue(band, dem.noData);
         if (!dem.unit.empty()) GDALSetRasterUnitType(band, dem.unit.c_str());
         if (dem.alpha && b == dem.bands) GDALSetRasterColorInterpretation(band, GCI_AlphaBand);
+        if (b == 1 && dem.colourTable) {
+            GDALColorTableH table = GDALCreateColorTable(GPI_RGB);
+            for (int i = 0; i < 16; ++i) {
+                const GDALColorEntry entry = {static_cast<short>(16 * i), static_cast<short>(255 - 16 * i), 0, 255};
+                GDALSetColorEntry(table, i, &entry);
+            }
+            GDALSetRasterColorTable(band, table);
+            GDALDestroyColorTable(table);
+        }
+        if (b == 1 && !dem.colour.empty()) {
+            GDALSetRasterColorInterpretation(band, GDALGetColorInterpretationByName(dem.colour.c_str()));
+        }
         if (dem.sparse) continue;
         std::vector<double> row(dem.cols);
         for (int r = 0; r < dem.rows; ++r) {

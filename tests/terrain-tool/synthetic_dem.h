@@ -24,6 +24,8 @@ struct SyntheticDem {
     int bands = 1;
     bool alpha = false;   // the last band is an alpha band (0: no data)
     bool sparse = false;  // no pixel written (a large raster in a small file)
+    bool colourTable = false;  // band 1 of bytes with a colour table (a palette raster: land cover)
+    std::string colour;        // band 1's colour interpretation by GDAL's name ("Red"); empty: GDAL's own
     // Stored value of pixel (col, row) of band b (from 1).
     std::function<double(int col, int row, int band)> value = [](int c, int r, int) { return 100.0 * r + c; };
 };

@@ -9,6 +9,11 @@
 //   utm60s.tif            UTM zone 60 S across the 180th meridian
 //   ntf_paris.tif         NTF (Paris) / Lambert zone II: grads from Paris
 //   utm_alpha.tif         heights in floating point beside an alpha band
+//   globe_ten_digits.tif  a whole Earth every 1/6 degree, the step stored to
+//                         ten digits: its rows end short of the south pole
+//   globe_grid_lines.tif  a whole Earth on grid lines, as ETOPO's: its
+//                         first column repeated as its last, posts on both
+//                         poles
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -23,14 +28,20 @@ struct Source {
     int cols, rows;
     double x0, y0, pixel;
     bool alpha;
+    bool globe;  // in latitude and longitude: heights that go round the body
 };
+
+const double kDegree = 3.14159265358979323846 / 180.0;
 
 const Source kSources[] = {
     {"moon_south_polar.tif", "+proj=stere +lat_0=-90 +lon_0=0 +k=1 +R=1737400 +units=m +no_defs", 120, 120, -6000.0,
-     6000.0, 100.0, false},
-    {"utm60s.tif", "EPSG:32760", 100, 100, 700000.0, 5600000.0, 1000.0, false},
-    {"ntf_paris.tif", "EPSG:27572", 80, 80, 596000.0, 2434000.0, 100.0, false},
-    {"utm_alpha.tif", "EPSG:32632", 80, 80, 500000.0, 5500000.0, 100.0, true},
+     6000.0, 100.0, false, false},
+    {"utm60s.tif", "EPSG:32760", 100, 100, 700000.0, 5600000.0, 1000.0, false, false},
+    {"ntf_paris.tif", "EPSG:27572", 80, 80, 596000.0, 2434000.0, 100.0, false, false},
+    {"utm_alpha.tif", "EPSG:32632", 80, 80, 500000.0, 5500000.0, 100.0, true, false},
+    {"globe_ten_digits.tif", "EPSG:4326", 2160, 1080, -180.0, 90.0, 0.1666666666, false, true},
+    {"globe_grid_lines.tif", "EPSG:4326", 2161, 1081, -180.0 - 1.0 / 12.0, 90.0 + 1.0 / 12.0, 1.0 / 6.0, false,
+     true},
 };
 
 }  // namespace
@@ -57,11 +68,18 @@ int main(int argc, char** argv) {
             d.noData = -9999.0;
         }
         const int cols = s.cols, rows = s.rows;
+        const Source src = s;
         d.value = [=](int c, int r, int band) {
             // A hole of a tenth of the grid across, a little off its middle.
             const bool hole = c > cols / 3 && c <= cols / 3 + cols / 10 && r > rows / 2 && r <= rows / 2 + rows / 10;
             if (band == 2) return hole ? 0.0 : 255.0;
             if (hole) return alpha ? 0.0 : -9999.0;
+            if (src.globe) {
+                // The same on 180 W as on 180 E, one height on each pole.
+                const double lat = (src.y0 - (r + 0.5) * src.pixel) * kDegree;
+                const double lng = (src.x0 + (c + 0.5) * src.pixel) * kDegree;
+                return 400.0 + 300.0 * std::sin(lat) + 150.0 * std::sin(3.0 * lng) * std::cos(lat);
+            }
             return 400.0 + 150.0 * std::sin(c * 0.21) * std::cos(r * 0.17) + 2.5 * c - 1.5 * r;
         };
         std::string error;

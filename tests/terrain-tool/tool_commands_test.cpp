@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <cpl_conv.h>
+#include <gdal.h>
+
 #include "pack_format.h"
 #include "quarrix/version.h"
+#include "runner_process.h"
 #include "synthetic_dem.h"
 #include "terrain_pack.h"
 
@@ -268,6 +272,90 @@ TEST_F(ToolCommands, AnOutputThatIsAnInputIsRefused) {
     EXPECT_EQ(before, readAll(dem_));
 }
 
+// Files GDAL reads with an input, made beside the known DEM: each case
+// makes its files and says which input to build and which file to write.
+struct ReadWith {
+    const char* name;
+    // Makes the files in dir; returns {input, the file GDAL reads with it}.
+    std::pair<std::string, std::string> (*make)(const fs::path& dir, const std::string& dem);
+};
+
+void PrintTo(const ReadWith& c, std::ostream* os) { *os << c.name; }
+
+// A virtual raster over `source`, as gdal_translate -of VRT writes one.
+std::string virtualRaster(const std::string& source, const std::string& vrt) {
+    GDALDatasetH src = GDALOpen(source.c_str(), GA_ReadOnly);
+    GDALDatasetH out = src ? GDALCreateCopy(GDALGetDriverByName("VRT"), vrt.c_str(), src, FALSE, nullptr, nullptr,
+                                            nullptr)
+                           : nullptr;
+    if (out) GDALClose(out);
+    if (src) GDALClose(src);
+    return vrt;
+}
+
+const ReadWith kReadWith[] = {
+    {"mask",
+     [](const fs::path&, const std::string& dem) {
+         // Its own mask beside it (GDAL's .msk), with a pixel of no data.
+         CPLSetConfigOption("GDAL_TIFF_INTERNAL_MASK", "NO");
+         GDALDatasetH ds = GDALOpen(dem.c_str(), GA_Update);
+         GDALCreateDatasetMaskBand(ds, GMF_PER_DATASET);
+         unsigned char none = 0;
+         const bool written = GDALRasterIO(GDALGetMaskBand(GDALGetRasterBand(ds, 1)), GF_Write, 2, 1, 1, 1, &none, 1,
+                                           1, GDT_Byte, 0, 0) == CE_None;
+         GDALClose(ds);
+         CPLSetConfigOption("GDAL_TIFF_INTERNAL_MASK", nullptr);
+         return std::make_pair(dem, written ? dem + ".msk" : "(the mask could not be written)");
+     }},
+    {"aux_xml",
+     [](const fs::path&, const std::string& dem) {
+         std::ofstream(dem + ".aux.xml") << "<PAMDataset>\n  <Metadata>\n    <MDI key=\"SOURCE\">survey</MDI>\n"
+                                            "  </Metadata>\n</PAMDataset>\n";
+         return std::make_pair(dem, dem + ".aux.xml");
+     }},
+    {"source_of_a_vrt",
+     [](const fs::path& dir, const std::string& dem) {
+         return std::make_pair(virtualRaster(dem, (dir / "over.vrt").string()), dem);
+     }},
+    {"source_of_a_vrt_in_a_vrt",
+     [](const fs::path& dir, const std::string& dem) {
+         const std::string inner = virtualRaster(dem, (dir / "inner.vrt").string());
+         return std::make_pair(virtualRaster(inner, (dir / "outer.vrt").string()), dem);
+     }},
+    {"real_aux_xml",
+     [](const fs::path& dir, const std::string&) {
+         // Olinda from r-cran-stars, shipped with its .aux.xml.
+         const fs::path real = "/usr/lib/R/site-library/stars/tif/olinda_dem_utm25s.tif";
+         if (!fs::exists(real) || !fs::exists(real.string() + ".aux.xml")) return std::make_pair(std::string(), std::string());
+         const std::string copy = (dir / "olinda.tif").string();
+         fs::copy_file(real, copy);
+         fs::copy_file(real.string() + ".aux.xml", copy + ".aux.xml");
+         return std::make_pair(copy, copy + ".aux.xml");
+     }},
+};
+
+class OutputReadWithAnInput : public ToolCommands, public ::testing::WithParamInterface<ReadWith> {};
+
+// The pack never takes the place of a file GDAL reads as part of an input,
+// with or without --force: the input would lose its mask or its source.
+TEST_P(OutputReadWithAnInput, IsRefused) {
+    const auto made = GetParam().make(dir_, dem_);
+    if (made.first.empty()) GTEST_SKIP() << "r-cran-stars' Olinda DEM is not installed (scripts/install-deps.sh)";
+    const std::string input = made.first, file = made.second;
+    ASSERT_TRUE(fs::exists(file)) << file;
+    const std::string before = readAll(file);
+    const Outcome o = runTool(dir_, "build " + input + " --body Earth --out " + file + " --force --quiet");
+    EXPECT_EQ(1, o.exitCode) << o.out;
+    EXPECT_TRUE(contains(o.err, "quarrix-terrain: " + file + " is read by GDAL as part of the input " + input +
+                                    ": the pack must go to another file"))
+        << o.err;
+    EXPECT_EQ(before, readAll(file));
+    EXPECT_FALSE(fs::exists(file + ".part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, OutputReadWithAnInput, ::testing::ValuesIn(kReadWith),
+                         [](const ::testing::TestParamInfo<ReadWith>& i) { return std::string(i.param.name); });
+
 // The pack is written under its name with ".part" added before it takes its
 // place: an input of that name would be overwritten while it is read.
 TEST_F(ToolCommands, AnInputNamedAsThePacksScratchFileIsRefused) {
@@ -280,6 +368,119 @@ TEST_F(ToolCommands, AnInputNamedAsThePacksScratchFileIsRefused) {
     EXPECT_EQ(before, readAll(input));
     EXPECT_FALSE(fs::exists(path("known.qxtp")));
 }
+
+// A palette raster (a land cover's class codes, each with a colour) is no
+// DEM: refused with the reason, --force or not, the pack there kept. The
+// land cover that Debian's r-cran-stars ships too, where installed.
+TEST_F(ToolCommands, APaletteRasterIsRefusedEvenWithForce) {
+    SyntheticDem d;
+    d.type = "Byte";
+    d.colourTable = true;
+    d.value = [](int c, int r, int) { return static_cast<double>((c + r) % 16); };
+    std::vector<std::string> inputs{path("palette.tif")};
+    std::string error;
+    ASSERT_TRUE(terraintest::writeSyntheticDem(inputs[0], d, &error)) << error;
+    const std::string landCover = "/usr/lib/R/site-library/stars/tif/lc.tif";
+    if (fs::exists(landCover)) inputs.push_back(landCover);
+    const std::string pack = path("kept.qxtp");
+    std::ofstream(pack) << "an older pack\n";
+    for (const std::string& input : inputs) {
+        const Outcome o = runTool(dir_, "build " + input + " --body Earth --out " + pack + " --force --quiet");
+        EXPECT_EQ(1, o.exitCode) << input << ": " << o.out;
+        EXPECT_TRUE(contains(o.err, "quarrix-terrain: " + input +
+                                        ": band 1 holds colours, not heights (its colour interpretation is Palette)"))
+            << o.err;
+        EXPECT_EQ("an older pack\n", readAll(pack)) << input;
+    }
+}
+
+// --- global grids as users download them, flown over ----------------------
+
+const double kPi = 3.14159265358979323846;
+
+// The heights of a whole Earth, smooth enough that a pack every 1/6 degree
+// answers them to a millimetre between its posts: 1200 m at the north pole,
+// 800 m at the south, turning with longitude in between.
+double globeHeight(double lat, double lng) {
+    const double d2r = kPi / 180.0;
+    return 1000.0 + 200.0 * std::sin(lat * d2r) + 300.0 * std::cos(lat * d2r) * std::cos(lng * d2r);
+}
+
+struct GlobeRun {
+    const char* name;
+    double step;
+    bool gridLines;    // posts on the grid's lines: 2161 columns from 180 W to 180 E, 1081 rows pole to pole
+    const char* note;  // what the build says of it
+};
+
+void PrintTo(const GlobeRun& r, std::ostream* os) { *os << r.name; }
+
+// 1/6 degree as files store it: to ten digits (its rows a turn of the
+// pixel short of the south pole), in single precision (its columns 1.1e-5
+// degrees more than a turn), and on grid lines.
+const GlobeRun kGlobeRuns[] = {
+    {"ten_digits", 0.1666666666, false, "within a tenth of a row of the poles: taken as reaching them"},
+    {"single_precision", static_cast<float>(1.0 / 6.0), false,
+     "within a tenth of a column of a whole turn: taken as once round the body"},
+    {"grid_lines", 1.0 / 6.0, true, "stands on the same meridian: read once"},
+};
+
+class GlobeFlown : public ToolCommands, public ::testing::WithParamInterface<GlobeRun> {};
+
+// Vessels landed across 180 degrees and round both poles, where a grid
+// taken as stored has no data (or no pack at all), rest on the DEM's
+// heights through the DEM provider, not on the plain sphere.
+TEST_P(GlobeFlown, VesselsRestOnItsHeightsAcross180DegreesAndRoundThePoles) {
+    const GlobeRun& tc = GetParam();
+    SyntheticDem d;
+    d.cols = tc.gridLines ? 2161 : 2160;
+    d.rows = tc.gridLines ? 1081 : 1080;
+    d.type = "Float32";
+    const double in = tc.gridLines ? 0.0 : tc.step / 2;  // pixel centres in from the edges
+    const double half = tc.gridLines ? tc.step / 2 : 0.0;
+    const double gt[6] = {-180.0 - half, tc.step, 0.0, 90.0 + half, 0.0, -tc.step};
+    for (int i = 0; i < 6; ++i) d.geotransform[i] = gt[i];
+    const double step = tc.step;
+    d.value = [=](int c, int r, int) { return globeHeight(90.0 - in - r * step, -180.0 + in + c * step); };
+    const std::string dem = path("globe.tif"), pack = path("globe.qxtp");
+    std::string error;
+    ASSERT_TRUE(terraintest::writeSyntheticDem(dem, d, &error)) << error;
+    const Outcome built = runTool(dir_, "build " + dem + " --body Earth --out " + pack + " --quiet");
+    ASSERT_EQ(0, built.exitCode) << built.err;
+    EXPECT_TRUE(contains(built.err, "quarrix-terrain: note: " + dem + ": ")) << built.err;
+    EXPECT_TRUE(contains(built.err, tc.note)) << built.err;
+    EXPECT_TRUE(contains(runTool(dir_, "info " + pack).out, "(once round the body)"));
+
+    struct Landing {
+        const char* vessel;
+        double lat, lng;
+    };
+    const Landing landings[] = {{"Seam", 10.0, 179.95},      {"SeamWest", -20.0, -179.97}, {"North", 89.95, 40.0},
+                                {"South", -89.95, -100.0},   {"NearPole", -89.99, 170.0},  {"Inland", 30.0, 20.0}};
+    std::string scenario = "steps 20\nterrain dem\ndem Earth globe.qxtp\nbody Earth\n  radius 6371000\n  gravity 9.81\n";
+    for (const Landing& l : landings) {
+        char lines[160];
+        std::snprintf(lines, sizeof lines, "vessel %s\n  position %.17g %.17g\n  landed\n", l.vessel, l.lat, l.lng);
+        scenario += lines;
+    }
+    const runnertest::Outcome run = runnertest::runRunner(
+        dir_, runnertest::writeScenario(dir_, "globe", scenario).string() + " --quiet --out " + path("out"));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const auto rows = runnertest::readCsv(dir_ / "out" / "globe.csv");
+    for (const Landing& l : landings) {
+        const runnertest::CsvRow* v = runnertest::vesselRow(rows, l.vessel);
+        ASSERT_NE(nullptr, v) << l.vessel;
+        EXPECT_EQ("yes", v->at("landed")) << l.vessel;
+        // Within the module's 0.1 m grid of the heights at the place (the
+        // touchdown points stand a few metres from it).
+        for (const char* col : {"terrain1_m", "terrain2_m", "terrain3_m"}) {
+            EXPECT_NEAR(globeHeight(l.lat, l.lng), runnertest::num(*v, col), 0.1) << l.vessel << " " << col;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, GlobeFlown, ::testing::ValuesIn(kGlobeRuns),
+                         [](const ::testing::TestParamInfo<GlobeRun>& i) { return std::string(i.param.name); });
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QX_ADDRESS_SANITIZER 1

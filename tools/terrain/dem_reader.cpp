@@ -17,6 +17,7 @@
 #include <ogr_srs_api.h>
 
 #include "quarrix/math_constants.h"
+#include "whole_grid.h"
 
 namespace {
 
@@ -320,6 +321,18 @@ bool openInput(const std::string& path, int bandIndex, Input* out, std::string* 
         *error = who + "has no band " + std::to_string(bandIndex) + " (it has " + std::to_string(bands) + ")";
         return false;
     }
+    // Class codes of a land cover, or a colour channel, would pass for
+    // heights: only a band of grey (or undefined) values holds them.
+    GDALRasterBandH chosen = GDALGetRasterBand(ds, bandIndex);
+    const GDALColorInterp colour = GDALGetRasterColorInterpretation(chosen);
+    if ((colour != GCI_GrayIndex && colour != GCI_Undefined) || GDALGetRasterColorTable(chosen)) {
+        *error = who + "band " + std::to_string(bandIndex) + " holds colours, not heights (" +
+                 (colour != GCI_GrayIndex && colour != GCI_Undefined
+                      ? std::string("its colour interpretation is ") + GDALGetColorInterpretationName(colour)
+                      : std::string("it has a colour table")) +
+                 "): a DEM's heights are in a band of grey or undefined colour interpretation";
+        return false;
+    }
     OGRSpatialReferenceH dsSrs = GDALGetSpatialRef(ds);
     if (!dsSrs) {
         *error = who + "has no coordinate system: GDAL cannot tell where on the body it lies";
@@ -404,9 +417,12 @@ bool openInput(const std::string& path, int bandIndex, Input* out, std::string* 
         g.north = stepY < 0 ? py0 : py0 + (in.rows - 1) * stepY;
         in.flipX = stepX < 0;
         in.flipY = stepY > 0;
-        const double south = g.north - (in.rows - 1) * g.stepLat;
+        std::vector<std::string> notes;
+        takeAsWhole(&g, who, &notes);
+        for (const std::string& n : notes) di.note += (di.note.empty() ? "" : "\n") + n;
+        const double south = g.north - (g.rows - 1) * g.stepLat;
         if (!(g.north <= 90.0 + 1e-9) || !(south >= -90.0 - 1e-9) || !std::isfinite(g.west) ||
-            !(g.stepLng * (in.cols - 1) <= 360.0 + 1e-9)) {
+            !(g.stepLng * (g.cols - 1) <= 360.0 + 1e-9)) {
             *error = who + "its grid does not fit on the globe (latitudes beyond 90 degrees or more than a turn of "
                            "longitude): is the coordinate system right?";
             return false;
@@ -682,6 +698,8 @@ bool DemSource::open(const std::vector<std::string>& paths, int bandIndex, std::
             if (wraps && col < 0) cols.push_back(col + t.cols);
             std::error_code ec;
             const std::string file = std::filesystem::absolute(in.info.path, ec).string();
+            // The grid's own columns of the source: a repeated last column
+            // is left out.
             for (long long c : cols) {
                 vrt << "    <ComplexSource>\n"
                     << "      <SourceFilename relativeToVRT=\"0\">" << xmlText(ec ? in.info.path : file)
@@ -690,10 +708,10 @@ bool DemSource::open(const std::vector<std::string>& paths, int bandIndex, std::
                     << "      <SourceProperties RasterXSize=\"" << in.cols << "\" RasterYSize=\"" << in.rows
                     << "\" DataType=\"" << in.type << "\" BlockXSize=\"" << in.blockX << "\" BlockYSize=\""
                     << in.blockY << "\"/>\n"
-                    << "      <SrcRect xOff=\"0\" yOff=\"0\" xSize=\"" << in.cols << "\" ySize=\"" << in.rows
+                    << "      <SrcRect xOff=\"0\" yOff=\"0\" xSize=\"" << g.cols << "\" ySize=\"" << g.rows
                     << "\"/>\n"
-                    << "      <DstRect xOff=\"" << c << "\" yOff=\"" << row << "\" xSize=\"" << in.cols
-                    << "\" ySize=\"" << in.rows << "\"/>\n"
+                    << "      <DstRect xOff=\"" << c << "\" yOff=\"" << row << "\" xSize=\"" << g.cols
+                    << "\" ySize=\"" << g.rows << "\"/>\n"
                     << "      <UseMaskBand>true</UseMaskBand>\n"
                     << "    </ComplexSource>\n";
             }

@@ -44,7 +44,8 @@ struct DemInfo {
     std::string unit;         // the band's unit as given
     int sourceCols = 0, sourceRows = 0;
     HeightGrid grid;          // where this input's own posts stand (no heights)
-    std::string note;         // non-empty: something the user should know (a capped grid)
+    std::string note;         // non-empty: what the user should know (a capped grid, a grid taken as
+                              // whole), a line each
 };
 
 // Posts a resampled grid may have, as a multiple of the source's pixels,

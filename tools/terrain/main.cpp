@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "dem_reader.h"
 #include "height_grid.h"
+#include "input_files.h"
 #include "pack_build.h"
 #include "progress.h"
 #include "terrain_pack.h"
@@ -28,21 +30,31 @@ int fail(const std::string& message) {
 }
 
 // Whether the output, or the file the pack is written to before it takes
-// the output's place (its name with ".part"), names one of the inputs (the
-// same file by another path too): the pack would take the source's place.
-bool isAnInput(const ToolOptions& o, std::string* file, std::string* which) {
+// the output's place (its name with ".part"), names one of the inputs or a
+// file GDAL reads with one (its mask, a virtual raster's source; the same
+// file by another path too): the pack would take its place.
+struct InputFile {
+    std::string written;  // the output or its scratch file
+    std::string file;     // the input's file it is
+    std::string input;    // the input it belongs to
+};
+
+bool isAnInput(const ToolOptions& o, InputFile* hit) {
     namespace fs = std::filesystem;
+    std::vector<std::vector<std::string>> read;
+    for (const std::string& input : o.inputs) read.push_back(filesReadFor(input));
     for (const std::string& written : {o.out, o.out + ".part"}) {
         std::error_code ec;
         const fs::path out = fs::weakly_canonical(written, ec);
-        for (const std::string& input : o.inputs) {
-            std::error_code e1, e2;
-            const bool same = fs::equivalent(written, input, e1) ||
-                              (!ec && fs::weakly_canonical(input, e2) == out && !e2);
-            if (same) {
-                *file = written;
-                *which = input;
-                return true;
+        for (size_t i = 0; i < o.inputs.size(); ++i) {
+            for (const std::string& file : read[i]) {
+                std::error_code e1, e2;
+                const bool same = fs::equivalent(written, file, e1) ||
+                                  (!ec && fs::weakly_canonical(file, e2) == out && !e2);
+                if (same) {
+                    *hit = InputFile{written, file, o.inputs[i]};
+                    return true;
+                }
             }
         }
     }
@@ -51,12 +63,14 @@ bool isAnInput(const ToolOptions& o, std::string* file, std::string* which) {
 
 int runBuild(const ToolOptions& o) {
     std::error_code ec;
-    std::string written, input;
-    if (isAnInput(o, &written, &input)) {
-        if (written != o.out)
-            return fail(o.out + ": the pack is written first to " + written + ", which is the input " + input +
-                        ": the pack must go to another file");
-        return fail(written + " is the input " + input + ": the pack must go to another file");
+    InputFile hit;
+    if (isAnInput(o, &hit)) {
+        const std::string what = hit.file == hit.input ? "the input " + hit.input
+                                                       : "read by GDAL as part of the input " + hit.input;
+        if (hit.written != o.out)
+            return fail(o.out + ": the pack is written first to " + hit.written + ", which is " +
+                        (hit.file == hit.input ? what : "a file " + what) + ": the pack must go to another file");
+        return fail(hit.written + " is " + what + ": the pack must go to another file");
     }
     if (!o.force && std::filesystem::exists(o.out, ec)) {
         return fail(o.out + " is there already (give --force to replace it)");
@@ -75,7 +89,10 @@ int runBuild(const ToolOptions& o) {
                     info.resampled ? (", resampled to " + info.geographic).c_str() : "");
         std::printf("  %d x %d posts from %.9g N %.9g E, every %.9g x %.9g degrees\n", g.rows, g.cols, g.north,
                     g.west, g.stepLat, g.stepLng);
-        if (!info.note.empty()) std::fprintf(stderr, "quarrix-terrain: note: %s\n", info.note.c_str());
+        std::istringstream notes(info.note);
+        for (std::string line; std::getline(notes, line);) {
+            std::fprintf(stderr, "quarrix-terrain: note: %s\n", line.c_str());
+        }
     }
     const HeightGrid& g = source.grid();
     if (source.inputs().size() > 1) {

@@ -4,19 +4,24 @@
 #include <cmath>
 #include <vector>
 
-std::string packLayoutFor(const HeightGrid& g, const std::string& body, qxpack::PackGrid* out) {
-    if (g.rows < 2 || g.cols < 2) {
-        return "the inputs give a grid of " + std::to_string(g.rows) + " x " + std::to_string(g.cols) +
-               " posts; a pack needs at least 2 x 2";
-    }
+qxpack::PackGrid packPlacesOf(const HeightGrid& g) {
     qxpack::PackGrid p;
-    p.body = body;
     p.firstLat = g.north;
     p.firstLng = g.west;
     p.latSpacing = g.stepLat;
     p.lngSpacing = g.stepLng;
     p.rows = static_cast<uint32_t>(g.rows);
     p.cols = static_cast<uint32_t>(g.cols);
+    return p;
+}
+
+std::string packLayoutFor(const HeightGrid& g, const std::string& body, qxpack::PackGrid* out) {
+    if (g.rows < 2 || g.cols < 2) {
+        return "the inputs give a grid of " + std::to_string(g.rows) + " x " + std::to_string(g.cols) +
+               " posts; a pack needs at least 2 x 2";
+    }
+    qxpack::PackGrid p = packPlacesOf(g);
+    p.body = body;
     // Small tiles: a vessel's three points mostly need one tile, and 1,000
     // vessels spread over a body hold about 16 MiB of tiles in the provider's
     // cache, well within its default of 32 MiB. A grid that would need more

@@ -17,6 +17,10 @@ constexpr double kPackHeightQuantum = 0.001;
 // largest side that keeps them within it.
 constexpr uint32_t kPackTileSide = 64;
 
+// Where a pack of the grid g would put its posts (its body, tiles and
+// heights left as a PackGrid has them): for the pack's view of the grid.
+qxpack::PackGrid packPlacesOf(const HeightGrid& g);
+
 // The pack's layout for a grid g of this body, its heights not looked at:
 // its posts' places and tiles, stored in millimetres; "" or why no pack
 // can hold it.
