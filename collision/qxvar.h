@@ -50,6 +50,12 @@ struct vstyp {
     // landed vessel where it is, so a landed vessel whose points change is
     // moved by the change of this.
     double lastlift;
+    // Where the latest step found the vessel (latitude, longitude, altitude,
+    // simulation time), and since when it has stood still on points made
+    // for the terrain in flight (-1: it has not): the set-down's rest test.
+    double tracklat, tracklng, trackalt, tracksimt;
+    bool tracked;
+    double restsince;
     int32_t body;        // BodyRegistry index; 0 until the solver first processes the vessel
     double atl;          // altitude above the terrain
     double restalt;      // altitude at which the vessel rests on the terrain

@@ -26,6 +26,7 @@
 #include "elevation.h"
 #include "ground_plane.h"
 #include "maths.h"
+#include "quarrix/math_constants.h"
 #include "quarrix/vec3.h"
 #include "qxvar.h"
 #include "registry.h"
@@ -45,6 +46,22 @@ constexpr double kPlaneBandSteps = 2.0;
 // this many: on steep ground a small turn of the plane moves the vessel
 // more than the ground under its points.
 constexpr double kRestBandSteps = 3.0;
+
+// A vessel in flight that stands on points moved down for the terrain stands
+// as on stilts of that height, which the host's springs hold upright for a
+// few seconds at most (a ShuttlePB on 5 m of them topples after 6 s): one
+// that has stood still on them this long is set down, landed where it
+// stands, before the host's own rest test of 5 s would land it.
+constexpr double kSetDownAfter = 1.0;
+// ... still: its ground speed, vertically and across, and its spin below these.
+constexpr double kStillSpeed = 0.05;  // m/s
+constexpr double kStillSpin = 0.01;   // rad/s
+// ... and on its points: its altitude at most this above where they hold it
+// unloaded (its springs compressed below that).
+constexpr double kStandingReach = 0.1;
+// ... on points moved by this much or more: on less the host's springs hold
+// it as on its own points, and its own rest test lands it.
+constexpr double kStiltLength = 0.5;
 
 // Steeper ground than this gives no resting tilt: the vessel then stands
 // upright on the highest terrain under its points (it never sinks).
@@ -148,6 +165,9 @@ struct Contact {
     VECTOR3 p[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double size = 0.0;
     bool update = false;      // the host gets p, size and the push-out
+    // rest test
+    double restsince = -1.0;  // since when it has stood still on its points, -1: not
+    bool setdown = false;     // stood still long enough: landed where it stands
 };
 
 VECTOR3 scale(const VECTOR3& v, double s) { return vec3::scale(v, s); }
@@ -553,6 +573,45 @@ void place(Contact& c) {
     c.update = true;
 }
 
+// Whether the vessel has stood still on points made for the terrain, in
+// flight, since the step before, and since when: its own track between the
+// steps gives its speed over the ground; the host its spin and thrusters.
+// Anything that moves it, a change of its points, thrust or its lifting off
+// them starts the test anew.
+bool standingstill(Contact& c) {
+    const vstyp& e = *c.e;
+    if (!e.tracked || c.update || c.clear || !(std::fabs(e.lastlift) >= kStiltLength)) return false;
+    if (!qxvar.oapi.vesselSetFlightStatus || landed(c)) return false;
+    if (!(c.alt <= c.cog + e.lastlift + kStandingReach)) return false;
+    const double dt = qxvar.stepsimt - e.tracksimt;
+    if (!(dt > 0.0)) return false;
+    double dlng = c.lng - e.tracklng;
+    if (dlng > kPi) dlng -= 2.0 * kPi;
+    if (dlng < -kPi) dlng += 2.0 * kPi;
+    const double across = (c.b->radius + c.alt) * std::hypot(c.lat - e.tracklat, std::cos(c.lat) * dlng);
+    if (!(across <= kStillSpeed * dt) || !(std::fabs(c.alt - e.trackalt) <= kStillSpeed * dt)) return false;
+    if (qxvar.oapi.vesselGetAngularVel) {
+        const VECTOR3 w = qxvar.oapi.vesselGetAngularVel(c.iface);
+        if (!(std::sqrt(vecdot(w, w)) <= kStillSpin)) return false;
+    }
+    if (qxvar.oapi.vesselGetThrusterGroupLevel) {
+        for (THGROUP_TYPE g : {THGROUP_MAIN, THGROUP_RETRO, THGROUP_HOVER}) {
+            if (!(qxvar.oapi.vesselGetThrusterGroupLevel(c.iface, g) <= 0.0)) return false;
+        }
+    }
+    return true;
+}
+
+void resttest(Contact& c) {
+    const vstyp& e = *c.e;
+    if (!standingstill(c)) return;
+    c.restsince = e.restsince >= 0.0 ? e.restsince : e.tracksimt;
+    if (qxvar.stepsimt - c.restsince >= kSetDownAfter) {
+        c.setdown = true;
+        c.restsince = -1.0;
+    }
+}
+
 // The entry: the step's altitudes, the contact bookkeeping, the own points
 // if they were read again, what the points applied were made for, and the
 // host update after the push-out. The push-out offset is formed before
@@ -574,6 +633,13 @@ void store(Contact& c) {
         snapbasetd(e);
     }
     notecontact(e, c.points, c.rawh, c.alt);
+    e.tracklat = c.lat;
+    e.tracklng = c.lng;
+    e.trackalt = c.alt;
+    e.tracksimt = qxvar.stepsimt;
+    e.tracked = allfinite(qxvar.stepsimt);
+    e.restsince = c.restsince;
+    if (c.setdown) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
     if (c.refresh && (e.madefor != c.madefor || c.madefor == kMadeForPlane || !within(c.madeh, e.lasth, 0.0))) {
         // The points applied are also those of this target.
         e.madefor = c.madefor;
@@ -624,6 +690,7 @@ void solvevessel(OBJHANDLE hV) {
     if (!settle(c)) return;                                                 // heights, push-out, altitudes
     target(c);                                                              // what the points are made for
     place(c);                                                               // the points and the size
+    resttest(c);                                                            // standing still on them in flight
     store(c);                                                               // the entry, and the host update
 }
 

@@ -1057,4 +1057,60 @@ TEST_P(SolverTailHost, WithoutATurnToRestOnItStandsOnTheHighestTerrain) {
 INSTANTIATE_TEST_SUITE_P(Hosts, SolverTailHost, ::testing::ValuesIn(kRestingHosts),
                          [](const ::testing::TestParamInfo<RestingHost>& i) { return std::string(i.param.name); });
 
+// A vessel in flight standing still on points moved down for the terrain
+// stands as on stilts, which the host's springs do not hold upright for
+// long: after a second still on them it is set down, landed where it stands.
+struct StillCase {
+    const char* why;
+    double above;     // its altitude above where its points hold it unloaded
+    double drift;     // radians of latitude per step (0.1 s)
+    double terrain;   // the flat terrain height
+    bool setdown;
+};
+
+void PrintTo(const StillCase& c, std::ostream* os) { *os << c.why; }
+
+const StillCase kStillCases[] = {
+    {"still on its compressed springs", -0.05, 0.0, 5.0, true},
+    {"sliding at 1 m/s", -0.05, 1e-4, 5.0, false},
+    {"hovering half a metre above its points", 0.5, 0.0, 5.0, false},
+    {"on its own points (no terrain): the host's own rest test", -0.05, 0.0, 0.0, false},
+};
+
+class SolverSetDown : public Solver, public ::testing::WithParamInterface<StillCase> {};
+
+TEST_P(SolverSetDown, AVesselStillOnItsPointsInFlightIsSetDownAfterASecond) {
+    const StillCase& c = GetParam();
+    fb.setheights({c.terrain, c.terrain, c.terrain});
+    double lat = 0.3;
+    fb.place(lander, lat, -0.7, kCog + c.terrain + c.above);
+    fb.clearcalls();
+    int landings = 0;
+    double at = -1.0;
+    for (int i = 0; i < 30; ++i) {
+        lat += c.drift;
+        fb.place(lander, lat, -0.7, kCog + c.terrain + c.above);
+        maincall(0.1 * i, 0.1, 60000.0);
+        for (const FakeCall& call : fb.calls) {
+            if (call.slot != kSlotVesselSetFlightStatus) continue;
+            ++landings;
+            EXPECT_EQ(1.0, call.value);
+            if (at < 0) at = 0.1 * i;
+        }
+        fb.clearcalls();
+        // The fake keeps it in flight, as a host whose landing did not take.
+        fb.obj(lander).landed = false;
+    }
+    if (!c.setdown) {
+        EXPECT_EQ(0, landings);
+        return;
+    }
+    // The points change at the first step, and it stands still from then
+    // on: down a second later, and again each second it stays in flight.
+    EXPECT_NEAR(1.0, at, 1e-9);
+    EXPECT_EQ(2, landings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverSetDown, ::testing::ValuesIn(kStillCases));
+
 }  // namespace

@@ -223,6 +223,18 @@ void QX_CDECL fSetTouchdownPoints(VESSEL* v, const VECTOR3* p1, const VECTOR3* p
     }
 }
 
+// Recorded with the status in value; the vessel is landed after it or not.
+void QX_CDECL fSetFlightStatus(VESSEL* v, int status) {
+    count(kSlotVesselSetFlightStatus);
+    FakeObject* o = vesselof(v);
+    FakeCall c{};
+    c.slot = kSlotVesselSetFlightStatus;
+    c.object = o ? g_active->indexofiface(v) : -1;
+    c.value = status;
+    record(c);
+    if (o) o->landed = (status & 1) != 0;
+}
+
 void QX_CDECL fShiftRpos(VESSEL* v, double dx, double dy, double dz) {
     count(kSlotVesselShiftRpos);
     FakeObject* o = vesselof(v);
@@ -324,6 +336,7 @@ FakeBridge::FakeBridge(int maxobjects, int maxcalls) : maxobjects_(maxobjects) {
     table.vesselGetFlightStatus = fGetFlightStatus;
     table.vesselSetTouchdownPoints = fSetTouchdownPoints;
     table.vesselShiftRpos = fShiftRpos;
+    table.vesselSetFlightStatus = fSetFlightStatus;
     table.vesselSetSize = fSetSize;
     table.oapiCameraTargetDist = fCameraTargetDist;
     table.oapiCameraScaleDist = fCameraScaleDist;

@@ -93,12 +93,12 @@ struct alignas(128) FakeObject {
 
 // One call the module made to a slot that changes host state.
 struct FakeCall {
-    // kSlotVesselSetTouchdownPoints, kSlotVesselSetSize, kSlotVesselShiftRpos
-    // or kSlotOapiCameraScaleDist.
+    // kSlotVesselSetTouchdownPoints, kSlotVesselSetSize, kSlotVesselShiftRpos,
+    // kSlotVesselSetFlightStatus or kSlotOapiCameraScaleDist.
     BridgeSlot slot;
     int32_t object;  // object index of the vessel, -1 for the camera or an unknown vessel
     VECTOR3 p[3];    // touchdown points: the three; position shift: p[0] is the offset
-    double value;    // vessel size: the size; camera distance: the factor
+    double value;    // vessel size: the size; camera distance: the factor; flight status: the status
 };
 
 // Calls of one slot, printed with the slot's name: a failed check reads
