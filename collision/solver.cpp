@@ -444,7 +444,13 @@ void target(Contact& c) {
         const double above = -vecdot(own, c.base[0]);
         const double now = restaltitude(c.plane, c.radial, c.b->radius, above);
         const double then = restaltitude(last, c.radial, c.b->radius, above);
-        if (!(std::fabs(now - then) <= kRestBandSteps * qxvar.tdgrid + epsilon)) return;
+        const double rest = kRestBandSteps * qxvar.tdgrid + epsilon;
+        if (!(std::fabs(now - then) <= rest)) return;
+        // The points applied hold the vessel at the altitude they were made
+        // for, wherever it is: one that has moved along the same sloping
+        // plane sinks into it or floats above it by the distance times the
+        // slope, however well the planes agree.
+        if (!(std::fabs(now - (e.lastlift + above)) <= rest)) return;
     }
     c.held = true;
 }
@@ -643,6 +649,7 @@ void store(Contact& c) {
     if (c.refresh && (e.madefor != c.madefor || c.madefor == kMadeForPlane || !within(c.madeh, e.lasth, 0.0))) {
         // The points applied are also those of this target.
         e.madefor = c.madefor;
+        e.lastlift = c.lift;
         e.planen = c.plane.n;
         e.planed = c.plane.d;
         for (int k = 0; k < 3; ++k) e.lasth[k] = c.madeh[k];

@@ -392,6 +392,32 @@ const RestingCase kRestingCases[] = {
     {"AwayFromBothUpdates", {121.0, 124.5, 123.1}, {120.6, 124.5, 123.1}, true},
 };
 
+// Moved along the same sloping plane, the points applied would hold the
+// vessel at the altitude they were made for: into the slope uphill, above
+// it downhill. The planes agree there; the place does not.
+TEST_F(SolverResting, AVesselMovedAlongTheSameSlopeGetsPointsForWhereItIsNow) {
+    fb.place(lander, 0.3, -0.7, 127.0);
+    upright = fb.obj(lander).rot;
+    stepon(kSlopeHeights);
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    fb.obj(lander).landed = true;
+    restonlastpoints();
+    fb.clearcalls();
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 0) << "at rest where the points were made";
+
+    // 5 m north along the same plane, turned as before.
+    const MATRIX3 turned = fb.obj(lander).rot;
+    double lng = 0, lat = 0;
+    lng = fb.obj(lander).lng;
+    lat = fb.obj(lander).lat;
+    fb.place(lander, lat + 5.0 / kRadius, lng, fb.obj(lander).alt);
+    fb.obj(lander).rot = turned;
+    fb.clearcalls();
+    step();
+    EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "new points for the new place";
+}
+
 // Where the body lies, and whether the host holds the landed vessel exactly
 // square to its points or a little off, as on springs.
 struct RestingHost {
