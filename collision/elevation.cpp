@@ -7,6 +7,10 @@
 #include "qxvar.h"
 
 double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt) {
+    return getelevation(bodyIndex, mode, lng, lat, alt, alt);
+}
+
+double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt, double ceilingalt) {
     // Callers pass registered bodies only; anything else has no terrain.
     const pstyp* const found = bodyat(bodyIndex);
     if (!found) return 0.0;
@@ -20,7 +24,7 @@ double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double
     // Both kinds of provider are asked about the same body-frame point, and
     // their answers are taken alike. A maximum that is not a number is not
     // greater than any altitude.
-    if (qxvar.provider.hasprovider && providermaxalt(b) > alt) {
+    if (qxvar.provider.hasprovider && providermaxalt(b) > ceilingalt) {
         const double r = mode ? static_cast<double>(2.0L * b.radius + alt)
                               : static_cast<double>((static_cast<long double>(alt) + b.radius) + qxvar.probeofs);
         const VECTOR3 p = sph2cart(lat, lng, r);

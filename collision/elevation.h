@@ -11,6 +11,10 @@
 constexpr double kNoElevation = -2147483647.0;
 
 double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt);
+// The same, the provider's ceiling held against ceilingalt instead of alt:
+// a vessel standing on terrain above the ceiling is asked as at its height
+// over that terrain.
+double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt, double ceilingalt);
 
 // A height on the grid, rounded as the query rounds its answer; 0 for one
 // that is no data or too large to round.

@@ -314,15 +314,29 @@ bool ownpoints(Contact& c) {
     return true;
 }
 
+// The altitude the provider's ceiling is held against: the vessel's own,
+// or, for one that stood within reach of the terrain under it at its last
+// step, its height over that terrain. Above the ceiling the provider offers
+// no terrain, and a vessel resting on terrain higher than the ceiling would
+// lose it there and drop onto the sphere, to find it again from below.
+double ceilingaltitude(const Contact& c) {
+    const vstyp& e = *c.e;
+    if (!e.hasstate || c.renamed || c.reread) return c.alt;
+    const double ground = max3(e.rawh[2], e.rawh[1], e.rawh[0]);
+    if (!(ground > 0.0) || !(c.alt - ground <= c.cog + kLiftoffMargin)) return c.alt;
+    return std::fmin(c.alt, c.alt - ground);
+}
+
 // The terrain under each of the vessel's own points, asked at the vessel's
 // altitude, and the ground there as a point of the body frame.
 bool heightsunder(Contact& c) {
+    const double ceilingalt = ceilingaltitude(c);
     for (int k = 0; k < 3; ++k) {
         VECTOR3 s = vecadd(matvec(c.base[k], c.tobody), c.P);
         if (!allfinite(s)) return false;
         c.at[k] = s;
         cart2sph(s, 1.0);
-        const double h = getelevation(c.bodyIdx, false, s.y, s.x, c.alt);
+        const double h = getelevation(c.bodyIdx, false, s.y, s.x, c.alt, ceilingalt);
         if (!allfinite(h)) return false;
         c.rawh[k] = h;
         c.h[k] = h;
@@ -420,7 +434,7 @@ void target(Contact& c) {
     // vessel rests on is raised onto the terrain under its centre, never
     // left below it.
     //   planeat = (d - R cos) / cos,  cos = n . radial;  under > planeat: d += (under - planeat) cos
-    const double under = getelevation(c.bodyIdx, false, c.lng, c.lat, c.alt);
+    const double under = getelevation(c.bodyIdx, false, c.lng, c.lat, c.alt, ceilingaltitude(c));
     c.under = allfinite(under) ? under : c.hmax;
     const double steepest = e.madefor == kMadeForLevel && !fresh ? kSteepBackCosine : kSteepestCosine;
     if (!planethrough(c.ground, c.radial, c.plane) || !(vecdot(c.plane.n, c.radial) >= steepest)) {

@@ -52,9 +52,17 @@ double craterHeight(const SampleCrater& c, double d) {
 
 }  // namespace
 
+double sampleHighestHeight(const SampleTerrainParams& p) {
+    double h = p.base + p.waves * std::fabs(p.waveHeight);
+    for (const SampleHill& hill : p.hills) h += std::fmax(hill.height, 0.0);
+    for (const SampleCrater& c : p.craters) h += std::fmax(c.rim, 0.0);
+    return h;
+}
+
 SampleTerrain makeSampleTerrain(const SampleTerrainParams& params) {
     SampleTerrain t;
     t.params = params;
+    t.params.maxalt = std::fmax(params.maxalt, sampleHighestHeight(params));
     uint64_t state = params.seed;
     for (int i = 0; i < params.waves; ++i) {
         SampleWave w;

@@ -17,7 +17,14 @@ struct SampleTerrain {
     std::vector<double> craterDir;  // 3 per crater
 };
 
+// The terrain for these settings. Its ceiling (params.maxalt) is never
+// below its highest feature (sampleHighestHeight): terrain above the
+// ceiling would be ground the collision module cannot see from above it.
 SampleTerrain makeSampleTerrain(const SampleTerrainParams& params);
+
+// No point of the terrain lies higher than this: the base, every wave at its
+// crest, every hill and every crater rim at once.
+double sampleHighestHeight(const SampleTerrainParams& params);
 
 // Height above the mean radius along the body-frame direction (x, y, z);
 // the direction need not be unit length. The zero vector or a non-finite

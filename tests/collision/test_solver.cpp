@@ -1139,4 +1139,30 @@ TEST_P(SolverSetDown, AVesselStillOnItsPointsInFlightIsSetDownAfterASecond) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SolverSetDown, ::testing::ValuesIn(kStillCases));
 
+// Terrain higher than the provider's ceiling: a vessel resting on it is
+// still asked about it, and keeps its points; one in flight above the
+// ceiling, clear of any terrain it stood on, is not asked.
+TEST_F(Solver, AVesselRestingOnTerrainAboveTheCeilingKeepsIt) {
+    fb.setheights({20000.0, 20000.0, 20000.0}, -1.0, 10000.0);
+    fb.place(lander, 0.3, -0.7, kCog);
+    fb.obj(lander).landed = true;
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "on the summit from the sphere";
+    fb.place(lander, 0.3, -0.7, kCog + 20000.0);
+    for (int i = 0; i < 3; ++i) {
+        fb.clearcalls();
+        step();
+        EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 0) << "step " << i << ": resting on it";
+        EXPECT_NEAR(entry(lander).atl, 0.0, 1e-6);
+    }
+    // Lifted 100 m off it, above the ceiling: no terrain offered any more.
+    fb.place(lander, 0.3, -0.7, kCog + 20100.0);
+    fb.obj(lander).landed = false;
+    fb.clearcalls();
+    step();
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
+    ASSERT_NE(td, nullptr);
+    expectpoint(td->p[0], moved(kBaseTd[0], 0.0), "its own points again");
+}
+
 }  // namespace

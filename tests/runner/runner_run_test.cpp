@@ -336,6 +336,23 @@ TEST(RunFolder, ACollisionModuleThatDoesNotStartStopsTheRunWithTheCoresMessage) 
 
 namespace {
 
+// A provider ceiling below the terrain's highest feature works, raised to
+// it, and the run says so before it starts.
+TEST(ProviderCeiling, BelowTheHighestFeatureIsNoted) {
+    const fs::path dir = testFolder("ceiling");
+    const std::string text = "steps 1\nprovider waves 0\nprovider features none\nprovider hill 0 2 300 700\n"
+                             "provider maxalt 100\nbody Pit\n  radius 200000\n  gravity 1.62\n"
+                             "vessel V\n  position 0 2\n  landed\n" + touchdownAt(-2.0);
+    const Outcome o = runRunner(dir, writeScenario(dir, "ceiling", text).string() + " --quiet --out " + dir.string());
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.err.find("note: provider: maxalt 100.0 m lies below the terrain's highest feature (up to 300.0 m)"),
+              std::string::npos)
+        << o.err;
+    const CsvRow* v = vesselRow(readCsv(dir / "ceiling.csv"), "V");
+    ASSERT_NE(v, nullptr);
+    EXPECT_NEAR(num(*v, "terrain1_m"), 300.0, 1.0) << "on the hill top, above the ceiling that was asked for";
+}
+
 // The counterpart of the crater cases: under positive terrain a vessel in
 // flight that is already inside the ground is pushed out, in the same step
 // as its new touchdown points, to where it rests.

@@ -77,6 +77,18 @@ TEST(SampleProvider, ReadsTheSettingsBesideItsOwnCopy) {
     EXPECT_EQ(p.maxAlt(), 300.0);
 }
 
+// A ceiling below the terrain's own highest feature would hide the summit
+// from a vessel standing on it: the provider offers terrain up to that
+// feature, and the runner says so.
+TEST(SampleProvider, ItsCeilingIsNeverBelowItsHighestFeature) {
+    const Provider p = load(copyWithSettings("provider-summit",
+                                             "radius 6371010\nbase 5\nwaves 2\nwave_height 3\nfeatures none\n"
+                                             "hill 10 20 20000 4000\ncrater 0 0 50 800 12\nmaxalt 10000\n"));
+    ASSERT_NE(p.maxAlt, nullptr);
+    EXPECT_STREQ(p.status(), "");
+    EXPECT_EQ(p.maxAlt(), 5.0 + 2 * 3.0 + 20000.0 + 12.0);
+}
+
 TEST(SampleProvider, WithoutSettingsOrWithBadOnesUsesTheBuiltInTerrain) {
     const SampleTerrain t = makeSampleTerrain(sampleDefaultParams());
     const VECTOR3 v = kDirections[3];

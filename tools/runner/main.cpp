@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    for (const std::string& note : sc.notes) std::fprintf(stderr, "%s: note: %s\n", sc.source.c_str(), note.c_str());
     const bool terrain = sc.terrain && !opt.noTerrain;
     const std::string runName = sc.name + (terrain || !sc.terrain ? "" : "-no-terrain");
 

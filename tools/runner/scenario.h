@@ -82,6 +82,8 @@ struct Scenario {
     int focus = 0;                // vessel index
     int cameraTarget = -1;        // vessel index; -1: the focus vessel
     double cameraDistance = 50.0;
+    // What the file asks for that works, but not as written ("note: ...").
+    std::vector<std::string> notes;
 };
 
 // Limits that keep a wrong file from asking for an endless or huge run.

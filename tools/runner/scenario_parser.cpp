@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dem_settings.h"
+#include "sample_terrain_height.h"
 #include "sample_terrain_params.h"
 #include "strict_number.h"
 #include "settings_words.h"
@@ -491,6 +492,16 @@ bool checkProviderLines(Reader& r) {
             if (!readSampleSetting(&r.provider, sc.providerLines[i], &what)) {
                 return r.failAt(r.providerLineAt[i], "provider: " + what);
             }
+        }
+        const SampleTerrainParams& p = r.provider.params;
+        const double highest = sampleHighestHeight(p);
+        if (p.maxalt < highest) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "provider: maxalt %.1f m lies below the terrain's highest feature (up to %.1f m): "
+                          "the provider offers terrain up to %.1f m",
+                          p.maxalt, highest, highest);
+            sc.notes.push_back(text);
         }
         return true;
     }
