@@ -98,6 +98,40 @@ void vecquant(VECTOR3& v, double g) {
     }
 }
 
+void vecquantonplane(VECTOR3& v, double g, const VECTOR3& n, double d) {
+    const double k = stored(1.0L / g);
+    const ext kk = k;
+    const double c[3] = {v.x, v.y, v.z};
+    ext lo[3];
+    for (int i = 0; i < 3; ++i) {
+        ext r;
+        if (!roundtosteps(c[i] * kk, r)) return;
+        // The lower corner of the cell: the rounded step, or the one below.
+        lo[i] = (static_cast<ext>(c[i]) * kk < r) ? r - 1.0L : r;
+    }
+    const ext nn[3] = {n.x, n.y, n.z};
+    double best[3] = {v.x, v.y, v.z};
+    ext bestoff = 0.0L, bestdist = 0.0L;
+    bool found = false;
+    for (int corner = 0; corner < 8; ++corner) {
+        double q[3];
+        ext off = -static_cast<ext>(d), dist = 0.0L;
+        for (int i = 0; i < 3; ++i) {
+            q[i] = stored((lo[i] + ((corner >> i) & 1)) / kk);
+            off += nn[i] * q[i];
+            dist += (static_cast<ext>(q[i]) - c[i]) * (static_cast<ext>(q[i]) - c[i]);
+        }
+        off = off < 0 ? -off : off;
+        if (!found || off < bestoff || (off == bestoff && dist < bestdist)) {
+            found = true;
+            bestoff = off;
+            bestdist = dist;
+            for (int i = 0; i < 3; ++i) best[i] = q[i];
+        }
+    }
+    v = {best[0], best[1], best[2]};
+}
+
 VECTOR3 matvec(const VECTOR3& v, const MATRIX3& m) {
     const ext x = v.x, y = v.y, z = v.z;
     return {stored((m.m11 * x + m.m21 * y) + m.m31 * z),

@@ -35,6 +35,12 @@ void cart2sph(VECTOR3& v, double r0);
 VECTOR3 sph2cart(double lat, double lng, double r);
 // Snaps each component to the nearest multiple of g, ties to even.
 void vecquant(VECTOR3& v, double g);
+// The grid point among the eight corners of v's grid cell that lies nearest
+// the plane n . X = d (n unit), the nearest to v among equally near ones: a
+// point snapped so stays on the plane it was made on within a fraction of
+// the grid, where each component rounded on its own may leave it a grid
+// step's worth off along n. Left as it is where vecquant would leave it.
+void vecquantonplane(VECTOR3& v, double g, const VECTOR3& n, double d);
 // v.x * row 0 + v.y * row 1 + v.z * row 2.
 VECTOR3 matvec(const VECTOR3& v, const MATRIX3& m);
 MATRIX3 mattrans(const MATRIX3& m);

@@ -162,6 +162,8 @@ struct Contact {
     // placed
     double madeh[3] = {0, 0, 0};  // the heights the points are made for: settle's, or those it stands upright on
     double lift = 0.0;            // how far the points rest the vessel above its own points on the sphere
+    VECTOR3 rest{0, 0, 0};        // on a plane: the vessel's up at rest, vessel frame; the points on rest . X = -restat
+    double restat = 0.0;
     VECTOR3 p[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double size = 0.0;
     bool update = false;      // the host gets p, size and the push-out
@@ -525,6 +527,8 @@ Placed planepoints(Contact& c) {
     if (!allfinite(restat)) return Placed::NoSolution;
     restpoints(c.base, rest, restat, c.p);
     c.lift = restat - above;
+    c.rest = rest;
+    c.restat = restat;
     if (!landed(c)) {
         // The plane's height under each point, radially:
         //   depth_k = h_k + (d - n . g_k) / (n . toward_k)
@@ -562,7 +566,18 @@ void place(Contact& c) {
         straightpoints(c);
         c.lift = liftunder(c, c.madeh);
     }
-    for (VECTOR3& pk : c.p) vecquant(pk, qxvar.tdgrid);
+    // On a plane each point goes to the grid point of its cell nearest the
+    // plane it was made on: rounded each component on its own, three points
+    // a few metres apart but hundreds of metres from the origin would tilt
+    // and shift their plane by as much as the grid, and the vessel resting
+    // on them by that much times their distance.
+    for (VECTOR3& pk : c.p) {
+        if (placed == Placed::OnPlane) {
+            vecquantonplane(pk, qxvar.tdgrid, c.rest, -c.restat);
+        } else {
+            vecquant(pk, qxvar.tdgrid);
+        }
+    }
     c.size = c.hmax >= 0.0 ? c.basesize + c.hmax : c.basesize - c.hmax;
     if (!allfinite(c.p) || !allfinite(c.size)) return;
     // Points read again replace the entry's at the end of the step: the

@@ -80,6 +80,47 @@ TEST_P(Snap, SameBitsUnderTheHostsFloatingPointSettings) {
 
 INSTANTIATE_TEST_SUITE_P(Grid, Snap, ::testing::ValuesIn(kSnapCases));
 
+// Snapped onto a tilted plane: each point goes to the corner of its grid
+// cell nearest the plane, so the plane of points far from the origin stays
+// where it was made within a fraction of the grid, however far out; each
+// component rounded on its own leaves it up to 0.087 m off (half a step
+// along each axis).
+TEST(SnapOnPlane, StaysOnThePlaneWhereEachComponentRoundedOnItsOwnLeavesIt) {
+    const ExtendedPrecisionScope fpu;
+    uint64_t state = 12345;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    double worstplain = 0.0, worstnear = 0.0;
+    for (int i = 0; i < 2000; ++i) {
+        // A plane tilted up to 60 degrees, points up to 5 km out on it.
+        const double tilt = 1.047 * next(), az = 6.283 * next();
+        const VECTOR3 n{std::sin(tilt) * std::cos(az), std::cos(tilt), std::sin(tilt) * std::sin(az)};
+        const double d = -5000.0 * next();
+        const VECTOR3 a{1.0 - n.x * n.x, -n.x * n.y, -n.x * n.z};
+        const double al = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+        const double u = 5000.0 * (2.0 * next() - 1.0);
+        const VECTOR3 p{n.x * d + a.x / al * u, n.y * d + a.y / al * u, n.z * d + a.z / al * u};
+        VECTOR3 plain = p, near = p;
+        vecquant(plain, 0.1);
+        vecquantonplane(near, 0.1, n, d);
+        for (double c : {near.x, near.y, near.z}) {
+            EXPECT_EQ(std::nearbyint(c * 10.0) / 10.0, c) << "on the grid";
+        }
+        EXPECT_LE(std::fabs(near.x - p.x), 0.1 + 1e-9);
+        EXPECT_LE(std::fabs(near.y - p.y), 0.1 + 1e-9);
+        EXPECT_LE(std::fabs(near.z - p.z), 0.1 + 1e-9);
+        const double offplain = std::fabs(n.x * plain.x + n.y * plain.y + n.z * plain.z - d);
+        const double offnear = std::fabs(n.x * near.x + n.y * near.y + n.z * near.z - d);
+        EXPECT_LE(offnear, offplain + 1e-9);
+        worstplain = std::fmax(worstplain, offplain);
+        worstnear = std::fmax(worstnear, offnear);
+    }
+    EXPECT_GT(worstplain, 0.06);
+    EXPECT_LT(worstnear, 0.05);
+}
+
 TEST(Snap, NotANumberStaysNotANumber) {
     VECTOR3 v{kNaN, 1.26, kNaN};
     vecquant(v, 0.1);
