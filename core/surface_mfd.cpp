@@ -12,6 +12,7 @@
 #include "quarrix/metres_text.h"
 #include "quarrix/number_text.h"
 #include "quarrix/vec3.h"
+#include "display_trig.h"
 #include "mfd_canvas.h"
 #include "surface_picture.h"
 #include "surface_terrain.h"
@@ -186,10 +187,13 @@ void formatInto(char (&out)[64], const char* format, ...) {
 // The place reached from lat, lng going distance metres along the bearing
 // (radians from north toward east) on a sphere of that radius.
 void travel(double lat, double lng, double bearing, double distance, double radius, double& toLat, double& toLng) {
-    const double d = distance / radius;
-    const double s = std::sin(lat) * std::cos(d) + std::cos(lat) * std::sin(d) * std::cos(bearing);
-    toLat = std::asin(std::max(-1.0, std::min(1.0, s)));
-    toLng = lng + std::atan2(std::sin(bearing) * std::sin(d) * std::cos(lat), std::cos(d) - std::sin(lat) * s);
+    double sd = 0.0, cd = 1.0, sl = 0.0, cl = 1.0, sb = 0.0, cb = 1.0;
+    displaySinCos(distance / radius, sd, cd);
+    displaySinCos(lat, sl, cl);
+    displaySinCos(bearing, sb, cb);
+    const double s = std::max(-1.0, std::min(1.0, sl * cd + cl * sd * cb));
+    toLat = std::atan2(s, std::sqrt(1.0 - s * s));
+    toLng = lng + std::atan2(sb * sd * cl, cd - sl * s);
 }
 
 // The vertical and the heading in the vessel's own frame, as footprintOf
@@ -209,7 +213,8 @@ bool vesselLevel(VESSEL* vessel, OBJHANDLE body, VECTOR3& up, VECTOR3& ahead) {
     up = vec3::scale(u, 1.0 / n);
     // The nose (+z) seen from above; a vessel standing on its tail faces
     // where its top (+y) does.
-    for (const VECTOR3 axis : {VECTOR3{{0.0, 0.0, 1.0}}, VECTOR3{{0.0, 1.0, 0.0}}}) {
+    const VECTOR3 axes[2] = {VECTOR3{{0.0, 0.0, 1.0}}, VECTOR3{{0.0, 1.0, 0.0}}};
+    for (const VECTOR3& axis : axes) {
         const VECTOR3 level = vec3::sub(axis, vec3::scale(up, vec3::dot(axis, up)));
         const double l = vec3::length(level);
         if (l > 1e-6) {
@@ -256,7 +261,7 @@ void viewVessel(SurfaceView& v, VESSEL* vessel, const SurfaceTerrain& terrain, c
         const double r = vec3::length(flat);
         if (std::isfinite(r)) v.reach = std::max(v.reach, r);
     }
-    double clearance = NAN;
+    double clearance = -1.0;  // not known
     if (cs != nullptr) clearance = cs->clearance - std::min(above[0], std::min(above[1], above[2]));
     v.span = profileSpan(v.reach, clearance, 2.0);
     if (radius > 0.0 && std::isfinite(radius) && terrain.probe != nullptr) {
@@ -330,7 +335,7 @@ void composeSurfaceLines(SurfaceLines& l, VESSEL* vessel, int columns, SurfaceVi
     char climb[64], climbShort[64];
     formatInto(climb, "Vertical speed %s m/s", v);
     formatInto(climbShort, "V/S %s m/s", v);
-    const double across = std::hypot(air.x, air.z);
+    const double across = displayHypot(air.x, air.z);
     metres(v, across);
     char drift[64], driftShort[64];
     if (std::isfinite(across) && across >= 0.05) {

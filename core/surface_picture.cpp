@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display_trig.h"
 #include "quarrix/math_constants.h"
 
 namespace {
@@ -19,6 +20,9 @@ const unsigned kFast = mfdColour(255, 80, 60);
 
 // Below this the picture cannot be read.
 const int kSmallest = 24;
+
+// Higher than any terrain: the start of a search for the lowest.
+const double kFarAbove = 1e300;
 
 // Speeds drawn on two scales: up to 1 m/s over the inner third, 1 to 5 m/s
 // over the rest; more shows at the edge, in the colour of too fast.
@@ -62,7 +66,7 @@ bool clip(const Box& box, double& ax, double& ay, double& bx, double& by) {
     return true;
 }
 
-int pixel(double v) { return static_cast<int>(std::lround(v)); }
+int pixel(double v) { return displayPixel(v); }
 
 class Pen {
 public:
@@ -79,7 +83,7 @@ public:
 
     // Dashes of about 4 pixels with gaps as long.
     void dashed(double ax, double ay, double bx, double by, unsigned colour) {
-        const double length = std::hypot(bx - ax, by - ay);
+        const double length = displayHypot(bx - ax, by - ay);
         if (!std::isfinite(length)) return;
         const int dashes = std::max(1, static_cast<int>(length / 8.0));
         for (int i = 0; i < dashes; ++i) {
@@ -98,15 +102,17 @@ public:
     void circle(double cx, double cy, double r, unsigned colour) {
         const int n = 24;
         for (int i = 0; i < n; ++i) {
-            const double a = 2.0 * kPi * i / n, b = 2.0 * kPi * (i + 1) / n;
-            line(cx + r * std::sin(a), cy - r * std::cos(a), cx + r * std::sin(b), cy - r * std::cos(b), colour);
+            double sa = 0.0, ca = 1.0, sb = 0.0, cb = 1.0;
+            displaySinCos(2.0 * kPi * i / n, sa, ca);
+            displaySinCos(2.0 * kPi * (i + 1) / n, sb, cb);
+            line(cx + r * sa, cy - r * ca, cx + r * sb, cy - r * cb, colour);
         }
     }
 
     // An arrow from (ax, ay) to (bx, by), its head size pixels long.
     void arrow(double ax, double ay, double bx, double by, double size, unsigned colour) {
         line(ax, ay, bx, by, colour);
-        const double l = std::hypot(bx - ax, by - ay);
+        const double l = displayHypot(bx - ax, by - ay);
         if (!(l > 0.0)) return;
         const double ux = (bx - ax) / l, uy = (by - ay) / l;
         const double h = std::min(size, l);
@@ -144,7 +150,7 @@ void drawSide(Pen& pen, const SurfaceView& v, const Box& inner) {
     s.scale = width / (2.0 * v.span);
     s.bottom = inner.bottom;
     // The lowest ground shown a sixth of the height above the bottom edge.
-    double lowest = HUGE_VAL;
+    double lowest = kFarAbove;
     for (int i = 0; i < kProfileSamples; ++i)
         if (v.profileData[i]) lowest = std::min(lowest, v.profile[i]);
     for (const SurfaceView::Leg& leg : v.legs) {
@@ -168,7 +174,7 @@ void drawSide(Pen& pen, const SurfaceView& v, const Box& inner) {
     if (!any) pen.dashed(inner.left, s.y(0.0), inner.right, s.y(0.0), kDatum);
     if (!v.vessel) return;
     const double cx = s.x(0.0), cy = s.y(v.centre);
-    double lowestFoot = HUGE_VAL;
+    double lowestFoot = kFarAbove;
     for (const SurfaceView::Leg& leg : v.legs) {
         const double fx = s.x(leg.along), fy = s.y(leg.foot);
         pen.line(cx, cy, fx, fy, kVessel);
@@ -195,7 +201,9 @@ void drawSide(Pen& pen, const SurfaceView& v, const Box& inner) {
         const double fall = lowestFoot - ground;
         if (fall > 0.0) {
             const double t = fall / -v.up;
-            const double ahead = (v.north * std::cos(v.heading) + v.east * std::sin(v.heading)) * t;
+            double sh = 0.0, ch = 1.0;
+            displaySinCos(v.heading, sh, ch);
+            const double ahead = (v.north * ch + v.east * sh) * t;
             pen.dashed(cx, s.y(lowestFoot), s.x(ahead), s.y(ground), kPath);
             const double tx = s.x(ahead), ty = s.y(ground);
             pen.line(tx - 3, ty - 3, tx + 4, ty + 4, kPath);
@@ -217,13 +225,14 @@ void drawDescent(Pen& pen, const SurfaceView& v, const Box& box) {
         pen.circle(cx, cy, r / 3.0, kFrame);
         // The nose, up.
         pen.line(cx, cy - r - 2.0, cx, cy - r + 3.0, kVessel);
-        const double speed = std::hypot(v.east, v.north);
+        const double speed = displayHypot(v.east, v.north);
         const double share = speedShare(speed);
         if (share > 0.0 && std::isfinite(speed)) {
             // Drift seen from above with the nose up: its azimuth less the heading.
-            const double a = std::atan2(v.east, v.north) - v.heading;
+            double sa = 0.0, ca = 1.0;
+            displaySinCos(std::atan2(v.east, v.north) - v.heading, sa, ca);
             const double l = share * r;
-            pen.arrow(cx, cy, cx + l * std::sin(a), cy - l * std::cos(a), std::max(3.0, r / 5.0),
+            pen.arrow(cx, cy, cx + l * sa, cy - l * ca, std::max(3.0, r / 5.0),
                       speed > kOuterSpeed ? kFast : kSpeed);
         }
     }
@@ -231,7 +240,8 @@ void drawDescent(Pen& pen, const SurfaceView& v, const Box& box) {
     const double half = 0.5 * height - 3.0;
     if (half > 4.0) {
         pen.line(cxBar - barWidth / 2, cy, cxBar + barWidth / 2, cy, kFrame);
-        for (const double mark : {kInnerSpeed, kOuterSpeed}) {
+        const double marks[2] = {kInnerSpeed, kOuterSpeed};
+        for (const double mark : marks) {
             const double m = speedShare(mark) * half;
             pen.line(cxBar - 2, cy - m, cxBar + 3, cy - m, kFrame);
             pen.line(cxBar - 2, cy + m, cxBar + 3, cy + m, kFrame);
