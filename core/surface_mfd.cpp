@@ -474,7 +474,7 @@ void composeSurfaceLines(SurfaceLines& l, VESSEL* vessel, int columns, SurfaceVi
         if (std::isfinite(f.worst)) {
             metres(v, f.worst);
             formatInto(t, "? Height %s m impossible on %.20s", v, body);
-            formatInto(u, "? Height %s m impossible", v);
+            formatInto(u, "? Impossible %s m", v);
             addfit(l, columns, SurfaceLineKind::Doubt, t, u);
         } else {
             addfit(l, columns, SurfaceLineKind::Doubt, "? Height not a number");
@@ -483,13 +483,13 @@ void composeSurfaceLines(SurfaceLines& l, VESSEL* vessel, int columns, SurfaceVi
     if (f.farFromCentre) {
         metres(v, f.centre);
         formatInto(t, "? Points far from the %s m under the centre", v);
-        formatInto(u, "? Far from the centre's %s m", v);
+        formatInto(u, "? Centre's ground %s m", v);
         addfit(l, columns, SurfaceLineKind::Doubt, t, u);
     }
     if (f.tooLevel) addfit(l, columns, SurfaceLineKind::Doubt, "? Points too level for the slope", "? Too level for the slope");
     if (f.missing > 0) {
         formatInto(t, "? No terrain data under %d of 3 points", f.missing);
-        formatInto(u, "? No data under %d of 3 points", f.missing);
+        formatInto(u, "? No data: %d of 3 points", f.missing);
         addfit(l, columns, SurfaceLineKind::Doubt, t, u);
     }
 }

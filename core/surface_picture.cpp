@@ -156,7 +156,7 @@ void drawSide(Pen& pen, const SurfaceView& v, const Box& inner) {
     for (const SurfaceView::Leg& leg : v.legs) {
         if (leg.groundData) lowest = std::min(lowest, leg.ground);
     }
-    if (!std::isfinite(lowest)) lowest = std::min(0.0, v.centre - v.reach);
+    if (lowest >= kFarAbove) lowest = std::min(0.0, v.centre - v.reach);
     // The vessel at most two thirds of the way up.
     const double room = height / s.scale;
     s.base = std::max(lowest - room / 6.0, v.centre - room * 2.0 / 3.0);

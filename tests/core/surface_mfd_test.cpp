@@ -545,6 +545,7 @@ TEST_F(Doubts, TheFootprintIsSeenFromAbove) {
 // The host's font cell, as the host fills it into every display it makes.
 struct FontCell : MFD {
     static int MFD::*height() { return &FontCell::ch; }
+    static void give(MFD* display, int width) { display->*(&FontCell::cw) = width; }
 };
 
 // The lines a sixteenth of the height apart, or a line of the host's font
@@ -589,6 +590,52 @@ TEST_F(SurfaceMode, TheHostDestroysTheDisplay) {
     EXPECT_TRUE(qxhost::closeMfd(display));
     EXPECT_EQ(open - 1, qxhost::openMfdCount());
     display = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Every line inside the display at the host's font: the longer form where
+// it fits, the shorter where not, cut where neither fits (a font cell of no
+// width, or wider than the display, taken as a 32nd of it).
+TEST_F(Doubts, EveryLineFitsTheDisplaysWidth) {
+    setLanded(true);
+    g_answers.contactResult = QXT_OK;
+    g_answers.contact = resting();
+    for (qxtContactPoint& p : g_answers.contact.points) p.terrain = kAlien;
+    g_answers.contact.points[2].hasdata = 0;
+    g_answers.contact.clearance = 3189501.0;
+    g_answers.probeResult = QXT_OK;
+    g_answers.probe = slopeProbe(kAlien, 1.6, 90.0);
+    const struct {
+        unsigned width;
+        int cell, taken;
+        const char* doubt;  // the line of rule 1 as it reads there
+    } cases[] = {
+        {512, 8, 8, "? Height -3189499.0 m impossible on Moon"},
+        {256, 8, 8, "? Impossible -3189499.0 m"},
+        {256, 11, 11, "? Impossible -3189499"},
+        {512, 0, 16, "? Impossible -3189499.0 m"},
+        {256, 300, 8, "? Impossible -3189499.0 m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " pixels, font " + std::to_string(c.cell));
+        qxhost::closeMfd(display);
+        display = qxhost::openMfd(mode, c.width, 256, iface);
+        ASSERT_NE(nullptr, display);
+        FontCell::give(display, c.cell);
+        qxhost::updateMfd(display);
+        qxhost::MfdText t{};
+        std::vector<std::string> lines;
+        for (int i = 0; qxhost::mfdTextAt(display, i, &t); ++i) {
+            EXPECT_LE(t.x + static_cast<int>(std::strlen(t.text)) * c.taken, static_cast<int>(c.width)) << t.text;
+            EXPECT_EQ(static_cast<int>(c.width / 20), t.x);
+            lines.emplace_back(t.text);
+        }
+        ASSERT_GE(lines.size(), 8u);
+        EXPECT_EQ(c.doubt, lines[7]);
+    }
 }
 
 }  // namespace
