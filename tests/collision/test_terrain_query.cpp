@@ -257,12 +257,13 @@ TEST_F(TerrainQuery, RaysWithoutTerrainDataOrBeforeTheStart) {
     EXPECT_EQ(r.hasnormal, 0);
     EXPECT_EQ(r.nodata, r.samples);
     fb.clearprovider();
+    const uint64_t asked = fb.heightcalls;
     r = blank<VSRayHit>();
     EXPECT_EQ(VSCastTerrainRay("Moon", vec((kMoon + 100.0) * f.up), vec(-1.0 * f.up), 200.0, &r), VS_NO_TERRAIN_DATA);
     EXPECT_EQ(r.hit, 1);
     EXPECT_NEAR(r.distance, 100.0, 0.01);
     EXPECT_EQ(r.nodata, r.samples);
-    EXPECT_EQ(fb.heightcalls, 0u) << "no provider to ask";
+    EXPECT_EQ(fb.heightcalls, asked) << "no provider to ask";
     EXPECT_EQ(VSCastTerrainRay("Moon", vec(f.up), vec(f.up), 1.0, nullptr), VS_NULL_POINTER);
     r.size = sizeof r - 1;
     EXPECT_EQ(VSCastTerrainRay("Moon", vec(f.up), vec(f.up), 1.0, &r), VS_BAD_SIZE);
