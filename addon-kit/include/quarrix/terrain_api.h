@@ -361,7 +361,7 @@ typedef struct qxtRayHit {
     double distance;   /* metres along the ray to the hit; the length without one */
     double x, y, z;    /* the hit, body frame; the ray's end without one */
     double lat, lng;   /* of that point, radians */
-    double height;     /* terrain there above the mean radius; 0 without a hit */
+    double height;     /* the ground's own height at the hit above the mean radius; 0 without data or a hit */
     double nx, ny, nz; /* unit terrain normal at the hit, body frame; 0 without a slope there */
     double slope;      /* radians between that normal and up */
     int hasnormal;     /* 1: the normal is there */
@@ -385,11 +385,14 @@ typedef struct qxtSurfaceVelocity {
 
 /* The module's version of the records and of the calls after the first set. */
 typedef int(QXT_CALL* qxtVSGetTerrainApiVersionFn)(void);
-/* The first terrain along the ray from origin along dir (body frame, need
- * not be a unit vector, not zero) up to length metres (more than 0, at most
- * 1e8), on the body named. The hit's distance is within 0.01 m; the first
- * crossing is found wherever the terrain along the ray is no steeper than
- * 63 degrees; at most 4157 heights are asked, and 5 for the normal. */
+/* The first terrain along the ray from origin along dir (body frame, any
+ * finite length but zero) up to length metres (more than 0, at most 1e8),
+ * on the body named; where the provider has no terrain the ground is the
+ * mean radius, and the result QXT_PARTIAL_DATA or QXT_NO_TERRAIN_DATA says
+ * that some or all heights lacked data (with a hit or without one). The
+ * hit's distance is within 0.01 m; the first crossing is found wherever the
+ * terrain along the ray is no steeper than 63 degrees; at most 4157 heights
+ * are asked, and 5 for the normal. */
 typedef int(QXT_CALL* qxtVSCastTerrainRayFn)(const char* bodyName, QXT_VECTOR3 origin, QXT_VECTOR3 dir,
                                              double length, qxtRayHit* out);
 /* The same from the vessel's centre of gravity, dir in the vessel's own
@@ -405,7 +408,9 @@ typedef int(QXT_CALL* qxtVSProbeTerrainBatchFn)(const char* bodyName, const doub
 /* The velocity of the ground at lat, lng (radians) of the body named. The
  * body's turn is measured between steps: the first call for a body gives
  * QXT_NOT_CURRENT with the velocities and rate 0 (hasdata and height filled),
- * the calls after the next step the velocity. */
+ * the calls after the next step the velocity; a first step over which the
+ * body turned more than a quarter turn measures nothing (QXT_NOT_CURRENT
+ * still), and once measured the rate carries through longer steps. */
 typedef int(QXT_CALL* qxtVSGetSurfaceVelocityFn)(const char* bodyName, double lat, double lng,
                                                  qxtSurfaceVelocity* out);
 
