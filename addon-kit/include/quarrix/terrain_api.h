@@ -17,7 +17,8 @@
  * version, rays, batch probes, the ground's velocity) another,
  * qxtBindTerrainApi3, both at the end of this header.
  *
- * Usable from C (C99 or later, or any compiler with __inline) and C++. It
+ * Usable from C (C99 or later, or any compiler with __inline) and C++ (C++98
+ * or later). It
  * depends on nothing of Quarrix's own and on no host SDK header.
  *
  * Vector type. VSSetTouchdownPoints takes three vectors by value. By default
@@ -50,7 +51,10 @@
 #include <dlfcn.h>
 #endif
 
-#define QXT_TERRAIN_API_VERSION 1
+/* The version of the records and calls this header describes: what
+ * VSGetTerrainApiVersion (third set) answers for a module that has all of
+ * them. A module without that export has version 1. */
+#define QXT_TERRAIN_API_VERSION 2
 
 /* The collision module's exports use the Windows standard calling convention
  * (the callee removes its arguments). It exists only on 32-bit Windows;
@@ -69,8 +73,13 @@
 #define QXT_INLINE static __inline
 #endif
 
-#if defined(__cplusplus)
+#if defined(__cplusplus) && __cplusplus >= 201103L
 #define QXT_NULL nullptr
+#define QXT_PROC_CAST(type, proc) reinterpret_cast<type>(proc)
+extern "C" {
+#elif defined(__cplusplus)
+/* C++98: no nullptr. */
+#define QXT_NULL 0
 #define QXT_PROC_CAST(type, proc) reinterpret_cast<type>(proc)
 extern "C" {
 #else
@@ -229,12 +238,14 @@ QXT_INLINE int qxtBindTerrainApi(qxtTerrainApi* api) {
  *
  * Records grow by versions, each appending members: a record gets every
  * whole version its size holds, and nothing past the last one. The records
- * of this header are version QXT_TERRAIN_API2_VERSION; the members a
+ * of this header are version QXT_TERRAIN_API_VERSION; the members a
  * version added are marked below. A module answers its own version through
  * VSGetTerrainApiVersion (third set); a module without that export has
  * version 1. */
 
-#define QXT_TERRAIN_API2_VERSION 2
+/* Deprecated: the same version under its former name, for add-ons that
+ * use it. */
+#define QXT_TERRAIN_API2_VERSION QXT_TERRAIN_API_VERSION
 
 #define QXT_OK 0
 #define QXT_NO_TERRAIN_DATA 1 /* done: no terrain data at the point or area */
