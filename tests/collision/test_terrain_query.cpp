@@ -70,6 +70,8 @@ struct RayCase {
     double start;        // the origin's altitude
 };
 
+void PrintTo(const RayCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const RayCase kRays[] = {
     {"StraightDownOnLevelGround", 0.0, 0.0, 45.6, 90.0, 1000.0},
     {"StraightDownFromFarUp", 0.0, 0.0, -120.0, 90.0, 200000.0},
@@ -182,6 +184,8 @@ struct MissingSlot {
     std::size_t offset;
 };
 
+void PrintTo(const MissingSlot& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const MissingSlot kRayVesselSlots[] = {
     {"VesselInterface", offsetof(BridgeTable, oapiGetVesselInterface)},
     {"SurfaceRef", offsetof(BridgeTable, vesselGetSurfaceRef)},
@@ -215,6 +219,8 @@ struct RayRefusal {
     double length;
     int32_t result;
 };
+
+void PrintTo(const RayRefusal& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const RayRefusal kRayRefusals[] = {
     {"ZeroDirection", "Moon", {0, 0, 0}, 10.0, VS_BAD_ARGUMENT},

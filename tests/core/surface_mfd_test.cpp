@@ -65,6 +65,8 @@ struct LabelCase {
     const char* label;
 };
 
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << "button " << c.bt; }
+
 class Labels : public SurfaceMode, public ::testing::WithParamInterface<LabelCase> {};
 
 TEST_P(Labels, OnlyTheFirstTwoButtonsHaveLabels) {
@@ -87,6 +89,8 @@ struct ButtonCase {
     int bt, event;
     bool consumed;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << "button " << c.bt << ", event " << c.event; }
 
 class Buttons : public SurfaceMode, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -183,6 +187,8 @@ struct DisplayCase {
     bool hasVessel;
     std::vector<std::string> lines;
 };
+
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 // In flight: 57.6 m above terrain 46.5 to 47.4 m (the heights before the
 // lift-off rule); landed: on terrain of 12.1 to 12.5 m, all three points.
