@@ -17,6 +17,7 @@
 #include "quarrix/math_constants.h"
 #include "qxvar.h"
 #include "registry.h"
+#include "terrain_query_world.h"
 
 using qxfake::FakeBridge;
 using namespace planeterrain;
@@ -33,30 +34,13 @@ double planecrossing(const Plane& p, V o, V d) { return (p.offset - dot(p.normal
 
 double nodata(const VECTOR3&, void*) { return kNaN; }
 
-class TerrainQuery : public ::testing::Test {
+class TerrainQuery : public TerrainQueryWorld {
 protected:
-    FakeBridge fb;
-    int moon = -1, mars = -1, lander = -1;
     Plane plane{};
 
     void SetUp() override {
-        moon = fb.addbody("Moon", kMoon);
-        mars = fb.addbody("Mars", 3389500.0);
-        lander = fb.addvessel("Lander", moon);
-        fb.place(lander, 0.1, 0.2, 1000.0);
-        fb.focus = lander;
-        fb.runinitint();
         plane = tiltedplane(0.1, 0.2, 45.6, 0.0, 0.0);
-        fb.setprovider(planedistance, &plane);
-        maincall(0.0, 0.1, 60000.0);
-    }
-
-    template <typename R>
-    static R blank() {
-        R r;
-        std::memset(&r, 0x5a, sizeof r);
-        r.size = sizeof r;
-        return r;
+        start(planedistance, &plane);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "plane_terrain.h"
 #include "quarrix/math_constants.h"
 #include "qxvar.h"
+#include "terrain_query_world.h"
 
 using qxfake::FakeBridge;
 using namespace planeterrain;
@@ -44,28 +45,9 @@ double ridge(const VECTOR3& v, void*) {
     return kMoon + std::fmax(0.0, 22.0 - std::fabs(north) * std::tan(60.0 * kDeg));
 }
 
-class TerrainGaps : public ::testing::Test {
+class TerrainGaps : public TerrainQueryWorld {
 protected:
-    FakeBridge fb;
-    int moon = -1, lander = -1;
-
-    void SetUp() override {
-        moon = fb.addbody("Moon", kMoon);
-        lander = fb.addvessel("Lander", moon);
-        fb.place(lander, kLat, kLng, 1000.0);
-        fb.focus = lander;
-        fb.runinitint();
-        fb.setprovider(northernhalf, nullptr);
-        maincall(0.0, 0.1, 60000.0);
-    }
-
-    template <typename R>
-    static R blank() {
-        R r;
-        std::memset(&r, 0x5a, sizeof r);
-        r.size = sizeof r;
-        return r;
-    }
+    void SetUp() override { start(northernhalf, nullptr); }
 };
 
 // ---- rays over ground without data: the mean radius -------------------------

@@ -20,12 +20,7 @@ class HostAbiDisplayTest : public StagedTree {
 protected:
     void SetUp() override {
         StagedTree::SetUp();
-        const OBJHANDLE moon = qxhost::addBody(qxhost::makeBodyDesc("Moon", kRadius, 7.347e22));
-        qxhost::VesselDesc d = qxhost::makeVesselDesc("Lander", moon);
-        d.status = 1;
-        d.surfLat = 0.2;
-        d.surfLng = 0.4;
-        vessel_ = qxhost::addVessel(d);
+        vessel_ = addMoonLander(kRadius);
         install("modules/collision.dll", "collision.dll");
         install("providers/test/relivex.dll", "relivex.dll");
         core_ = loadCore();

@@ -16,12 +16,7 @@ class HostAbiSample : public StagedTree {
 protected:
     void SetUp() override {
         StagedTree::SetUp();
-        const OBJHANDLE moon = qxhost::addBody(qxhost::makeBodyDesc("Moon", kRadius, 7.347e22));
-        qxhost::VesselDesc d = qxhost::makeVesselDesc("Lander", moon);
-        d.status = 1;
-        d.surfLat = 0.2;
-        d.surfLng = 0.4;
-        qxhost::setFocus(qxhost::addVessel(d));
+        qxhost::setFocus(addMoonLander(kRadius));
     }
 };
 
