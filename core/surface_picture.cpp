@@ -8,15 +8,7 @@
 
 namespace {
 
-const unsigned kFrame = mfdColour(72, 72, 72);
-const unsigned kDatum = mfdColour(110, 110, 110);
-const unsigned kTerrain = mfdColour(205, 150, 80);
-const unsigned kVessel = mfdColour(240, 240, 240);
-const unsigned kGround = mfdColour(0, 200, 255);
-const unsigned kClearance = mfdColour(255, 255, 0);
-const unsigned kPath = mfdColour(120, 170, 255);
-const unsigned kSpeed = mfdColour(0, 230, 0);
-const unsigned kFast = mfdColour(255, 80, 60);
+using namespace picturecolours;
 
 // Below this the picture cannot be read.
 const int kSmallest = 24;

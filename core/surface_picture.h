@@ -11,6 +11,19 @@
 
 constexpr int kProfileSamples = 25;
 
+// The picture's colours.
+namespace picturecolours {
+constexpr unsigned kFrame = mfdColour(72, 72, 72);
+constexpr unsigned kDatum = mfdColour(110, 110, 110);      // the mean radius, where there is no terrain data
+constexpr unsigned kTerrain = mfdColour(205, 150, 80);
+constexpr unsigned kVessel = mfdColour(240, 240, 240);     // the vessel, its legs and feet, its nose
+constexpr unsigned kGround = mfdColour(0, 200, 255);       // the ground under each leg
+constexpr unsigned kClearance = mfdColour(255, 255, 0);
+constexpr unsigned kPath = mfdColour(120, 170, 255);       // the present descent to the ground
+constexpr unsigned kSpeed = mfdColour(0, 230, 0);
+constexpr unsigned kFast = mfdColour(255, 80, 60);         // more than 5 m/s
+}  // namespace picturecolours
+
 // What the picture shows, in metres, metres above the body's mean radius,
 // and metres per second.
 struct SurfaceView {

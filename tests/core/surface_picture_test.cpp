@@ -235,7 +235,7 @@ TEST_P(SurfacePicture, ReadsInsideTheDisplayAtBothSizes) {
         // The frames, the ground and (but for no data) the vessel and its legs.
         EXPECT_GE(lines, c.what == Case::NoData ? 20 : 40);
         qxhost::MfdLine l{};
-        int vessel = 0;
+        int vessel = 0, path = 0, legGround = 0;
         bool ground = false;
         for (int i = 0; qxhost::mfdLineAt(display, i, &l); ++i) {
             for (const int v : {l.x0, l.y0, l.x1, l.y1}) {
@@ -244,9 +244,15 @@ TEST_P(SurfacePicture, ReadsInsideTheDisplayAtBothSizes) {
             }
             EXPECT_GT(std::min(l.y0, l.y1), below) << "line " << i << " over the text";
             // In the side view, left of the descent's panel.
-            if (l.colour == mfdColour(240, 240, 240) && std::max(l.x0, l.x1) < side * 2 / 3) ++vessel;
-            ground = ground || l.colour == mfdColour(205, 150, 80);
+            if (l.colour == picturecolours::kVessel && std::max(l.x0, l.x1) < side * 2 / 3) ++vessel;
+            ground = ground || l.colour == picturecolours::kTerrain;
+            path += l.colour == picturecolours::kPath ? 1 : 0;
+            legGround += l.colour == picturecolours::kGround ? 1 : 0;
         }
+        // Where the present descent meets the ground, only while descending.
+        EXPECT_EQ(c.what == Case::Descending, path > 0) << path << " lines of the descent's path";
+        // The ground under each leg, wherever there is terrain data.
+        EXPECT_EQ(c.what == Case::NoData ? 0 : 3, legGround);
         EXPECT_GE(vessel, 10) << "the vessel, its three legs and their feet";
         EXPECT_EQ(c.what != Case::NoData, ground) << "the terrain's profile";
         if (folder != nullptr) writeSvg(std::string(folder) + "/" + c.name + "-" + std::to_string(size.side) + ".svg", display, size);
