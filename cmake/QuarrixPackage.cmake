@@ -10,6 +10,12 @@
 #                                          our host stand-in
 #   Doc/Quarrix/                           README, changes, installing, add-on kit reference
 #   Orbitersdk/include/quarrix/            the add-on kit's public header
+#   Orbitersdk/samples/QuarrixTerrainProbe/
+#                                          the kit's sample add-on, built in the
+#                                          host's own binary interface, its
+#                                          settings, its main source and the
+#                                          kit's README: an example to copy to
+#                                          Modules/Plugin, not installed there
 #   Quarrix/samples/relivex/               the sample terrain provider and its
 #                                          settings: never in Modules/, where
 #                                          it would replace a user's own
@@ -33,6 +39,12 @@ install(FILES README.md CHANGELOG.md docs/install.md DESTINATION Doc/Quarrix COM
 install(FILES addon-kit/docs/reference.md DESTINATION Doc/Quarrix/addon-kit COMPONENT quarrix)
 install(DIRECTORY addon-kit/include/quarrix DESTINATION Orbitersdk/include COMPONENT quarrix
     FILES_MATCHING PATTERN "*.h")
+
+install(FILES ${QX_HOSTABI_SAMPLE}
+              addon-kit/sample/QuarrixTerrainProbe.cfg
+              addon-kit/sample/probe_plugin.cpp
+              addon-kit/README.md
+        DESTINATION Orbitersdk/samples/QuarrixTerrainProbe COMPONENT quarrix)
 
 install(FILES $<TARGET_FILE:relivex_sample>
               providers/sample/relivex.cfg

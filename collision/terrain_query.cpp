@@ -15,6 +15,7 @@
 #include "contact_state.h"
 #include "extended_precision.h"
 #include "maths.h"
+#include "quarrix/math_constants.h"
 #include "qxvar.h"
 #include "record_out.h"
 #include "registry.h"
@@ -36,15 +37,22 @@ constexpr int kRayMaxHalvings = 60;
 // Longest ray taken, metres: farther than any body's far side.
 constexpr double kLongestRay = 1.0e8;
 
+// The largest turn of a body between two steps that its axes measure
+// before its rate is known: a quarter turn, far from the half turn at which
+// the turn one way cannot be told from the turn the other way.
+constexpr double kMeasurableTurn = 0.5 * kPi;
+
 // Largest batch, in points, and largest record a batch takes, in bytes.
 constexpr int32_t kLargestBatch = 1000000;
 constexpr uint32_t kLargestBatchRecord = 1024;
 
-// The height of p (body frame) above the terrain beneath it; false where
-// the provider has no terrain there.
+// The height of p (body frame) above the terrain beneath it. Where the
+// provider has no terrain there (or there is no provider) the ground is the
+// mean radius, as the contact solver takes it.
 struct RaySample {
     bool data;
-    double above;  // metres above the terrain
+    double above;  // metres above the terrain, or above the mean radius without data
+    double ground; // the terrain's height there; 0 without data
 };
 
 struct Ray {
@@ -63,9 +71,9 @@ struct Ray {
         double h = 0.0;
         if (!(r > 0.0) || !rawheight(*b, terrain, vecscale(p, 1.0 / r), h)) {
             ++nodata;
-            return {false, 0.0};
+            return {false, r - b->radius, 0.0};
         }
-        return {true, (r - b->radius) - h};
+        return {true, (r - b->radius) - h, h};
     }
 };
 
@@ -81,8 +89,10 @@ void fillend(const Ray& ray, double t, VSRayHit& r) {
     r.lng = std::atan2(p.y, p.x);
 }
 
-// The first terrain along the ray up to length; VS_OK with a hit or without
-// one, VS_NO_TERRAIN_DATA or VS_PARTIAL_DATA where heights were missing.
+// The first terrain along the ray up to length, the mean radius standing
+// in where there is none; VS_OK with a hit or without one where every
+// sample had terrain data, VS_PARTIAL_DATA where some had none,
+// VS_NO_TERRAIN_DATA where none had any.
 int32_t march(Ray& ray, double length, VSRayHit& r) {
     r.ox = ray.o.x;
     r.oy = ray.o.y;
@@ -91,24 +101,24 @@ int32_t march(Ray& ray, double length, VSRayHit& r) {
     r.dy = ray.d.y;
     r.dz = ray.d.z;
     fillend(ray, length, r);
-    if (!ray.terrain) return VS_NO_TERRAIN_DATA;
     const double minstep = std::fmax(kRayMinStep, length / kRayMaxSteps);
     double t = 0.0;
     RaySample s = ray.sample(0.0);
     double ta = 0.0, fa = 0.0, tb = 0.0, fb = 0.0;
     bool hit = false;
-    if (s.data && s.above <= 0.0) {
-        hit = true;  // the ray starts at or under the terrain
+    RaySample end = s;
+    if (s.above <= 0.0) {
+        hit = true;  // the ray starts at or under the ground
     } else {
         while (t < length) {
-            const double step = s.data ? std::fmax(minstep, s.above * kRayStepShare) : minstep;
-            const double next = std::fmin(length, t + step);
+            const double next = std::fmin(length, t + std::fmax(minstep, s.above * kRayStepShare));
             const RaySample n = ray.sample(next);
-            if (n.data && n.above <= 0.0) {
+            if (n.above <= 0.0) {
                 ta = t;
-                fa = s.data ? s.above : 0.0;
+                fa = s.above;
                 tb = next;
                 fb = n.above;
+                end = n;
                 hit = true;
                 break;
             }
@@ -117,32 +127,33 @@ int32_t march(Ray& ray, double length, VSRayHit& r) {
         }
     }
     if (hit && tb > 0.0) {
-        // Halved down to the accuracy; a point without data counts as above.
+        // Halved down to the accuracy.
         for (int i = 0; i < kRayMaxHalvings && tb - ta > kRayAccuracy; ++i) {
             const double m = 0.5 * (ta + tb);
             const RaySample c = ray.sample(m);
-            if (c.data && c.above <= 0.0) {
+            if (c.above <= 0.0) {
                 tb = m;
                 fb = c.above;
+                end = c;
             } else {
                 ta = m;
-                fa = c.data ? c.above : 0.0;
+                fa = c.above;
             }
         }
-        // Between the two, where the heights above the terrain meet zero.
+        // Between the two, where the heights above the ground meet zero.
         const double share = fa > 0.0 && fa - fb > 0.0 ? fa / (fa - fb) : 1.0;
         tb = ta + (tb - ta) * share;
     }
-    if (!hit) {
-        if (ray.nodata == ray.samples) return VS_NO_TERRAIN_DATA;
-        return ray.nodata > 0 ? VS_PARTIAL_DATA : VS_OK;
-    }
+    const int32_t result = ray.nodata == 0 ? VS_OK : ray.nodata == ray.samples ? VS_NO_TERRAIN_DATA : VS_PARTIAL_DATA;
+    if (!hit) return result;
     fillend(ray, tb, r);
     r.hit = 1;
+    // The ground's own height at the hit: the terrain's where the sample
+    // that met it had data, the mean radius's where it had none.
+    r.height = end.ground;
     const VECTOR3 p = ray.at(tb);
     const double len = std::sqrt(vecdot(p, p));
-    r.height = len - ray.b->radius;
-    if (len > 0.0) {
+    if (len > 0.0 && end.data) {
         const PointProbe q = probedir(*ray.b, ray.terrain, vecscale(p, 1.0 / len));
         if (q.hasdata) r.height = q.height;
         if (q.hasslope) {
@@ -153,16 +164,26 @@ int32_t march(Ray& ray, double length, VSRayHit& r) {
             r.slope = q.slope;
         }
     }
-    return VS_OK;
+    return result;
+}
+
+// The unit vector along dir, of any finite length but zero: scaled by its
+// largest component first, so that neither 1e-300 nor 1e300 squared leaves
+// the range of doubles.
+bool unitdirection(const VECTOR3& dir, VECTOR3& unit) {
+    if (!allfinite(dir)) return false;
+    const double m = std::fmax(std::fabs(dir.x), std::fmax(std::fabs(dir.y), std::fabs(dir.z)));
+    if (!(m > 0.0)) return false;
+    const VECTOR3 d{dir.x / m, dir.y / m, dir.z / m};
+    unit = vecscale(d, 1.0 / std::sqrt(vecdot(d, d)));
+    return allfinite(unit);
 }
 
 bool raysetup(const VECTOR3& origin, const VECTOR3& dir, double length, Ray& ray) {
-    if (!allfinite(origin) || !allfinite(dir) || !allfinite(length)) return false;
+    if (!allfinite(origin) || !allfinite(length)) return false;
     if (!(length > 0.0) || !(length <= kLongestRay)) return false;
-    const double dl = std::sqrt(vecdot(dir, dir));
-    if (!(dl > 0.0) || !std::isfinite(dl)) return false;
+    if (!unitdirection(dir, ray.d)) return false;
     ray.o = origin;
-    ray.d = vecscale(dir, 1.0 / dl);
     return true;
 }
 
@@ -183,7 +204,8 @@ int32_t castray(const char* bodyName, const VECTOR3& origin, const VECTOR3& dir,
 int32_t castrayfromvessel(OBJHANDLE vessel, const VECTOR3& dir, double length, VSRayHit& r) {
     r = rayfallback();
     if (!isready()) return VS_NOT_STARTED;
-    if (!allfinite(dir) || !allfinite(length)) return VS_BAD_ARGUMENT;
+    VECTOR3 unit{0.0, 0.0, 0.0};
+    if (!unitdirection(dir, unit) || !allfinite(length)) return VS_BAD_ARGUMENT;
     if (!vessel) return VS_UNKNOWN_VESSEL;
     // A vessel the latest step's host did not list may be deleted: its
     // handle is not the host's to be asked about any more.
@@ -203,7 +225,7 @@ int32_t castrayfromvessel(OBJHANDLE vessel, const VECTOR3& dir, double length, V
     VECTOR3 a[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     qxvar.oapi.vesselGetBodyAxes(iface, &a[0], &a[1], &a[2]);
     const VECTOR3 origin = sph2cart(lat, lng, rad);
-    const VECTOR3 bodydir{vecdot(dir, a[0]), vecdot(dir, a[1]), vecdot(dir, a[2])};
+    const VECTOR3 bodydir{vecdot(unit, a[0]), vecdot(unit, a[1]), vecdot(unit, a[2])};
     char name[sizeof buf.text + 1];
     std::memcpy(name, bodyname.data(), bodyname.size());
     name[bodyname.size()] = '\0';
@@ -292,10 +314,21 @@ void samplespin(pstyp& b) {
     if (b.spinsampled) {
         // How far the meridian of longitude 0 has turned toward where 90
         // degrees east lay: eastward positive, whatever the handedness of
-        // the global frame the axes are given in.
-        const double angle = std::atan2(vecdot(a[0], b.spiny), vecdot(a[0], b.spinx));
-        const double rate = angle / (qxvar.stepsimt - b.spint);
-        if (std::isfinite(rate)) {
+        // the global frame the axes are given in. The axes tell the turn
+        // only to a whole turn: once the rate is known, the turn it makes
+        // over this step gives the whole turns; before, a step over which
+        // the body turned more than kMeasurableTurn tells nothing sure.
+        double angle = std::atan2(vecdot(a[0], b.spiny), vecdot(a[0], b.spinx));
+        const double dt = qxvar.stepsimt - b.spint;
+        bool measured = std::fabs(angle) <= kMeasurableTurn;
+        if (b.spinknown) {
+            const double expected = b.spinrate * dt;
+            const double turns = std::nearbyint((expected - angle) / (2.0 * kPi));
+            if (std::isfinite(turns)) angle += 2.0 * kPi * turns;
+            measured = std::isfinite(turns);
+        }
+        const double rate = angle / dt;
+        if (measured && std::isfinite(rate)) {
             b.spinrate = rate;
             b.spinknown = true;
         }

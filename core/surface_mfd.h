@@ -53,12 +53,21 @@ const DWORD kSurfaceMFDKey = 0x26;  // the host's key code of L
 // The footprint is the touchdown points seen from above (the plane across
 // the local vertical); rules 2 and 3 apply only where rule 1 holds, every
 // point has terrain data and the probe has a height under the centre.
+//
+// Each line fits in columns characters: a shorter form where the longer
+// does not fit ("V/S" for "Vertical speed"), cut to the width where neither
+// does. With view, also what the picture below the lines shows.
 constexpr int kSurfaceMaxLines = 12;
+constexpr int kSurfaceWideColumns = 63;
+enum class SurfaceLineKind { Name, Figure, Notice, Doubt };
 struct SurfaceLines {
     int count;
     char text[kSurfaceMaxLines][64];
+    SurfaceLineKind kind[kSurfaceMaxLines];
 };
-void composeSurfaceLines(SurfaceLines& lines, VESSEL* vessel);
+struct SurfaceView;
+void composeSurfaceLines(SurfaceLines& lines, VESSEL* vessel, int columns = kSurfaceWideColumns,
+                         SurfaceView* view = nullptr);
 
 constexpr double kHeightFraction = 0.1;
 constexpr double kCentreMargin = 2.0;   // metres

@@ -54,6 +54,16 @@ struct VesselRec {
     std::unique_ptr<VESSEL> iface;
 };
 
+// A display's drawing context while it is updated: as GDI's, the text
+// colour and the selected pen hold until changed, and lines start where the
+// last one ended.
+struct DrawingContext {
+    unsigned textColour = kMfdHostTextColour;
+    unsigned penColour = kMfdHostPenColour;
+    int penWidth = 1;
+    int x = 0, y = 0;
+};
+
 struct ModeRec {
     MfdModeInfo info;
 };
@@ -102,9 +112,12 @@ struct World {
     std::vector<std::pair<const MFD*, std::string>> titles;
     std::string lastTitle;
     int titleCount = 0;
-    // What qxTextOut drew, per display, and the display being updated.
+    // What qxTextOut and qxLineTo drew, per display, the display being
+    // updated and its context's text colour, pen and pen place.
     std::vector<std::pair<const MFD*, MfdText>> texts;
+    std::vector<std::pair<const MFD*, MfdLine>> lines;
     const MFD* drawing = nullptr;
+    DrawingContext context{};
 
     std::vector<CallRec> calls;
     int callLimit = 100000;

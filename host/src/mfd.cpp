@@ -32,11 +32,39 @@ MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), cw(8), ch(16), pV(vesse
 
 namespace {
 
-void forgettexts(const MFD* display) {
-    auto& texts = world().texts;
-    for (size_t i = texts.size(); i-- > 0;) {
-        if (texts[i].first == display) texts.erase(texts.begin() + static_cast<long>(i));
+template <typename Record>
+void forget(std::vector<std::pair<const MFD*, Record>>& records, const MFD* display) {
+    for (size_t i = records.size(); i-- > 0;) {
+        if (records[i].first == display) records.erase(records.begin() + static_cast<long>(i));
     }
+}
+
+void forgetdrawing(const MFD* display) {
+    forget(world().texts, display);
+    forget(world().lines, display);
+}
+
+// Only the context handed to the display being updated draws.
+bool drawingOn(HDC hDC) { return hDC == hostDC() && world().drawing != nullptr; }
+
+template <typename Record>
+int countOf(const std::vector<std::pair<const MFD*, Record>>& records, const MFD* display) {
+    int n = 0;
+    for (const auto& entry : records) n += entry.first == display ? 1 : 0;
+    return n;
+}
+
+template <typename Record>
+bool recordAt(const std::vector<std::pair<const MFD*, Record>>& records, const MFD* display, int index, Record* out) {
+    if (out == nullptr || index < 0) return false;
+    for (const auto& entry : records) {
+        if (entry.first != display) continue;
+        if (index-- == 0) {
+            *out = entry.second;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -49,18 +77,18 @@ MFD::~MFD() {
             break;
         }
     }
-    forgettexts(this);
+    forgetdrawing(this);
     if (world().drawing == this) world().drawing = nullptr;
 }
 
 int qxTextOut(HDC hDC, int x, int y, const char* text, int length) {
     QX_COUNT("qxTextOut");
     World& w = world();
-    // Only the context handed to the display being updated takes text.
-    if (hDC != hostDC() || w.drawing == nullptr || text == nullptr || length < 0) return 0;
+    if (!drawingOn(hDC) || text == nullptr || length < 0) return 0;
     MfdText t{};
     t.x = x;
     t.y = y;
+    t.colour = w.context.textColour;
     const size_t n = std::min(static_cast<size_t>(length), sizeof t.text - 1);
     size_t k = 0;
     while (k < n && text[k] != '\0') {
@@ -68,6 +96,43 @@ int qxTextOut(HDC hDC, int x, int y, const char* text, int length) {
         ++k;
     }
     w.texts.emplace_back(w.drawing, t);
+    return 1;
+}
+
+unsigned qxSetTextColor(HDC hDC, unsigned colour) {
+    QX_COUNT("qxSetTextColor");
+    if (!drawingOn(hDC)) return 0;
+    const unsigned before = world().context.textColour;
+    world().context.textColour = colour & 0x00FFFFFFu;
+    return before;
+}
+
+int qxSelectPen(HDC hDC, unsigned colour, int width) {
+    QX_COUNT("qxSelectPen");
+    if (!drawingOn(hDC)) return 0;
+    DrawingContext& c = world().context;
+    c.penColour = colour & 0x00FFFFFFu;
+    // GDI draws a pen of width 0 or less one pixel wide.
+    c.penWidth = width > 1 ? width : 1;
+    return 1;
+}
+
+int qxMoveTo(HDC hDC, int x, int y) {
+    QX_COUNT("qxMoveTo");
+    if (!drawingOn(hDC)) return 0;
+    world().context.x = x;
+    world().context.y = y;
+    return 1;
+}
+
+int qxLineTo(HDC hDC, int x, int y) {
+    QX_COUNT("qxLineTo");
+    if (!drawingOn(hDC)) return 0;
+    World& w = world();
+    DrawingContext& c = w.context;
+    w.lines.emplace_back(w.drawing, MfdLine{c.x, c.y, x, y, c.penColour, c.penWidth});
+    c.x = x;
+    c.y = y;
     return 1;
 }
 
@@ -122,11 +187,14 @@ MFD* openMfd(int modeId, unsigned width, unsigned height, VESSEL* vessel, unsign
 void updateMfd(MFD* display) {
     if (display == nullptr) return;
     World& w = world();
-    forgettexts(display);
+    forgetdrawing(display);
     const MFD* outer = w.drawing;
+    const DrawingContext outerContext = w.context;
     w.drawing = display;
+    w.context = DrawingContext{};
     display->Update(hostDC());
     w.drawing = outer;
+    w.context = outerContext;
 }
 
 bool closeMfd(MFD* display) {
@@ -154,22 +222,12 @@ const char* lastMfdTitle() { return world().lastTitle.c_str(); }
 
 int mfdTitleCount() { return world().titleCount; }
 
-int mfdTextCount(const MFD* display) {
-    int n = 0;
-    for (const auto& entry : world().texts) n += entry.first == display ? 1 : 0;
-    return n;
-}
+int mfdTextCount(const MFD* display) { return countOf(world().texts, display); }
 
-bool mfdTextAt(const MFD* display, int index, MfdText* out) {
-    if (out == nullptr || index < 0) return false;
-    for (const auto& entry : world().texts) {
-        if (entry.first != display) continue;
-        if (index-- == 0) {
-            *out = entry.second;
-            return true;
-        }
-    }
-    return false;
-}
+bool mfdTextAt(const MFD* display, int index, MfdText* out) { return recordAt(world().texts, display, index, out); }
+
+int mfdLineCount(const MFD* display) { return countOf(world().lines, display); }
+
+bool mfdLineAt(const MFD* display, int index, MfdLine* out) { return recordAt(world().lines, display, index, out); }
 
 }  // namespace qxhost

@@ -49,6 +49,12 @@ typedef int(__stdcall* FARPROC)();
 #define PAGE_GUARD 0x100
 #define MEM_COMMIT 0x1000
 #define HEAP_ZERO_MEMORY 0x00000008
+#define TRANSPARENT 1
+#define PS_SOLID 0
+typedef DWORD COLORREF;
+struct POINT {
+    LONG x, y;
+};
 
 typedef struct _MEMORY_BASIC_INFORMATION {
     LPVOID BaseAddress;
@@ -82,4 +88,11 @@ __declspec(dllimport) int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR cap
 __declspec(dllimport) BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 __declspec(dllimport) HDC WINAPI CreateCompatibleDC(HDC dc);
 __declspec(dllimport) BOOL WINAPI DeleteDC(HDC dc);
+__declspec(dllimport) COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour);
+__declspec(dllimport) int WINAPI SetBkMode(HDC dc, int mode);
+__declspec(dllimport) HPEN WINAPI CreatePen(int style, int width, COLORREF colour);
+__declspec(dllimport) HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
+__declspec(dllimport) BOOL WINAPI DeleteObject(HGDIOBJ object);
+__declspec(dllimport) BOOL WINAPI MoveToEx(HDC dc, int x, int y, POINT* previous);
+__declspec(dllimport) BOOL WINAPI LineTo(HDC dc, int x, int y);
 }

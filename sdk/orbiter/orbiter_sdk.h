@@ -109,6 +109,14 @@ QX_HOST_API int qxTextOut(HDC hDC, int x, int y, const char* text, int length);
 // stand-in is a library of the process, not its program, so it answers
 // here instead; null for a name it has not.
 QX_HOST_API void* qxHostProgramProc(const char* name);
+// The display's other GDI calls, kept the same way: the colour of the text
+// drawn after it (GDI's 0x00BBGGRR), giving the one before; a pen of that
+// colour and width for the lines drawn after it; the pen moved to (x, y),
+// and a line from its place to (x, y), where it is left. Nonzero when taken.
+QX_HOST_API unsigned qxSetTextColor(HDC hDC, unsigned colour);
+QX_HOST_API int qxSelectPen(HDC hDC, unsigned colour, int width);
+QX_HOST_API int qxMoveTo(HDC hDC, int x, int y);
+QX_HOST_API int qxLineTo(HDC hDC, int x, int y);
 #endif
 
 // Length of the host's debug-line buffer, terminator included.

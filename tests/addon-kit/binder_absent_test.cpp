@@ -8,6 +8,7 @@
 // headers has it.
 #include "binder_env.h"
 #include "c_binder.h"
+#include "header_cxx98.h"
 #include "header_strict.h"
 
 TEST(BinderWithoutTerrainAddon, BindsNothingAndClearsEveryMember) {
@@ -28,6 +29,8 @@ TEST(BinderWithoutTerrainAddon, CompiledAsCBindsNothing) {
 TEST(BinderWithoutTerrainAddon, CompiledUnderStrictWarningsBindsNothing) {
     EXPECT_EQ(strictBindCount(), 0);
 }
+
+TEST(BinderWithoutTerrainAddon, CompiledAsCxx98BindsNothing) { EXPECT_EQ(cxx98BindCount(), 0); }
 
 TEST(BinderWithoutTerrainAddon, SecondSetBindsNothingAndClearsEveryMember) {
     qxtTerrainApi2 api = strayTable2();

@@ -6,6 +6,7 @@
 #define QXT_VECTOR3 VECTOR3
 #include "binder_env.h"
 #include "c_binder.h"
+#include "header_cxx98.h"
 #include "quarrix/platform.h"
 
 namespace {
@@ -59,5 +60,7 @@ TEST_F(StagedCollisionModule, BindsTheSecondSetAtTheModulesOwnAddresses) {
     EXPECT_EQ(reinterpret_cast<qxtProc>(api.VSGetContactState), qxGetProc<qxtProc>(module_, "VSGetContactState"));
     EXPECT_EQ(cBindCount2(), 3);
 }
+
+TEST_F(StagedCollisionModule, CompiledAsCxx98BindsAllThreeSets) { EXPECT_EQ(cxx98BindCount(), 3); }
 
 }  // namespace

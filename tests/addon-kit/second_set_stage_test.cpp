@@ -69,6 +69,8 @@ struct Case {
     Terrain terrain = Terrain::Rising;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 Case probe(const char* name, int32_t result) { return Case{name, Call::Probe, result}; }
 Case site(const char* name, int32_t result) { return Case{name, Call::Site, result}; }
 Case contact(const char* name, int32_t result) { return Case{name, Call::Contact, result}; }

@@ -136,7 +136,8 @@ static_assert(std::is_same<qxtVSGetSurfaceVelocityFn,
                                int32_t(QX_STDCALL*)(const char*, double, double, VSSurfaceVelocity*)>::value,
               "VSGetSurfaceVelocity");
 static_assert(sizeof(qxtTerrainApi3) == 5 * sizeof(void*), "five members, no padding");
-static_assert(QXT_TERRAIN_API2_VERSION == kTerrainApiVersion, "the header's records are the module's");
+static_assert(QXT_TERRAIN_API_VERSION == kTerrainApiVersion, "the header's records are the module's");
+static_assert(QXT_TERRAIN_API2_VERSION == QXT_TERRAIN_API_VERSION, "the former name is the same version");
 static_assert(QXT_BATCH_HEIGHTS_ONLY == kBatchHeightsOnly, "batch flag");
 
 static_assert(sizeof(qxtRayHit) == sizeof(VSRayHit), "ray record");

@@ -96,7 +96,7 @@ TEST_F(ThirdSet, BindsAllFiveAndGivesItsVersion) {
     qxtTerrainApi3 api;
     ASSERT_EQ(qxtBindTerrainApi3(&api), 1);
     EXPECT_EQ(cBindCount3(), 5);
-    EXPECT_EQ(api.VSGetTerrainApiVersion(), QXT_TERRAIN_API2_VERSION);
+    EXPECT_EQ(api.VSGetTerrainApiVersion(), QXT_TERRAIN_API_VERSION);
     EXPECT_EQ(cGetTerrainApiVersion(), 2);
     // The older sets still bind beside it.
     EXPECT_EQ(cBindCount(), 7);

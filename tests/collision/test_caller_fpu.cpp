@@ -35,6 +35,8 @@ struct TrapCase {
     bool flagsbefore = false;  // the caller has flags of its own raised already
 };
 
+void PrintTo(const TrapCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const TrapCase kTrapCases[] = {
     {"MaincallCameraAtItsTarget", 0.0, false, Entry::Maincall},
     {"MaincallProviderNotANumber", 50.0, true, Entry::Maincall},

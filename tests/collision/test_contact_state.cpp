@@ -72,6 +72,8 @@ struct PointCase {
     bool pushed;
 };
 
+void PrintTo(const PointCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const PointCase kPoints[] = {
     {"HighUp", 100.0, 0, false},
     {"JustBelowTheFiveMetres", kCog + 12.0 + 4.9, 0, false},
@@ -201,6 +203,8 @@ struct ThresholdCase {
     int ulps;
     bool contact;
 };
+
+void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const ThresholdCase kThresholds[] = {
     {"ExactlyAtTheThreshold", 0.0, 0, true},

@@ -44,6 +44,8 @@ struct PlaneCase {
     bool reversed; // the points in the other order
 };
 
+void PrintTo(const PlaneCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const PlaneCase kPlaneCases[] = {
     {"Level", 0.0, false},
     {"LevelPointsReversed", 0.0, true},
@@ -92,6 +94,8 @@ struct SeparationCase {
     double alpha, h0;  // the second plane; the first is level at 12 m
     double want;       // the largest difference of heights at the points
 };
+
+void PrintTo(const SeparationCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const SeparationCase kSeparationCases[] = {
     {"TheSamePlane", 0.0, 12.0, 0.0},
@@ -148,6 +152,8 @@ struct TurnCase {
     VECTOR3 ground;  // the ground's normal, vessel frame, the vessel upright
     VECTOR3 want;    // up once turned to the ground, heading kept
 };
+
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const double kS = std::sin(kPi / 6), kC = std::cos(kPi / 6);
 const TurnCase kTurnCases[] = {

@@ -220,6 +220,8 @@ struct HeightCase {
     bool tilted = false;
 };
 
+void PrintTo(const HeightCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const HeightCase kHeightCases[] = {
     {"TiltOn", {12.3, 12.5, 12.4}, 14.5, true, true, false, {12.3, 12.5, 12.4}, 12.5, false, true},
     {"TiltDisabled", {12.3, 12.5, 12.4}, 14.5, false, true, false, {12.5, 12.5, 12.5}, 12.5, false, true},
@@ -374,6 +376,8 @@ struct RestingCase {
     bool update;
 };
 
+void PrintTo(const RestingCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 // Heights 120.3, 124.5, 123.1 under the points: ground rising 1.4 m across
 // the 3 m between the rear points and 2.8 m along the 8 m to the front one.
 const double kSlopeHeights[3] = {120.3, 124.5, 123.1};
@@ -425,6 +429,8 @@ struct RestingHost {
     bool origin;   // the body at the global origin instead of 1.5e11 m out
     bool springs;  // the vessel tilted 1e-3 rad off square after each rest
 };
+
+void PrintTo(const RestingHost& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const RestingHost kRestingHosts[] = {
     {"FarSquare", false, false},
@@ -542,6 +548,8 @@ struct LandedStatusCase {
     bool landed;
     int32_t otherbits;
 };
+
+void PrintTo(const LandedStatusCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const LandedStatusCase kLandedStatusCases[] = {
     {"Landed", true, 0},
@@ -687,6 +695,8 @@ struct SkipCase {
     bool registered;  // the rover has an entry after the step
 };
 
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const SkipCase kSkipCases[] = {
     {"OtherBody", [](FakeBridge& fb, int, int rover) { fb.movetobody(rover, fb.addbody("Mars", 3389500.0)); },
      false},
@@ -750,6 +760,8 @@ struct CameraCase {
     double after;      // the camera's distance after the step (NaN: not compared)
 };
 
+void PrintTo(const CameraCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const CameraCase kCameraCases[] = {
     {"LooksAtVessel", 50.0, true, true, 50.0},
     {"LooksElsewhere", 50.0, false, true, 50.0},
@@ -784,6 +796,8 @@ struct BadInputCase {
     void (*spoil)(FakeBridge& fb, int moon, int lander);
     bool valid;  // the step still computes the vessel's terrain values
 };
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const BadInputCase kBadInputs[] = {
     {"AltitudeNaN", [](FakeBridge& fb, int, int v) { fb.obj(v).alt = kNaN; }, false},
@@ -877,6 +891,8 @@ struct OwnPointsCase {
     bool contactoff;       // the old vessel had terrain contact turned off
 };
 
+void PrintTo(const OwnPointsCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const OwnPointsCase kOwnPointsCases[] = {
     {"GearGoesDown", false, false, 12.3, false},
     {"GearGoesDownOnTheSphere", false, false, 0.0, false},
@@ -957,6 +973,8 @@ struct RenamedNotFiniteCase {
     double cog;
     double size;
 };
+
+void PrintTo(const RenamedNotFiniteCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const RenamedNotFiniteCase kRenamedNotFiniteCases[] = {
     {"CogNaN", kNaN, 4.0},

@@ -156,6 +156,8 @@ struct VesselCase {
     bool elvasked;      // VSGetElvLoc: the elevation query is asked
 };
 
+void PrintTo(const VesselCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const VesselCase kVesselCases[] = {
     {"Processed", [](TerrainApi&) {}, true, 1, true},
     {"Disabled", [](TerrainApi& t) { VSDisableCollisions(t.h(t.lander)); }, false, 1, false},
@@ -258,6 +260,8 @@ struct BodyCase {
     double expected;
 };
 
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const BodyCase kBodyCases[] = {
     {"Registered", "Moon", 0.5, 47.9},
     {"LatitudeFirst", "Moon", -0.2, snap(100.0 * std::sin(-0.2))},
@@ -303,6 +307,8 @@ struct NameLengthCase {
     size_t length;  // characters of the name asked with, 'x' all of them
     bool found;
 };
+
+void PrintTo(const NameLengthCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const NameLengthCase kNameLengths[] = {
     {"OneShort", 255, false},

@@ -93,6 +93,8 @@ struct PlaneCase {
     double tilt, az;  // degrees
 };
 
+void PrintTo(const PlaneCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const PlaneCase kPlanes[] = {
     {"Level", 0.0, 0.0, 0.0, 0.0, 0.0},
     {"TenDegreesNorthward", 20.0, 40.0, 125.0, 10.0, 0.0},
@@ -156,6 +158,8 @@ struct CapCase {
     const char* name;
     double north, east;  // metres from the hill's top to the probed point
 };
+
+void PrintTo(const CapCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const CapCase kCaps[] = {
     {"Top", 0.0, 0.0},
@@ -239,6 +243,8 @@ struct ProbeFallback {
     double lat, lng;
     int32_t result;
 };
+
+void PrintTo(const ProbeFallback& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const std::string kLongName(1000, 'M');
 
@@ -345,6 +351,8 @@ struct SiteCase {
     int32_t fits;
 };
 
+void PrintTo(const SiteCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const SiteCase kSites[] = {
     {"LevelGround", 0.0, 40.0, 10.0, 1.0, 1},
     {"TenDegreesUnderAFifteenDegreeLimit", 10.0, 40.0, 10.0, 15.0, 1},
@@ -422,6 +430,8 @@ struct RimCase {
     int32_t fits;
 };
 
+void PrintTo(const RimCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const RimCase kRims[] = {
     // 37.5 + 12.5 = 50: the footprint reaches the rim exactly, and its
     // points lie within 12.5 m of the top (0.716 degrees).
@@ -480,6 +490,8 @@ struct SiteArgs {
     const char* name;
     double radius, footprint, maxslope;
 };
+
+void PrintTo(const SiteArgs& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const SiteArgs kBadSiteArgs[] = {
     {"ZeroRadius", 0.0, 0.0, 0.1},

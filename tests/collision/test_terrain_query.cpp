@@ -17,6 +17,7 @@
 #include "quarrix/math_constants.h"
 #include "qxvar.h"
 #include "registry.h"
+#include "terrain_query_world.h"
 
 using qxfake::FakeBridge;
 using namespace planeterrain;
@@ -33,30 +34,13 @@ double planecrossing(const Plane& p, V o, V d) { return (p.offset - dot(p.normal
 
 double nodata(const VECTOR3&, void*) { return kNaN; }
 
-class TerrainQuery : public ::testing::Test {
+class TerrainQuery : public TerrainQueryWorld {
 protected:
-    FakeBridge fb;
-    int moon = -1, mars = -1, lander = -1;
     Plane plane{};
 
     void SetUp() override {
-        moon = fb.addbody("Moon", kMoon);
-        mars = fb.addbody("Mars", 3389500.0);
-        lander = fb.addvessel("Lander", moon);
-        fb.place(lander, 0.1, 0.2, 1000.0);
-        fb.focus = lander;
-        fb.runinitint();
         plane = tiltedplane(0.1, 0.2, 45.6, 0.0, 0.0);
-        fb.setprovider(planedistance, &plane);
-        maincall(0.0, 0.1, 60000.0);
-    }
-
-    template <typename R>
-    static R blank() {
-        R r;
-        std::memset(&r, 0x5a, sizeof r);
-        r.size = sizeof r;
-        return r;
+        start(planedistance, &plane);
     }
 };
 
@@ -69,6 +53,8 @@ struct RayCase {
     double elevation;    // the ray's angle below the horizontal, degrees, pointing north
     double start;        // the origin's altitude
 };
+
+void PrintTo(const RayCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
 
 const RayCase kRays[] = {
     {"StraightDownOnLevelGround", 0.0, 0.0, 45.6, 90.0, 1000.0},
@@ -182,6 +168,8 @@ struct MissingSlot {
     std::size_t offset;
 };
 
+void PrintTo(const MissingSlot& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const MissingSlot kRayVesselSlots[] = {
     {"VesselInterface", offsetof(BridgeTable, oapiGetVesselInterface)},
     {"SurfaceRef", offsetof(BridgeTable, vesselGetSurfaceRef)},
@@ -216,6 +204,8 @@ struct RayRefusal {
     int32_t result;
 };
 
+void PrintTo(const RayRefusal& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const RayRefusal kRayRefusals[] = {
     {"ZeroDirection", "Moon", {0, 0, 0}, 10.0, VS_BAD_ARGUMENT},
     {"DirectionNaN", "Moon", {kNaN, 0, 1}, 10.0, VS_BAD_ARGUMENT},
@@ -249,12 +239,21 @@ TEST_F(TerrainQuery, RaysWithoutTerrainDataOrBeforeTheStart) {
     const Frame f = frameat(0.1, 0.2);
     VSRayHit r = blank<VSRayHit>();
     fb.setprovider(nodata, nullptr);
+    // The ground is the mean radius there, as the contact solver takes it.
     EXPECT_EQ(VSCastTerrainRay("Moon", vec((kMoon + 100.0) * f.up), vec(-1.0 * f.up), 200.0, &r), VS_NO_TERRAIN_DATA);
-    EXPECT_EQ(r.hit, 0);
+    EXPECT_EQ(r.hit, 1);
+    EXPECT_NEAR(r.distance, 100.0, 0.01);
+    EXPECT_EQ(r.height, 0.0);
+    EXPECT_EQ(r.hasnormal, 0);
     EXPECT_EQ(r.nodata, r.samples);
     fb.clearprovider();
+    const uint64_t asked = fb.heightcalls;
+    r = blank<VSRayHit>();
     EXPECT_EQ(VSCastTerrainRay("Moon", vec((kMoon + 100.0) * f.up), vec(-1.0 * f.up), 200.0, &r), VS_NO_TERRAIN_DATA);
-    EXPECT_EQ(r.samples, 0);
+    EXPECT_EQ(r.hit, 1);
+    EXPECT_NEAR(r.distance, 100.0, 0.01);
+    EXPECT_EQ(r.nodata, r.samples);
+    EXPECT_EQ(fb.heightcalls, asked) << "no provider to ask";
     EXPECT_EQ(VSCastTerrainRay("Moon", vec(f.up), vec(f.up), 1.0, nullptr), VS_NULL_POINTER);
     r.size = sizeof r - 1;
     EXPECT_EQ(VSCastTerrainRay("Moon", vec(f.up), vec(f.up), 1.0, &r), VS_BAD_SIZE);

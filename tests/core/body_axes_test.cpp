@@ -6,6 +6,9 @@
 #include "body_axes.h"
 #include "core_world.h"
 
+// The host's vector as a place in a test's name: its three coordinates.
+static void PrintTo(const VECTOR3& v, std::ostream* os) { *os << v.x << ", " << v.y << ", " << v.z; }
+
 namespace {
 
 // cos of the short pi/2 the module works with (1.570796326794895):
@@ -64,6 +67,10 @@ struct Angles {
     double obliquity, theta, rotation;
 };
 
+void PrintTo(const Angles& a, std::ostream* os) {
+    *os << "obliquity " << a.obliquity << ", theta " << a.theta << ", rotation " << a.rotation;
+}
+
 class TurnedBody : public CoreWorld, public ::testing::WithParamInterface<Angles> {};
 
 TEST_P(TurnedBody, AxesFollowTheBodyRotation) {
@@ -106,6 +113,11 @@ struct ExactCase {
     double obliquity, theta, rotation, lat, lng, rad;
     VECTOR3 expected;
 };
+
+void PrintTo(const ExactCase& c, std::ostream* os) {
+    *os << "obliquity " << c.obliquity << ", theta " << c.theta << ", rotation " << c.rotation << " at " << c.lat
+        << ", " << c.lng << ", " << c.rad;
+}
 
 const ExactCase kExactCases[] = {
     {-0.393, -1.765, 2.43, -0.988, -1.21, 1611717.0,

@@ -253,6 +253,8 @@ struct ExitCase {
     int exits;  // exitint calls the core makes as it ends
 };
 
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 const ExitCase kExitCases[] = {
     {"WithExitint", kFull, 1},
     {"WithoutExitint", kInitintOnly, 0},

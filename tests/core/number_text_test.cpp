@@ -37,6 +37,8 @@ struct NumberCase {
     const char* exponent;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << (c.fixed != nullptr ? c.fixed : "(none)"); }
+
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 

@@ -79,10 +79,14 @@ TEST_F(SurfaceDisplay, WithTheRealModuleItsVesselsContact) {
     const std::vector<std::string> first = drawAfterSteps(1);
     ASSERT_EQ(7u, first.size());
     EXPECT_EQ("Clearance -25.0 m", first[1]);
-    EXPECT_EQ("Contact 3 of 3 points", first[5]);
-    const std::vector<std::string> expected = {"Lander", "Clearance 0.0 m", "Vertical speed 0.0 m/s",
-                                               "Terrain under points 25.0 25.0 25.0 m", "Slope 0.0 deg",
-                                               "Contact 3 of 3 points", "Landed"};
+    EXPECT_EQ("Landed, contact 3 of 3 points", first[6]);
+    const std::vector<std::string> expected = {"Lander",
+                                               "Clearance 0.0 m",
+                                               "Vertical speed 0.0 m/s",
+                                               "Horizontal speed 0.0 m/s",
+                                               "Terrain under points 25.0 25.0 25.0 m",
+                                               "Slope 0.0 deg",
+                                               "Landed, contact 3 of 3 points"};
     EXPECT_EQ(expected, drawAfterSteps(2));
 }
 
@@ -102,7 +106,7 @@ TEST_F(SurfaceDisplay, ShowsTheVesselItWasOpenedForNotTheFocus) {
     ASSERT_EQ(7u, lines.size());
     EXPECT_EQ("Lander", lines[0]);
     EXPECT_EQ("Clearance 0.0 m", lines[1]);
-    EXPECT_EQ("Landed", lines[6]);
+    EXPECT_EQ("Landed, contact 3 of 3 points", lines[6]);
     EXPECT_EQ(flyer, qxhost::focus());
 }
 
@@ -118,8 +122,8 @@ TEST_F(SurfaceDisplay, HeightsNoBodyOfThisSizeHasAreMarked) {
     ASSERT_EQ(8u, lines.size());
     EXPECT_EQ("Lander", lines[0]);
     EXPECT_EQ("Clearance -500000.0? m", lines[1]);
-    EXPECT_EQ("Terrain under points 500000.0? 500000.0? 500000.0? m", lines[3]);
-    EXPECT_EQ("Slope 0.0? deg", lines[4]);
+    EXPECT_EQ("Terrain under points 500000.0? 500000.0? 500000.0? m", lines[4]);
+    EXPECT_EQ("Slope 0.0? deg", lines[5]);
     EXPECT_EQ("? Height 500000.0 m impossible on Moon", lines[7]);
 }
 
@@ -127,8 +131,12 @@ TEST_F(SurfaceDisplay, HeightsNoBodyOfThisSizeHasAreMarked) {
 TEST_F(SurfaceDisplay, WithTheRealModuleAndNoProviderNoTerrainData) {
     install("modules/collision.dll", "collision.dll");
     ASSERT_GE(loadCore(), 0);
-    const std::vector<std::string> expected = {"Lander",          "Clearance 0.0? m",      "Vertical speed 0.0 m/s",
-                                               "No terrain data", "Contact 3 of 3 points", "Landed",
+    const std::vector<std::string> expected = {"Lander",
+                                               "Clearance 0.0? m",
+                                               "Vertical speed 0.0 m/s",
+                                               "Horizontal speed 0.0 m/s",
+                                               "No terrain data",
+                                               "Landed, contact 3 of 3 points",
                                                "? No terrain data under 3 of 3 points"};
     EXPECT_EQ(expected, drawAfterSteps(2));
 }

@@ -65,6 +65,8 @@ struct LabelCase {
     const char* label;
 };
 
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << "button " << c.bt; }
+
 class Labels : public SurfaceMode, public ::testing::WithParamInterface<LabelCase> {};
 
 TEST_P(Labels, OnlyTheFirstTwoButtonsHaveLabels) {
@@ -87,6 +89,8 @@ struct ButtonCase {
     int bt, event;
     bool consumed;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << "button " << c.bt << ", event " << c.event; }
 
 class Buttons : public SurfaceMode, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -184,6 +188,8 @@ struct DisplayCase {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
 // In flight: 57.6 m above terrain 46.5 to 47.4 m (the heights before the
 // lift-off rule); landed: on terrain of 12.1 to 12.5 m, all three points.
 // Both differ across the footprint as much as a 3.2 deg slope makes them.
@@ -232,21 +238,23 @@ qxtTerrainProbe slopeProbe(double height, double slopeDeg, double downhillDeg) {
 
 const DisplayCase kDisplayCases[] = {
     {"InFlight", QXT_OK, QXT_OK, false, true,
-     {"Probe", "Clearance 57.6 m", "Vertical speed 1.5 m/s", "Terrain under points 46.5 47.0 47.4 m",
-      "Slope 3.2 deg, downhill NE (45.0 deg)", "Contact 0 of 3 points", "In flight"}},
+     {"Probe", "Clearance 57.6 m", "Vertical speed 1.5 m/s", "Horizontal speed 4.3 m/s, drift SE", "Terrain under points 46.5 47.0 47.4 m",
+      "Slope 3.2 deg, downhill NE (45.0 deg)", "In flight, contact 0 of 3 points"}},
     {"Landed", QXT_OK, QXT_OK, true, true,
-     {"Probe", "Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 12.1 12.5 12.4 m",
-      "Slope 3.2 deg, downhill NE (45.0 deg)", "Contact 3 of 3 points", "Landed"}},
+     {"Probe", "Clearance 0.0 m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points 12.1 12.5 12.4 m",
+      "Slope 3.2 deg, downhill NE (45.0 deg)", "Landed, contact 3 of 3 points"}},
     {"NoTerrainData", QXT_OK, QXT_NO_TERRAIN_DATA, false, true,
-     {"Probe", "Clearance 57.6 m", "Vertical speed 1.5 m/s", "No terrain data", "Contact 0 of 3 points",
-      "In flight"}},
+     {"Probe", "Clearance 57.6 m", "Vertical speed 1.5 m/s", "Horizontal speed 4.3 m/s, drift SE",
+      "Terrain under points 46.5 47.0 47.4 m", "Slope n/a", "In flight, contact 0 of 3 points"}},
     {"NoSlopeAround", QXT_OK, QXT_PARTIAL_DATA, false, true,
-     {"Probe", "Clearance 57.6 m", "Vertical speed 1.5 m/s", "Terrain under points 46.5 47.0 47.4 m", "Slope n/a",
-      "Contact 0 of 3 points", "In flight"}},
+     {"Probe", "Clearance 57.6 m", "Vertical speed 1.5 m/s", "Horizontal speed 4.3 m/s, drift SE", "Terrain under points 46.5 47.0 47.4 m", "Slope n/a",
+      "In flight, contact 0 of 3 points"}},
     {"ContactOff", QXT_CONTACT_OFF, QXT_OK, true, true,
-     {"Probe", "Terrain contact off", "Vertical speed 0.0 m/s", "Landed"}},
+     {"Probe", "Terrain contact off", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under centre 12.3 m",
+      "Slope 3.2 deg, downhill NE (45.0 deg)", "Landed"}},
     {"NotCurrent", QXT_NOT_CURRENT, QXT_OK, false, true,
-     {"Probe", "Terrain values not current", "Vertical speed 1.5 m/s", "In flight"}},
+     {"Probe", "Terrain values not current", "Vertical speed 1.5 m/s", "Horizontal speed 4.3 m/s, drift SE",
+      "Terrain under centre 47.0 m", "Slope 3.2 deg, downhill NE (45.0 deg)", "In flight"}},
     {"NotYetKnown", QXT_UNKNOWN_VESSEL, QXT_OK, false, true, {"Probe", "No terrain values yet"}},
     {"NotStarted", QXT_NOT_STARTED, QXT_OK, false, true, {"Probe", "Terrain contact not started"}},
     {"NoVessel", QXT_OK, QXT_OK, false, false, {"No vessel"}},
@@ -327,7 +335,7 @@ TEST_F(SurfaceDisplay, ShowsItsOwnVesselNotTheFocusVessel) {
     const std::vector<std::string> lines = drawnLines(display);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ("Probe", lines.front());
-    EXPECT_EQ("Landed", lines.back());
+    EXPECT_EQ("Landed, contact 3 of 3 points", lines.back());
     EXPECT_EQ(vessel, g_answers.askedVessel);
     double lng = 0.0, lat = 0.0, rad = 0.0;
     oapiGetEquPos(vessel, &lng, &lat, &rad);
@@ -397,66 +405,72 @@ const double kAlien = -3189499.0;  // a height from a provider made for another 
 const DoubtCase kDoubts[] = {
     {"a provider made for another body",
      {kAlien, kAlien, kAlien}, 3189501.0, kAlien, 1.6,
-     {"Clearance 3189501.0? m", "Vertical speed 0.0 m/s", "Terrain under points -3189499.0? -3189499.0? -3189499.0? m",
-      "Slope 1.6? deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+     {"Clearance 3189501.0? m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Legs -3189499.0? -3189499.0? -3189499.0? m",
+      "Slope 1.6? deg, downhill E (90.0 deg)", "Landed, contact 3 of 3 points",
       "? Height -3189499.0 m impossible on Moon"}},
     {"one point's height not a number",
      {kNoData, 12.5, 12.4}, kNoData, 12.3, 3.2,
-     {"Clearance ? m", "Vertical speed 0.0 m/s", "Terrain under points ? 12.5 12.4 m",
-      "Slope 3.2 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+     {"Clearance ? m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points ? 12.5 12.4 m",
+      "Slope 3.2 deg, downhill E (90.0 deg)", "Landed, contact 3 of 3 points",
       "? Height not a number"}},
     {"only the height under the centre beyond a tenth of the radius",
      {12.1, 12.5, 12.4}, 0.0, 174000.0, 3.2,
-     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 12.1 12.5 12.4 m",
-      "Slope 3.2? deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points 12.1 12.5 12.4 m",
+      "Slope 3.2? deg, downhill E (90.0 deg)", "Landed, contact 3 of 3 points",
       "? Height 174000.0 m impossible on Moon"}},
     {"heights just within a tenth of the radius",
      {173700.0, 173700.0, 173700.0}, 0.0, 173700.0, 0.0,
-     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 173700.0 173700.0 173700.0 m",
-      "Slope 0.0 deg", "Contact 3 of 3 points", "Landed"}},
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points 173700.0 173700.0 173700.0 m",
+      "Slope 0.0 deg", "Landed, contact 3 of 3 points"}},
     {"points level beside a 1.6 deg slope",
      {0.0, 0.0, 0.0}, 0.0, 0.0, 1.6,
-     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Terrain under points 0.0? 0.0? 0.0? m",
-      "Slope 1.6? deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points 0.0? 0.0? 0.0? m",
+      "Slope 1.6? deg, downhill E (90.0 deg)", "Landed, contact 3 of 3 points",
       "? Points too level for the slope"}},
     {"points level beside a slope the rounding can hide",
      {0.0, 0.0, 0.0}, 0.0, 0.0, 0.5,
-     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 0.0 0.0 0.0 m",
-      "Slope 0.5 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed"}},
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points 0.0 0.0 0.0 m",
+      "Slope 0.5 deg, downhill E (90.0 deg)", "Landed, contact 3 of 3 points"}},
     {"points as far apart as the slope makes them",
      {0.0, 0.1, 0.2}, 0.0, 0.1, 1.6,
-     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 0.0 0.1 0.2 m",
-      "Slope 1.6 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed"}},
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points 0.0 0.1 0.2 m",
+      "Slope 1.6 deg, downhill E (90.0 deg)", "Landed, contact 3 of 3 points"}},
     {"points at the sphere over terrain 39 m high",
      {0.0, 0.0, 0.0}, 0.0, 39.0, 0.0,
-     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Terrain under points 0.0? 0.0? 0.0? m", "Slope 0.0 deg",
-      "Contact 3 of 3 points", "Landed", "? Points far from the 39.0 m under the centre"}},
+     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points 0.0? 0.0? 0.0? m", "Slope 0.0 deg",
+      "Landed, contact 3 of 3 points", "? Points far from the 39.0 m under the centre"}},
     {"the centre within two metres of the points",
      {47.0, 47.0, 47.0}, 0.0, 48.9, 0.0,
-     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 47.0 47.0 47.0 m", "Slope 0.0 deg",
-      "Contact 3 of 3 points", "Landed"}},
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points 47.0 47.0 47.0 m", "Slope 0.0 deg",
+      "Landed, contact 3 of 3 points"}},
     {"the centre's 12 deg slope covering its distance from the points",
      {40.0, 40.5, 41.2}, 0.0, 44.0, 12.0,
-     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Terrain under points 40.0 40.5 41.2 m",
-      "Slope 12.0 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed"}},
-    {"no data under the centre: nothing to hold the points against",
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points 40.0 40.5 41.2 m",
+      "Slope 12.0 deg, downhill E (90.0 deg)", "Landed, contact 3 of 3 points"}},
+    {"no data under the centre: nothing to hold the points against, whose heights still show",
      {0.0, 0.0, 0.0}, 0.0, kNoData, 0.0,
-     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "No terrain data", "Contact 3 of 3 points", "Landed"}},
+     {"Clearance 0.0 m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points 0.0 0.0 0.0 m",
+      "Slope n/a", "Landed, contact 3 of 3 points"}},
+    {"no data under the centre, one leg on 46 m and two without",
+     {46.0, 0.0, 0.0}, 0.0, kNoData, 0.0,
+     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points 46.0 n/a n/a m",
+      "Slope n/a", "Landed, contact 3 of 3 points", "? No terrain data under 2 of 3 points"},
+     6},
     {"one point without terrain data: its 0.0 is no height, the clearance over it is the mean radius's",
      {0.0, 12.5, 12.4}, 0.0, 12.3, 3.2,
-     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Terrain under points n/a 12.5 12.4 m",
-      "Slope 3.2 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points n/a 12.5 12.4 m",
+      "Slope 3.2 deg, downhill E (90.0 deg)", "Landed, contact 3 of 3 points",
       "? No terrain data under 1 of 3 points"},
      1},
     {"no point with terrain data, the centre with some",
      {0.0, 0.0, 0.0}, 0.0, 39.0, 1.6,
-     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Terrain under points n/a n/a n/a m",
-      "Slope 1.6 deg, downhill E (90.0 deg)", "Contact 3 of 3 points", "Landed",
+     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "Terrain under points n/a n/a n/a m",
+      "Slope 1.6 deg, downhill E (90.0 deg)", "Landed, contact 3 of 3 points",
       "? No terrain data under 3 of 3 points"},
      7},
     {"no data under the points nor the centre",
      {0.0, 0.0, 0.0}, 0.0, kNoData, 0.0,
-     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "No terrain data", "Contact 3 of 3 points", "Landed",
+     {"Clearance 0.0? m", "Vertical speed 0.0 m/s", "Horizontal speed 0.0 m/s", "No terrain data", "Landed, contact 3 of 3 points",
       "? No terrain data under 3 of 3 points"},
      7},
 };
@@ -503,10 +517,10 @@ TEST_F(Doubts, AVersionOneModulesPointsAreTakenAsTheyCome) {
     const std::vector<std::string> expected = {"Probe",
                                                "Clearance 0.0 m",
                                                "Vertical speed 0.0 m/s",
+                                               "Horizontal speed 0.0 m/s",
                                                "Terrain under points 12.1 12.5 12.4 m",
                                                "Slope 3.2 deg, downhill E (90.0 deg)",
-                                               "Contact 3 of 3 points",
-                                               "Landed"};
+                                               "Landed, contact 3 of 3 points"};
     EXPECT_EQ(expected, lines);
 }
 
@@ -537,6 +551,7 @@ TEST_F(Doubts, TheFootprintIsSeenFromAbove) {
 // The host's font cell, as the host fills it into every display it makes.
 struct FontCell : MFD {
     static int MFD::*height() { return &FontCell::ch; }
+    static void give(MFD* display, int width) { display->*(&FontCell::cw) = width; }
 };
 
 // The lines a sixteenth of the height apart, or a line of the host's font
@@ -581,6 +596,52 @@ TEST_F(SurfaceMode, TheHostDestroysTheDisplay) {
     EXPECT_TRUE(qxhost::closeMfd(display));
     EXPECT_EQ(open - 1, qxhost::openMfdCount());
     display = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Every line inside the display at the host's font: the longer form where
+// it fits, the shorter where not, cut where neither fits (a font cell of no
+// width, or wider than the display, taken as a 32nd of it).
+TEST_F(Doubts, EveryLineFitsTheDisplaysWidth) {
+    setLanded(true);
+    g_answers.contactResult = QXT_OK;
+    g_answers.contact = resting();
+    for (qxtContactPoint& p : g_answers.contact.points) p.terrain = kAlien;
+    g_answers.contact.points[2].hasdata = 0;
+    g_answers.contact.clearance = 3189501.0;
+    g_answers.probeResult = QXT_OK;
+    g_answers.probe = slopeProbe(kAlien, 1.6, 90.0);
+    const struct {
+        unsigned width;
+        int cell, taken;
+        const char* doubt;  // the line of rule 1 as it reads there
+    } cases[] = {
+        {512, 8, 8, "? Height -3189499.0 m impossible on Moon"},
+        {256, 8, 8, "? Impossible -3189499.0 m"},
+        {256, 11, 11, "? Impossible -3189499"},
+        {512, 0, 16, "? Impossible -3189499.0 m"},
+        {256, 300, 8, "? Impossible -3189499.0 m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " pixels, font " + std::to_string(c.cell));
+        qxhost::closeMfd(display);
+        display = qxhost::openMfd(mode, c.width, 256, iface);
+        ASSERT_NE(nullptr, display);
+        FontCell::give(display, c.cell);
+        qxhost::updateMfd(display);
+        qxhost::MfdText t{};
+        std::vector<std::string> lines;
+        for (int i = 0; qxhost::mfdTextAt(display, i, &t); ++i) {
+            EXPECT_LE(t.x + static_cast<int>(std::strlen(t.text)) * c.taken, static_cast<int>(c.width)) << t.text;
+            EXPECT_EQ(static_cast<int>(c.width / 20), t.x);
+            lines.emplace_back(t.text);
+        }
+        ASSERT_GE(lines.size(), 8u);
+        EXPECT_EQ(c.doubt, lines[7]);
+    }
 }
 
 }  // namespace

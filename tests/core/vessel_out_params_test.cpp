@@ -63,6 +63,8 @@ struct IndexCase {
     double VECTOR3::*component;
 };
 
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << "index " << c.index; }
+
 class StatusValue : public CoreWorld, public ::testing::WithParamInterface<IndexCase> {};
 
 TEST_P(StatusValue, CountsTheDoublesFromVrot) {

@@ -131,6 +131,8 @@ struct FlightStatusCase {
     int from, to;
 };
 
+void PrintTo(const FlightStatusCase& c, std::ostream* os) { *os << "status " << c.from << " to " << c.to; }
+
 class SetFlightStatus : public CoreWorld, public ::testing::WithParamInterface<FlightStatusCase> {};
 
 TEST_P(SetFlightStatus, AlwaysWritesTheRecordBack) {

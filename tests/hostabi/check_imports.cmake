@@ -11,12 +11,14 @@
 #     some;
 #   - with MIN_ORBITER, it imports at least that many names from orbiter.exe,
 #     so that a table the check cannot read (or a module that no longer asks
-#     the host for anything) does not pass as one without unknown names.
+#     the host for anything) does not pass as one without unknown names;
+#   - with REQUIRED, it imports each dll:name given (the system calls it
+#     must make through the host's own libraries, its drawing with GDI).
 # With EXPECT_PROBLEM the check must fail, naming that text (an unknown
 # name's decoded signature, say): the test of the check itself.
 #
 #   cmake -DDLL=... -DEXPORTS=... -DREADOBJ=... -DUNDNAME=... -DALLOWED=a;b
-#         [-DPLAIN_EXPORTS=a;b] [-DHOST_EXPORTS=ON] [-DMIN_ORBITER=n]
+#         [-DPLAIN_EXPORTS=a;b] [-DHOST_EXPORTS=ON] [-DMIN_ORBITER=n] [-DREQUIRED=dll:name;...]
 #         [-DEXPECT_PROBLEM=text] -P check_imports.cmake
 foreach(v DLL EXPORTS READOBJ UNDNAME ALLOWED)
     if(NOT DEFINED ${v})
@@ -38,6 +40,7 @@ endforeach()
 set(problems)
 set(dll "")
 set(orbiter_count 0)
+set(imported)
 string(REPLACE "\n" ";" lines "${imports}")
 foreach(line IN LISTS lines)
     if(line MATCHES "^  Name: (.+)$")
@@ -50,6 +53,7 @@ foreach(line IN LISTS lines)
     elseif(line MATCHES "^  Symbol: (.+) \\([0-9]+\\)$")
         set(symbol "${CMAKE_MATCH_1}")
         string(TOLOWER "${dll}" lower)
+        list(APPEND imported "${lower}:${symbol}")
         if(lower STREQUAL "orbiter.exe")
             math(EXPR orbiter_count "${orbiter_count} + 1")
             list(FIND host_names "${symbol}" found)
@@ -65,6 +69,16 @@ endforeach()
 if(DEFINED MIN_ORBITER AND orbiter_count LESS MIN_ORBITER)
     list(APPEND problems "imports ${orbiter_count} names from orbiter.exe, fewer than ${MIN_ORBITER}")
 endif()
+
+foreach(want IN LISTS REQUIRED)
+    string(TOLOWER "${want}" want_lower)
+    string(REGEX REPLACE ":.*" "" want_dll "${want_lower}")
+    string(REGEX REPLACE "^[^:]*:" "" want_name "${want}")
+    list(FIND imported "${want_dll}:${want_name}" found)
+    if(found EQUAL -1)
+        list(APPEND problems "does not import ${want_name} from ${want_dll}")
+    endif()
+endforeach()
 
 if(DEFINED PLAIN_EXPORTS)
     execute_process(COMMAND ${READOBJ} --coff-exports ${DLL} OUTPUT_VARIABLE exports)

@@ -21,12 +21,7 @@ class HostAbiDisplayTest : public StagedTree {
 protected:
     void SetUp() override {
         StagedTree::SetUp();
-        const OBJHANDLE moon = qxhost::addBody(qxhost::makeBodyDesc("Moon", kRadius, 7.347e22));
-        qxhost::VesselDesc d = qxhost::makeVesselDesc("Lander", moon);
-        d.status = 1;
-        d.surfLat = 0.2;
-        d.surfLng = 0.4;
-        vessel_ = qxhost::addVessel(d);
+        vessel_ = addMoonLander(kRadius);
         install("modules/collision.dll", "collision.dll");
         install("providers/test/relivex.dll", "relivex.dll");
         core_ = loadCore();
@@ -73,6 +68,14 @@ TEST_F(HostAbiDisplayTest, TheObjectHoldsTheHostsWholeBase) {
     EXPECT_EQ(1, info.destroyed);
 }
 
+// The font cell the test host fills into every display it makes.
+struct TestHostFont : MFD {
+    static void give(MFD* display) {
+        display->*(&TestHostFont::cw) = 10;
+        display->*(&TestHostFont::ch) = 18;
+    }
+};
+
 // The host asks every display object whether it is of its newer display
 // class, by a dynamic_cast that reads the run-time type record before the
 // object's virtual table: the display has one, naming its class, and is
@@ -91,8 +94,8 @@ TEST_F(HostAbiDisplayTest, TheHostFindsTheDisplaysClassAndNotItsNewerOne) {
 
 // The display of the host-ABI core drawn by the test host, line by line
 // against the MinGW-built display of the same code, bound to the same
-// module, drawn by the host stand-in on the same world: the same text at
-// the same places.
+// module, with the same font cell, drawn by the host stand-in on the same
+// world: the same text at the same places.
 void expectTheWin32Display(int id, OBJHANDLE vessel, unsigned width, unsigned height) {
     testHost().updateDisplay(id);
     HostAbiDisplay info;
@@ -107,6 +110,7 @@ void expectTheWin32Display(int id, OBJHANDLE vessel, unsigned width, unsigned he
     MFD* win32 = reinterpret_cast<MFD*>(
         SurfaceMFDMsgProc(1, 0, size, reinterpret_cast<LPARAM>(qxhost::vesselInterface(vessel))));
     ASSERT_NE(nullptr, win32);
+    TestHostFont::give(win32);
     qxhost::updateMfd(win32);
     EXPECT_STREQ(info.title, qxhost::mfdTitle(win32));
     const int count = qxhost::mfdTextCount(win32);
@@ -163,7 +167,8 @@ TEST_F(HostAbiDisplayTest, NumbersAreWrittenAsTheWin32BuildWritesThem) {
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
     EXPECT_NE(all.find("Vertical speed 0.2 m/s\n"), std::string::npos) << all;
-    EXPECT_NE(all.find("Terrain under points 1.00e+12? 1.00e+12? 1.00e+12? m\n"), std::string::npos) << all;
+    // The short form: the long one is wider than the 46 characters of the display.
+    EXPECT_NE(all.find("Legs 1.00e+12? 1.00e+12? 1.00e+12? m\n"), std::string::npos) << all;
     EXPECT_NE(all.find("? Height 1.00e+12 m impossible on Moon\n"), std::string::npos) << all;
     EXPECT_TRUE(testHost().closeDisplay(id));
 }

@@ -5,7 +5,8 @@
 # own binary interface (CORE), not the one that links the host stand-in.
 #
 # cmake -DBUILD_DIR=... -DCPACK=... -DCOLLISION=<built collision.dll> -DCORE=<built host-ABI Quarrix-core.dll>
-#       -DSAMPLE=<built relivex.dll> -DDEM=<built DEM relivex.dll> -DWORK=<scratch folder>
+#       -DSAMPLE=<built relivex.dll> -DDEM=<built DEM relivex.dll>
+#       -DPROBE=<built host-ABI QuarrixTerrainProbe.dll> -DWORK=<scratch folder>
 #       -P package_contents.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -51,7 +52,11 @@ set(required
     Doc/Quarrix/terrain-pack.md
     Orbitersdk/include/quarrix/terrain_api.h
     Doc/Quarrix/addon-kit/reference.md
-    Modules/Plugin/Quarrix-core.dll)
+    Modules/Plugin/Quarrix-core.dll
+    Orbitersdk/samples/QuarrixTerrainProbe/QuarrixTerrainProbe.dll
+    Orbitersdk/samples/QuarrixTerrainProbe/QuarrixTerrainProbe.cfg
+    Orbitersdk/samples/QuarrixTerrainProbe/probe_plugin.cpp
+    Orbitersdk/samples/QuarrixTerrainProbe/README.md)
 foreach(f ${required})
     if(NOT f IN_LIST entries)
         message(FATAL_ERROR "${zipName} lacks ${f}")
@@ -61,13 +66,16 @@ endforeach()
 foreach(e ${entries})
     string(TOLOWER "${e}" lower)
     # The host matches file names without regard to case.
+    if(lower MATCHES "^modules/plugin/quarrixterrainprobe")
+        message(FATAL_ERROR "${e}: the sample add-on is an example, not installed as a plug-in")
+    endif()
     if(lower STREQUAL "modules/relivex.dll" OR lower STREQUAL "modules/relivex.cfg")
         message(FATAL_ERROR "${e} would replace a user's own terrain provider")
     endif()
     if(lower MATCHES "orbiter_host|test|\\.exe$|\\.a$|\\.lib$")
         message(FATAL_ERROR "${e} does not belong in the package")
     endif()
-    if(NOT e MATCHES "^(Modules|Doc/Quarrix|Orbitersdk/include/quarrix|Quarrix/samples)/")
+    if(NOT e MATCHES "^(Modules|Doc/Quarrix|Orbitersdk/include/quarrix|Orbitersdk/samples/QuarrixTerrainProbe|Quarrix/samples)/")
         message(FATAL_ERROR "${e} lies outside the host's folders the package fills")
     endif()
 endforeach()
@@ -79,7 +87,7 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot unpack ${zip}")
 endif()
 set(built_pairs "Modules/collision.dll|${COLLISION}" "Modules/Plugin/Quarrix-core.dll|${CORE}" "Quarrix/samples/relivex/relivex.dll|${SAMPLE}"
-    "Quarrix/samples/dem/relivex.dll|${DEM}")
+    "Quarrix/samples/dem/relivex.dll|${DEM}" "Orbitersdk/samples/QuarrixTerrainProbe/QuarrixTerrainProbe.dll|${PROBE}")
 foreach(pair ${built_pairs})
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 inZip)

@@ -113,6 +113,8 @@ struct NameColumnCase {
     size_t width;  // of the vessel column, in characters
 };
 
+void PrintTo(const NameColumnCase& c, std::ostream* os) { *os << (c.why != nullptr ? c.why : "(none)"); }
+
 const NameColumnCase kNameColumns[] = {
     {"short names", {"A", "Lander"}, 12},
     {"one long name", {"A", "Eagle-descent-stage-with-long-name"}, 34},
@@ -418,6 +420,8 @@ struct WayCase {
     const char* from;
     const char* to;
 };
+
+void PrintTo(const WayCase& c, std::ostream* os) { *os << (c.why != nullptr ? c.why : "(none)"); }
 
 const WayCase kWays[] = {
     {"a vessel that did not move", VesselResult::kWestToEast, 90.0, 0.0, "along the ground, west to east, m", "W",

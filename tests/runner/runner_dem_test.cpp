@@ -57,6 +57,8 @@ struct DemRestCase {
     int updates;          // touchdown-point changes
 };
 
+void PrintTo(const DemRestCase& c, std::ostream* os) { *os << (c.why != nullptr ? c.why : "(none)"); }
+
 const DemRestCase kDemRests[] = {
     {"landed on the pack's heights", 25.0, "dem Flat pack.qxtp\n", "  position 10 20\n  landed\n", 25.0, 1},
     {"falling onto them from 60 m", 25.0, "dem Flat pack.qxtp\n", "  position 10 20\n  altitude 60\n", 25.0, 1},
@@ -107,6 +109,8 @@ struct DemFault {
     const char* packBody;  // the body the pack is written for; null: no pack, "" a file that is no pack
     const char* message;   // in the error output
 };
+
+void PrintTo(const DemFault& c, std::ostream* os) { *os << (c.why != nullptr ? c.why : "(none)"); }
 
 const DemFault kDemFaults[] = {
     {"no pack at the path", nullptr, "cannot find the terrain pack"},

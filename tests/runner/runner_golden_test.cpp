@@ -49,6 +49,8 @@ struct GoldenCase {
     const char* file;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << (c.args != nullptr ? c.args : "(none)"); }
+
 const GoldenCase kGolden[] = {
     {"", "default.csv"},
     {"--no-terrain", "default-no-terrain.csv"},

@@ -40,6 +40,8 @@ struct RestCase {
     int updates;        // touchdown-point changes the add-on makes
 };
 
+void PrintTo(const RestCase& c, std::ostream* os) { *os << (c.why != nullptr ? c.why : "(none)"); }
+
 const RestCase kRests[] = {
     {"hill of 37.3 m", 37.3, -2.0, "  landed\n", 37.3, 1},
     {"taller legs", 12.5, -3.5, "  landed\n", 12.5, 1},
@@ -79,6 +81,8 @@ struct LiftCase {
     double lift;        // metres up from resting at 32 m over terrain of 30 m
     bool returns;       // the points return to the vessel's own ones
 };
+
+void PrintTo(const LiftCase& c, std::ostream* os) { *os << (c.why != nullptr ? c.why : "(none)"); }
 
 const LiftCase kLifts[] = {
     {"3 m up: still within 5 m of the terrain", 3.0, false},
@@ -127,6 +131,8 @@ struct CraterCase {
     int steps;
     int moves;  // state changes: a landed vessel is lowered with its points
 };
+
+void PrintTo(const CraterCase& c, std::ostream* os) { *os << (c.why != nullptr ? c.why : "(none)"); }
 
 const CraterCase kCraters[] = {
     {"put down in it", "  landed\n", 5, 1},
@@ -187,6 +193,8 @@ struct BadRun {
     const char* message;  // what the first line of the error output holds
     bool folder = false;  // the scenario named is a folder
 };
+
+void PrintTo(const BadRun& c, std::ostream* os) { *os << (c.why != nullptr ? c.why : "(none)"); }
 
 const BadRun kBadRuns[] = {
     {"a bad line", "steps 5\nbody M\n  radius 1000\n  gravity 1\nvessel A\n  touchdown 1 2\n", "", 2,
@@ -252,6 +260,8 @@ struct BlockedOutput {
     const char* inTheWay;  // a folder of this name is made in the output folder first
     const char* message;   // the error names the output that could not be written
 };
+
+void PrintTo(const BlockedOutput& c, std::ostream* os) { *os << (c.why != nullptr ? c.why : "(none)"); }
 
 const BlockedOutput kBlockedOutputs[] = {
     {"a folder where the picture goes", "blocked.svg", "blocked.svg: a folder of that name is in the way"},
@@ -382,6 +392,8 @@ struct ContactRun {
     const char* vessel;    // one whose path crosses 5 m above the terrain
     double resting;        // how far below 0 a resting vessel's clearance may lie
 };
+
+void PrintTo(const ContactRun& c, std::ostream* os) { *os << (c.why != nullptr ? c.why : "(none)"); }
 
 // On a slope a vessel rests tilted, its centre of gravity below cogelev over
 // its highest point: by 2.5 m for the narrow one on 40 degrees, 5.6 m for the

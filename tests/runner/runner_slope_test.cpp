@@ -207,6 +207,8 @@ struct SlopeRun {
     const HostMode* mode;
 };
 
+void PrintTo(const SlopeRun& r, std::ostream* os) { *os << r.mode->name << ", " << r.slope->why; }
+
 std::vector<SlopeRun> slopeRuns() {
     std::vector<SlopeRun> runs;
     for (const HostMode& m : kModes) {

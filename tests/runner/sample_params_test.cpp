@@ -74,6 +74,8 @@ struct BadSetting {
     const char* expected;
 };
 
+void PrintTo(const BadSetting& c, std::ostream* os) { *os << (c.text != nullptr ? c.text : "(none)"); }
+
 const BadSetting kBadSettings[] = {
     {"radius 0", "relivex.cfg:1: radius must lie in [1, 1e9] metres"},
     {"radius", "relivex.cfg:1: expected 1 number after 'radius'"},

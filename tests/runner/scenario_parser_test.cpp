@@ -30,6 +30,8 @@ struct BadLines {
     bool whole = false;
 };
 
+void PrintTo(const BadLines& c, std::ostream* os) { *os << (c.lines != nullptr ? c.lines : "(none)"); }
+
 const BadLines kBad[] = {
     {"touchdown 1 2", "bad.qxs:7: expected 3 numbers after 'touchdown'"},
     {"touchdown 1 2 3 4", "bad.qxs:7: expected 3 numbers after 'touchdown'"},

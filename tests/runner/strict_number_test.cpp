@@ -16,6 +16,8 @@ struct DoubleCase {
     StrictNumber why = StrictNumber::NotANumber;  // of a refused text
 };
 
+void PrintTo(const DoubleCase& c, std::ostream* os) { *os << (c.text != nullptr ? c.text : "(none)"); }
+
 const DoubleCase kDoubles[] = {
     {"12", true, 12.0},
     {"-3.5", true, -3.5},

@@ -20,6 +20,8 @@ struct DllCase {
     const char* fileName;     // OriginalFilename
 };
 
+void PrintTo(const DllCase& c, std::ostream* os) { *os << (c.why != nullptr ? c.why : "(none)"); }
+
 const DllCase kDlls[] = {
     {"the collision module", "modules\\collision.dll", "Quarrix collision module: terrain logic and terrain API",
      "collision.dll"},

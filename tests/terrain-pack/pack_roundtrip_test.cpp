@@ -16,6 +16,8 @@ struct Shape {
     uint32_t rows, cols, tileRows, tileCols;
 };
 
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+
 class RoundTrip : public PackFiles, public ::testing::WithParamInterface<Shape> {};
 
 TEST_P(RoundTrip, EveryPostReadsBackAsWritten) {
@@ -114,6 +116,8 @@ struct BadWrite {
     void (*change)(qxpack::PackGrid&, std::vector<double>&);
     const char* reasonPart;
 };
+
+void PrintTo(const BadWrite& c, std::ostream* os) { *os << c.name; }
 
 class WriterRefuses : public PackFiles, public ::testing::WithParamInterface<BadWrite> {};
 

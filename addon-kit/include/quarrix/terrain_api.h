@@ -17,7 +17,8 @@
  * version, rays, batch probes, the ground's velocity) another,
  * qxtBindTerrainApi3, both at the end of this header.
  *
- * Usable from C (C99 or later, or any compiler with __inline) and C++. It
+ * Usable from C (C99 or later, or any compiler with __inline) and C++ (C++98
+ * or later). It
  * depends on nothing of Quarrix's own and on no host SDK header.
  *
  * Vector type. VSSetTouchdownPoints takes three vectors by value. By default
@@ -50,7 +51,10 @@
 #include <dlfcn.h>
 #endif
 
-#define QXT_TERRAIN_API_VERSION 1
+/* The version of the records and calls this header describes: what
+ * VSGetTerrainApiVersion (third set) answers for a module that has all of
+ * them. A module without that export has version 1. */
+#define QXT_TERRAIN_API_VERSION 2
 
 /* The collision module's exports use the Windows standard calling convention
  * (the callee removes its arguments). It exists only on 32-bit Windows;
@@ -69,8 +73,13 @@
 #define QXT_INLINE static __inline
 #endif
 
-#if defined(__cplusplus)
+#if defined(__cplusplus) && __cplusplus >= 201103L
 #define QXT_NULL nullptr
+#define QXT_PROC_CAST(type, proc) reinterpret_cast<type>(proc)
+extern "C" {
+#elif defined(__cplusplus)
+/* C++98: no nullptr. */
+#define QXT_NULL 0
 #define QXT_PROC_CAST(type, proc) reinterpret_cast<type>(proc)
 extern "C" {
 #else
@@ -229,12 +238,14 @@ QXT_INLINE int qxtBindTerrainApi(qxtTerrainApi* api) {
  *
  * Records grow by versions, each appending members: a record gets every
  * whole version its size holds, and nothing past the last one. The records
- * of this header are version QXT_TERRAIN_API2_VERSION; the members a
+ * of this header are version QXT_TERRAIN_API_VERSION; the members a
  * version added are marked below. A module answers its own version through
  * VSGetTerrainApiVersion (third set); a module without that export has
  * version 1. */
 
-#define QXT_TERRAIN_API2_VERSION 2
+/* Deprecated: the same version under its former name, for add-ons that
+ * use it. */
+#define QXT_TERRAIN_API2_VERSION QXT_TERRAIN_API_VERSION
 
 #define QXT_OK 0
 #define QXT_NO_TERRAIN_DATA 1 /* done: no terrain data at the point or area */
@@ -361,7 +372,7 @@ typedef struct qxtRayHit {
     double distance;   /* metres along the ray to the hit; the length without one */
     double x, y, z;    /* the hit, body frame; the ray's end without one */
     double lat, lng;   /* of that point, radians */
-    double height;     /* terrain there above the mean radius; 0 without a hit */
+    double height;     /* the ground's own height at the hit above the mean radius; 0 without data or a hit */
     double nx, ny, nz; /* unit terrain normal at the hit, body frame; 0 without a slope there */
     double slope;      /* radians between that normal and up */
     int hasnormal;     /* 1: the normal is there */
@@ -385,11 +396,14 @@ typedef struct qxtSurfaceVelocity {
 
 /* The module's version of the records and of the calls after the first set. */
 typedef int(QXT_CALL* qxtVSGetTerrainApiVersionFn)(void);
-/* The first terrain along the ray from origin along dir (body frame, need
- * not be a unit vector, not zero) up to length metres (more than 0, at most
- * 1e8), on the body named. The hit's distance is within 0.01 m; the first
- * crossing is found wherever the terrain along the ray is no steeper than
- * 63 degrees; at most 4157 heights are asked, and 5 for the normal. */
+/* The first terrain along the ray from origin along dir (body frame, any
+ * finite length but zero) up to length metres (more than 0, at most 1e8),
+ * on the body named; where the provider has no terrain the ground is the
+ * mean radius, and the result QXT_PARTIAL_DATA or QXT_NO_TERRAIN_DATA says
+ * that some or all heights lacked data (with a hit or without one). The
+ * hit's distance is within 0.01 m; the first crossing is found wherever the
+ * terrain along the ray is no steeper than 63 degrees; at most 4157 heights
+ * are asked, and 5 for the normal. */
 typedef int(QXT_CALL* qxtVSCastTerrainRayFn)(const char* bodyName, QXT_VECTOR3 origin, QXT_VECTOR3 dir,
                                              double length, qxtRayHit* out);
 /* The same from the vessel's centre of gravity, dir in the vessel's own
@@ -405,7 +419,9 @@ typedef int(QXT_CALL* qxtVSProbeTerrainBatchFn)(const char* bodyName, const doub
 /* The velocity of the ground at lat, lng (radians) of the body named. The
  * body's turn is measured between steps: the first call for a body gives
  * QXT_NOT_CURRENT with the velocities and rate 0 (hasdata and height filled),
- * the calls after the next step the velocity. */
+ * the calls after the next step the velocity; a first step over which the
+ * body turned more than a quarter turn measures nothing (QXT_NOT_CURRENT
+ * still), and once measured the rate carries through longer steps. */
 typedef int(QXT_CALL* qxtVSGetSurfaceVelocityFn)(const char* bodyName, double lat, double lng,
                                                  qxtSurfaceVelocity* out);
 

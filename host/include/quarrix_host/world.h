@@ -322,15 +322,27 @@ QX_HOST_API const char* lastMfdTitle();
 // How often MFD::Title was called since reset.
 QX_HOST_API int mfdTitleCount();
 
-// The text a display drew with the drawing call (qxTextOut) in its latest
-// Update, in the order drawn; each updateMfd starts the display's record
-// afresh. Text drawn on no display's context is not kept.
+// The text and lines a display drew with the drawing calls (qxTextOut,
+// qxLineTo) in its latest Update, in the order drawn; each updateMfd starts
+// the display's record afresh, with the host's own text colour and pen
+// (kMfdHostTextColour, kMfdHostPenColour 1 pixel wide). Drawing on no
+// display's context is not kept. Colours as GDI's: 0x00BBGGRR.
+constexpr unsigned kMfdHostTextColour = 0x00A0A0A0u;  // the grey the host's Title leaves
+constexpr unsigned kMfdHostPenColour = 0x00FFFFFFu;
 struct MfdText {
-    int x, y;                // position in the display's pixels
+    int x, y;                // position in the display's pixels (the cell's top left)
     char text[kNameLength];  // cut to kNameLength - 1 characters
+    unsigned colour;         // the text colour it was drawn in
 };
 QX_HOST_API int mfdTextCount(const MFD* display);
 QX_HOST_API bool mfdTextAt(const MFD* display, int index, MfdText* out);
+struct MfdLine {
+    int x0, y0, x1, y1;  // from the pen's place to where qxLineTo took it
+    unsigned colour;
+    int width;  // pixels
+};
+QX_HOST_API int mfdLineCount(const MFD* display);
+QX_HOST_API bool mfdLineAt(const MFD* display, int index, MfdLine* out);
 
 // ---------------------------------------------------------------- call record
 
