@@ -102,17 +102,17 @@ TEST(SnapOnPlane, StaysOnThePlaneWhereEachComponentRoundedOnItsOwnLeavesIt) {
         const double al = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
         const double u = 5000.0 * (2.0 * next() - 1.0);
         const VECTOR3 p{n.x * d + a.x / al * u, n.y * d + a.y / al * u, n.z * d + a.z / al * u};
-        VECTOR3 plain = p, near = p;
+        VECTOR3 plain = p, onplane = p;
         vecquant(plain, 0.1);
-        vecquantonplane(near, 0.1, n, d);
-        for (double c : {near.x, near.y, near.z}) {
+        vecquantonplane(onplane, 0.1, n, d);
+        for (double c : {onplane.x, onplane.y, onplane.z}) {
             EXPECT_EQ(std::nearbyint(c * 10.0) / 10.0, c) << "on the grid";
         }
-        EXPECT_LE(std::fabs(near.x - p.x), 0.1 + 1e-9);
-        EXPECT_LE(std::fabs(near.y - p.y), 0.1 + 1e-9);
-        EXPECT_LE(std::fabs(near.z - p.z), 0.1 + 1e-9);
+        EXPECT_LE(std::fabs(onplane.x - p.x), 0.1 + 1e-9);
+        EXPECT_LE(std::fabs(onplane.y - p.y), 0.1 + 1e-9);
+        EXPECT_LE(std::fabs(onplane.z - p.z), 0.1 + 1e-9);
         const double offplain = std::fabs(n.x * plain.x + n.y * plain.y + n.z * plain.z - d);
-        const double offnear = std::fabs(n.x * near.x + n.y * near.y + n.z * near.z - d);
+        const double offnear = std::fabs(n.x * onplane.x + n.y * onplane.y + n.z * onplane.z - d);
         EXPECT_LE(offnear, offplain + 1e-9);
         worstplain = std::fmax(worstplain, offplain);
         worstnear = std::fmax(worstnear, offnear);

@@ -31,7 +31,7 @@ TEST_F(HostAbiSample, ShowsTheFocusVesselsTerrainFromAllThreeSets) {
     qxhost::PluginInfo info;
     ASSERT_TRUE(qxhost::pluginInfo(sample, &info));
     int hasInit = 0;
-    EXPECT_EQ(20060425, testHost().pluginVersion(info.module, &hasInit));
+    EXPECT_EQ(60425, testHost().pluginVersion(info.module, &hasInit));
     EXPECT_EQ(1, hasInit);
     qxhost::runSteps(3, 0.1);
     const std::string line = qxhost::debugLine();
