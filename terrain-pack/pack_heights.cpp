@@ -19,21 +19,26 @@ void TileCache::clear() {
     held_ = 0;
 }
 
+// A cached tile's posts; a bad one has none (its posts were let go), only
+// its reason.
+const int32_t* TileCache::postsOf(const Entry& e, std::string* reason) {
+    if (e.bad) {
+        if (reason) *reason = e.reason;
+        return nullptr;
+    }
+    return e.posts.data();
+}
+
 const int32_t* TileCache::tile(PackReader& pack, uint64_t index, std::string* reason) {
     const Key key{pack.serial(), index};
     // The posts around a place mostly lie in one tile: the one asked last is
     // at the front and needs no look-up.
-    if (!lru_.empty() && lru_.front().serial == key.serial && lru_.front().index == index && !lru_.front().bad)
-        return lru_.front().posts.data();
+    if (!lru_.empty() && lru_.front().serial == key.serial && lru_.front().index == index)
+        return postsOf(lru_.front(), reason);
     auto found = where_.find(key);
     if (found != where_.end()) {
         lru_.splice(lru_.begin(), lru_, found->second);
-        const Entry& e = *found->second;
-        if (e.bad) {
-            if (reason) *reason = e.reason;
-            return nullptr;
-        }
-        return e.posts.data();
+        return postsOf(*found->second, reason);
     }
     // A tile found bad is remembered at a fixed cost, so that many bad tiles
     // cannot grow the cache past its budget either.
