@@ -123,6 +123,31 @@ TEST(HostAbiRuntime, ConstructorsOfStaticObjectsRunBeforeDllMain) {
     FreeLibrary(module);
 }
 
+// The loader calls the entry again for every thread the process starts
+// (Wine too); the constructors ran at the module's attach and must not run
+// over the objects they made.
+DWORD WINAPI startedThread(LPVOID) { return 0; }
+
+TEST(HostAbiRuntime, ConstructorsOfStaticObjectsRunOnceAsThreadsStart) {
+    HMODULE module = LoadLibraryA("static_init.dll");
+    ASSERT_NE(nullptr, module);
+    const CountFn constructed = qxGetProc<CountFn>(module, "staticInitConstructed");
+    const CountFn attaches = qxGetProc<CountFn>(module, "staticInitThreadAttaches");
+    ASSERT_NE(nullptr, constructed);
+    ASSERT_NE(nullptr, attaches);
+    EXPECT_EQ(1, constructed());
+    const int before = attaches();
+    for (int n = 0; n < 2; ++n) {
+        HANDLE thread = CreateThread(nullptr, 0, startedThread, nullptr, 0, nullptr);
+        ASSERT_NE(nullptr, thread);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+        CloseHandle(thread);
+    }
+    ASSERT_EQ(before + 2, attaches()) << "the loader told the module of both threads";
+    EXPECT_EQ(1, constructed());
+    FreeLibrary(module);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostAbiFailedStart,
     ::testing::Values(
