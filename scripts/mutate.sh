@@ -38,12 +38,13 @@ mkdir -p "$scratch" "$logs"
 rm -f "$logs"/*.log
 git ls-files -z --cached --others --exclude-standard | tar -c --null -T - -f - | tar -x -f - -C "$scratch"
 # Files an earlier run changed came back with their old times, older than
-# what their faults built: they are built again.
+# what their faults built, in whichever preset built them last: each is
+# built again.
 touched=$root/build/mutate/touched
 if [ -f "$touched" ]; then
+    sort -u -o "$touched" "$touched"
     while IFS= read -r f; do [ -f "$scratch/$f" ] && touch "$scratch/$f"; done <"$touched"
 fi
-: >"$touched"
 
 # The records, as PRESET<TAB>FILE<TAB>TESTS<TAB>FROM<TAB>TO lines.
 records=$(python3 - "$list" <<'EOF'
