@@ -25,13 +25,16 @@ bool plainBodyName(const std::string& s) {
 // switch, or a value read from the word after it.
 enum class OptionKind { Command, Switch, Value };
 
+// What a value option does with its value; radiusGiven says --radius came.
+using SetValue = bool (*)(const std::string& v, ToolOptions& o, bool& radiusGiven, std::string* error);
+
 struct Option {
     const char* name;
     const char* shortName;  // or nullptr
     OptionKind kind;
-    ToolCommand command;                   // Command
-    bool ToolOptions::*flag;               // Switch
-    bool (*set)(const std::string& v, ToolOptions& o, bool& radiusGiven, std::string* error);  // Value
+    bool ToolOptions::*flag;  // a switch's
+    SetValue set;             // a value option's
+    ToolCommand command;      // a command's
 };
 
 bool setBody(const std::string& v, ToolOptions& o, bool&, std::string* error) {
@@ -67,14 +70,14 @@ bool setBand(const std::string& v, ToolOptions& o, bool&, std::string* error) {
 }
 
 const Option kOptions[] = {
-    {"--help", "-h", OptionKind::Command, ToolCommand::Help, nullptr, nullptr},
-    {"--version", nullptr, OptionKind::Command, ToolCommand::Version, nullptr, nullptr},
-    {"--quiet", "-q", OptionKind::Switch, ToolCommand::Help, &ToolOptions::quiet, nullptr},
-    {"--force", nullptr, OptionKind::Switch, ToolCommand::Help, &ToolOptions::force, nullptr},
-    {"--body", nullptr, OptionKind::Value, ToolCommand::Help, nullptr, setBody},
-    {"--out", nullptr, OptionKind::Value, ToolCommand::Help, nullptr, setOut},
-    {"--radius", nullptr, OptionKind::Value, ToolCommand::Help, nullptr, setRadius},
-    {"--band", nullptr, OptionKind::Value, ToolCommand::Help, nullptr, setBand},
+    {"--help", "-h", OptionKind::Command, nullptr, nullptr, ToolCommand::Help},
+    {"--version", nullptr, OptionKind::Command, nullptr, nullptr, ToolCommand::Version},
+    {"--quiet", "-q", OptionKind::Switch, &ToolOptions::quiet, nullptr, {}},
+    {"--force", nullptr, OptionKind::Switch, &ToolOptions::force, nullptr, {}},
+    {"--body", nullptr, OptionKind::Value, nullptr, setBody, {}},
+    {"--out", nullptr, OptionKind::Value, nullptr, setOut, {}},
+    {"--radius", nullptr, OptionKind::Value, nullptr, setRadius, {}},
+    {"--band", nullptr, OptionKind::Value, nullptr, setBand, {}},
 };
 
 const Option* findOption(const std::string& a) {
