@@ -77,12 +77,7 @@ extern "C" {
 
 int32_t QX_STDCALL VSGetContactState(OBJHANDLE vessel, VSContactState* out) {
     ExtendedPrecisionScope precision;
-    const int32_t check = checkrecord(out);
-    if (check != VS_OK) return check;
-    VSContactState r;
-    const int32_t result = contactstate(vessel, r);
-    writerecord(out, r);
-    return result;
+    return answerinto(out, [&](VSContactState& r) { return contactstate(vessel, r); });
 }
 
 }  // extern "C"

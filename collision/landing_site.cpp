@@ -192,12 +192,8 @@ extern "C" {
 int32_t QX_STDCALL VSCheckLandingSite(const char* bodyName, double lat, double lng, double radius, double footprint,
                                       double maxslope, VSLandingSite* out) {
     ExtendedPrecisionScope precision;
-    const int32_t check = checkrecord(out);
-    if (check != VS_OK) return check;
-    VSLandingSite r;
-    const int32_t result = checksite(bodyName, lat, lng, radius, footprint, maxslope, r);
-    writerecord(out, r);
-    return result;
+    return answerinto(out,
+                      [&](VSLandingSite& r) { return checksite(bodyName, lat, lng, radius, footprint, maxslope, r); });
 }
 
 }  // extern "C"

@@ -54,3 +54,16 @@ void writerecord(Record* out, const Record& r) {
     std::memcpy(reinterpret_cast<unsigned char*>(out) + kSkip, reinterpret_cast<const unsigned char*>(&r) + kSkip,
                 room - kSkip);
 }
+
+// An export that answers in one record: out checked first, the answer formed
+// in a record of its own by fill (int32_t fill(Record&)), then written back
+// as far as the caller's size holds.
+template <typename Record, typename Fill>
+int32_t answerinto(Record* out, Fill fill) {
+    const int32_t check = checkrecord(out);
+    if (check != VS_OK) return check;
+    Record r;
+    const int32_t result = fill(r);
+    writerecord(out, r);
+    return result;
+}

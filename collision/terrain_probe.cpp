@@ -160,12 +160,7 @@ extern "C" {
 
 int32_t QX_STDCALL VSProbeTerrain(const char* bodyName, double lat, double lng, VSTerrainProbe* out) {
     ExtendedPrecisionScope precision;
-    const int32_t check = checkrecord(out);
-    if (check != VS_OK) return check;
-    VSTerrainProbe r;
-    const int32_t result = probeterrain(bodyName, lat, lng, r);
-    writerecord(out, r);
-    return result;
+    return answerinto(out, [&](VSTerrainProbe& r) { return probeterrain(bodyName, lat, lng, r); });
 }
 
 }  // extern "C"

@@ -390,22 +390,12 @@ int32_t QX_STDCALL VSGetTerrainApiVersion() {
 
 int32_t QX_STDCALL VSCastTerrainRay(const char* bodyName, VECTOR3 origin, VECTOR3 dir, double length, VSRayHit* out) {
     ExtendedPrecisionScope precision;
-    const int32_t check = checkrecord(out);
-    if (check != VS_OK) return check;
-    VSRayHit r;
-    const int32_t result = castray(bodyName, origin, dir, length, r);
-    writerecord(out, r);
-    return result;
+    return answerinto(out, [&](VSRayHit& r) { return castray(bodyName, origin, dir, length, r); });
 }
 
 int32_t QX_STDCALL VSCastTerrainRayFromVessel(OBJHANDLE vessel, VECTOR3 dir, double length, VSRayHit* out) {
     ExtendedPrecisionScope precision;
-    const int32_t check = checkrecord(out);
-    if (check != VS_OK) return check;
-    VSRayHit r;
-    const int32_t result = castrayfromvessel(vessel, dir, length, r);
-    writerecord(out, r);
-    return result;
+    return answerinto(out, [&](VSRayHit& r) { return castrayfromvessel(vessel, dir, length, r); });
 }
 
 int32_t QX_STDCALL VSProbeTerrainBatch(const char* bodyName, const double* latlng, int32_t count, int32_t flags,
@@ -416,12 +406,7 @@ int32_t QX_STDCALL VSProbeTerrainBatch(const char* bodyName, const double* latln
 
 int32_t QX_STDCALL VSGetSurfaceVelocity(const char* bodyName, double lat, double lng, VSSurfaceVelocity* out) {
     ExtendedPrecisionScope precision;
-    const int32_t check = checkrecord(out);
-    if (check != VS_OK) return check;
-    VSSurfaceVelocity r;
-    const int32_t result = surfacevelocity(bodyName, lat, lng, r);
-    writerecord(out, r);
-    return result;
+    return answerinto(out, [&](VSSurfaceVelocity& r) { return surfacevelocity(bodyName, lat, lng, r); });
 }
 
 }  // extern "C"

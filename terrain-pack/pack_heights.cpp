@@ -19,21 +19,26 @@ void TileCache::clear() {
     held_ = 0;
 }
 
+// A cached tile's posts; a bad one has none (its posts were let go), only
+// its reason.
+const int32_t* TileCache::postsOf(const Entry& e, std::string* reason) {
+    if (e.bad) {
+        if (reason) *reason = e.reason;
+        return nullptr;
+    }
+    return e.posts.data();
+}
+
 const int32_t* TileCache::tile(PackReader& pack, uint64_t index, std::string* reason) {
     const Key key{pack.serial(), index};
     // The posts around a place mostly lie in one tile: the one asked last is
     // at the front and needs no look-up.
-    if (!lru_.empty() && lru_.front().serial == key.serial && lru_.front().index == index && !lru_.front().bad)
-        return lru_.front().posts.data();
+    if (!lru_.empty() && lru_.front().serial == key.serial && lru_.front().index == index)
+        return postsOf(lru_.front(), reason);
     auto found = where_.find(key);
     if (found != where_.end()) {
         lru_.splice(lru_.begin(), lru_, found->second);
-        const Entry& e = *found->second;
-        if (e.bad) {
-            if (reason) *reason = e.reason;
-            return nullptr;
-        }
-        return e.posts.data();
+        return postsOf(*found->second, reason);
     }
     // A tile found bad is remembered at a fixed cost, so that many bad tiles
     // cannot grow the cache past its budget either.
@@ -123,6 +128,71 @@ struct Posts {
     }
 };
 
+// The two columns about a longitude: c is the place in post spacings east
+// of the first column, c1 the neighbour east of c0 (column 0 again past the
+// last where the grid goes round), f the weight of c1.
+struct Columns {
+    double c;
+    uint32_t c0, c1;
+    double f;
+};
+
+// False where the longitude lies beyond a grid that does not go round.
+bool columnsAt(const PackGrid& g, double lngDeg, Columns& out) {
+    // The longitude east of the first post, reduced to [0, 360).
+    double east = std::fmod(lngDeg - g.firstLng, 360.0);
+    if (east < 0.0) east += 360.0;
+    double c = east / g.lngSpacing;
+    uint32_t c0;
+    if (wrapsInLongitude(g)) {
+        if (c >= double(g.cols)) c -= double(g.cols);
+        if (!(c >= 0.0)) c = 0.0;
+        c0 = uint32_t(c);
+        if (c0 >= g.cols) c0 = g.cols - 1;
+        out.c1 = c0 + 1 == g.cols ? 0 : c0 + 1;
+    } else {
+        if (c > double(g.cols - 1)) {
+            if ((360.0 - east) / g.lngSpacing <= kEdgeSlack)
+                c = 0.0;  // a last bit west of the first column
+            else if (c - double(g.cols - 1) <= kEdgeSlack)
+                c = double(g.cols - 1);
+            else
+                return false;
+        }
+        c0 = uint32_t(c);
+        if (c0 >= g.cols - 1) c0 = g.cols - 2;
+        out.c1 = c0 + 1;
+    }
+    out.c = c;
+    out.c0 = c0;
+    out.f = onpost(c - double(c0));
+    return true;
+}
+
+// The place of a latitude in post spacings south of the first row; within
+// the slack of the first or last row, on it. Below 0 or above the last row
+// it lies over a cap.
+double rowAt(const PackGrid& g, double latDeg) {
+    double r = (g.firstLat - latDeg) / g.latSpacing;
+    const double lastRow = double(g.rows - 1);
+    if (r < 0.0 && r >= -kEdgeSlack) r = 0.0;
+    if (r > lastRow && r - lastRow <= kEdgeSlack) r = lastRow;
+    return r;
+}
+
+// The row above a place r within the grid's rows, and the weight of the
+// row below it.
+struct Rows {
+    uint32_t r0;
+    double f;
+};
+
+Rows rowsAt(const PackGrid& g, double r) {
+    uint32_t r0 = uint32_t(r);
+    if (r0 >= g.rows - 1) r0 = g.rows - 2;
+    return {r0, onpost(r - double(r0))};
+}
+
 }  // namespace
 
 double heightAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg, std::string* tileFault) {
@@ -132,39 +202,14 @@ double heightAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg
     const PackGrid& g = h.grid;
     Posts p{pack, cache, tileFault, g};
 
-    // Column: the longitude east of the first post, reduced to [0, 360).
-    double east = std::fmod(lngDeg - g.firstLng, 360.0);
-    if (east < 0.0) east += 360.0;
-    double c = east / g.lngSpacing;
-    uint32_t c0, c1;
-    double fc;
-    if (wrapsInLongitude(g)) {
-        if (c >= double(g.cols)) c -= double(g.cols);
-        if (!(c >= 0.0)) c = 0.0;
-        c0 = uint32_t(c);
-        if (c0 >= g.cols) c0 = g.cols - 1;
-        fc = onpost(c - double(c0));
-        c1 = c0 + 1 == g.cols ? 0 : c0 + 1;
-    } else {
-        if (c > double(g.cols - 1)) {
-            if ((360.0 - east) / g.lngSpacing <= kEdgeSlack)
-                c = 0.0;  // a last bit west of the first column
-            else if (c - double(g.cols - 1) <= kEdgeSlack)
-                c = double(g.cols - 1);
-            else
-                return kNaN;
-        }
-        c0 = uint32_t(c);
-        if (c0 >= g.cols - 1) c0 = g.cols - 2;
-        fc = onpost(c - double(c0));
-        c1 = c0 + 1;
-    }
+    Columns col;
+    if (!columnsAt(g, lngDeg, col)) return kNaN;
+    const uint32_t c0 = col.c0, c1 = col.c1;
+    const double fc = col.f;
 
     // Row: rows run south from the first post.
-    double r = (g.firstLat - latDeg) / g.latSpacing;
+    const double r = rowAt(g, latDeg);
     const double lastRow = double(g.rows - 1);
-    if (r < 0.0 && r >= -kEdgeSlack) r = 0.0;
-    if (r > lastRow && r - lastRow <= kEdgeSlack) r = lastRow;
     if (r < 0.0) {
         // North of the first row: over the cap to the pole, where the grid
         // closes there.
@@ -180,9 +225,9 @@ double heightAt(PackReader& pack, TileCache& cache, double latDeg, double lngDeg
         const double edge = p.along(g.rows - 1, c0, c1, fc);
         return t >= 1.0 ? h.southPole : (1.0 - t) * edge + t * h.southPole;
     }
-    uint32_t r0 = uint32_t(r);
-    if (r0 >= g.rows - 1) r0 = g.rows - 2;
-    const double fr = onpost(r - double(r0));
+    const Rows row = rowsAt(g, r);
+    const uint32_t r0 = row.r0;
+    const double fr = row.f;
     if (fr == 0.0) return p.along(r0, c0, c1, fc);
     if (fr == 1.0) return p.along(r0 + 1, c0, c1, fc);
     return (1.0 - fr) * p.along(r0, c0, c1, fc) + fr * p.along(r0 + 1, c0, c1, fc);
@@ -213,11 +258,8 @@ PackSample sampleAt(PackReader& pack, TileCache& cache, double latDeg, double ln
         return s;
     const PackHeader& h = pack.header();
     const PackGrid& g = h.grid;
-    const bool wraps = wrapsInLongitude(g);
     const double lastRow = double(g.rows - 1);
-    double r = (g.firstLat - latDeg) / g.latSpacing;
-    if (r < 0.0 && r >= -kEdgeSlack) r = 0.0;
-    if (r > lastRow && r - lastRow <= kEdgeSlack) r = lastRow;
+    const double r = rowAt(g, latDeg);
     // Over a polar cap the pack has its whole height or none.
     if (r < 0.0 || r > lastRow) {
         s.height = heightAt(pack, cache, latDeg, lngDeg, tileFault);
@@ -227,40 +269,18 @@ PackSample sampleAt(PackReader& pack, TileCache& cache, double latDeg, double ln
         }
         return s;
     }
-    double east = std::fmod(lngDeg - g.firstLng, 360.0);
-    if (east < 0.0) east += 360.0;
-    double c = east / g.lngSpacing;
-    uint32_t c0, c1;
-    double edge;
-    if (wraps) {
-        if (c >= double(g.cols)) c -= double(g.cols);
-        if (!(c >= 0.0)) c = 0.0;
-        c0 = uint32_t(c);
-        if (c0 >= g.cols) c0 = g.cols - 1;
-        c1 = c0 + 1 == g.cols ? 0 : c0 + 1;
-        edge = 1.0;
-    } else {
-        if (c > double(g.cols - 1)) {
-            if ((360.0 - east) / g.lngSpacing <= kEdgeSlack)
-                c = 0.0;
-            else if (c - double(g.cols - 1) <= kEdgeSlack)
-                c = double(g.cols - 1);
-            else
-                return s;
-        }
-        c0 = uint32_t(c);
-        if (c0 >= g.cols - 1) c0 = g.cols - 2;
-        c1 = c0 + 1;
-        edge = clamp01(std::min(c, double(g.cols - 1) - c));
-    }
-    const double fc = onpost(c - double(c0));
+    Columns col;
+    if (!columnsAt(g, lngDeg, col)) return s;
+    const uint32_t c0 = col.c0, c1 = col.c1;
+    const double fc = col.f;
+    double edge = wrapsInLongitude(g) ? 1.0 : clamp01(std::min(col.c, double(g.cols - 1) - col.c));
     // A row closed over a pole or lying on it, in a grid that wraps, is no
     // outer edge: beyond it lies the pole, which the pack answers itself.
     if (!closesAtNorthPole(g) && !ringOnNorthPole(g)) edge = std::min(edge, clamp01(r));
     if (!closesAtSouthPole(g) && !ringOnSouthPole(g)) edge = std::min(edge, clamp01(lastRow - r));
-    uint32_t r0 = uint32_t(r);
-    if (r0 >= g.rows - 1) r0 = g.rows - 2;
-    const double fr = onpost(r - double(r0));
+    const Rows row = rowsAt(g, r);
+    const uint32_t r0 = row.r0;
+    const double fr = row.f;
 
     Posts p{pack, cache, tileFault, g};
     const double w[4] = {(1.0 - fr) * (1.0 - fc), (1.0 - fr) * fc, fr * (1.0 - fc), fr * fc};

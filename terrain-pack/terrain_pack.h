@@ -217,6 +217,7 @@ private:
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };
+    static const int32_t* postsOf(const Entry& e, std::string* reason);
     size_t budget_;
     size_t held_ = 0;
     uint64_t reads_ = 0;

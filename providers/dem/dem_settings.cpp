@@ -25,80 +25,113 @@ std::string restAfterWords(const std::string& line, size_t n) {
     return line.substr(i, end - i);
 }
 
+// A line of the settings: its words, and the whole of it for a path.
+struct Line {
+    const std::vector<std::string>& w;
+    const std::string& text;
+    int number;
+};
+
+bool setCache(const Line& l, DemSettings* s, std::string* error) {
+    double mib;
+    if (!readNumbers(l.w, 1, &mib, error)) return false;
+    if (!(mib >= 1.0 && mib <= double(kDemMaxCacheMiB)) || mib != std::floor(mib)) {
+        *error = "the cache must be a whole number of MiB from 1 to " + std::to_string(kDemMaxCacheMiB);
+        return false;
+    }
+    s->cacheMiB = size_t(mib);
+    return true;
+}
+
+bool setMaxAlt(const Line& l, DemSettings* s, std::string* error) {
+    double m;
+    if (!readNumbers(l.w, 1, &m, error)) return false;
+    s->maxalt = m;
+    return true;
+}
+
+bool setClassic(const Line& l, DemSettings* s, std::string* error) {
+    if (l.w.size() != 2) {
+        *error = "expected one body name after 'classic'";
+        return false;
+    }
+    s->classicBody = l.w[1];
+    return true;
+}
+
+bool setClassicAxes(const Line& l, DemSettings* s, std::string* error) {
+    double a[9];
+    if (!readNumbers(l.w, 9, a, error)) return false;
+    for (int i = 0; i < 9; ++i) s->classicAxes[i] = a[i];
+    return true;
+}
+
+// A body's lines may repeat, one pack each, finest first: the packs the
+// body has so far, and the bodies named so far.
+void countBodies(const DemSettings& s, const std::string& name, size_t* packs, size_t* names) {
+    *packs = *names = 0;
+    for (size_t i = 0; i < s.bodies.size(); ++i) {
+        const DemBodySetting& o = s.bodies[i];
+        if (sameBodyName(o.name.c_str(), name)) ++*packs;
+        bool firstOfName = true;
+        for (size_t j = 0; j < i && firstOfName; ++j) firstOfName = !sameBodyName(s.bodies[j].name.c_str(), o.name);
+        if (firstOfName) ++*names;
+    }
+}
+
+bool addBody(const Line& l, DemSettings* s, std::string* error) {
+    const std::vector<std::string>& w = l.w;
+    if (w.size() < 4) {
+        *error = "expected a body name, a radius and a pack after 'body'";
+        return false;
+    }
+    DemBodySetting b;
+    b.name = w[1];
+    b.line = l.number;
+    if (b.name.size() > qxpack::kMaxBodyName) {
+        *error = "the body name " + quoted(b.name) + " is longer than " + std::to_string(qxpack::kMaxBodyName) +
+                 " bytes";
+        return false;
+    }
+    if (!parseStrictDouble(w[2], &b.radius) || !(b.radius > 0.0)) {
+        *error = quoted(w[2]) + " is not a radius in metres above 0 (after 'body " + b.name + "')";
+        return false;
+    }
+    b.pack = restAfterWords(l.text, 3);
+    size_t packs, names;
+    countBodies(*s, b.name, &packs, &names);
+    if (packs >= kDemMaxPacksPerBody) {
+        *error = "more than " + std::to_string(kDemMaxPacksPerBody) + " packs for the body " + quoted(b.name);
+        return false;
+    }
+    if (packs == 0 && names >= kDemMaxBodies) {
+        *error = "more than " + std::to_string(kDemMaxBodies) + " bodies";
+        return false;
+    }
+    s->bodies.push_back(b);
+    return true;
+}
+
+// Each key and what its line sets.
+struct Setting {
+    const char* key;
+    bool (*apply)(const Line& l, DemSettings* s, std::string* error);
+};
+
+const Setting kSettings[] = {
+    {"cache", setCache},
+    {"maxalt", setMaxAlt},
+    {"classic", setClassic},
+    {"classic_axes", setClassicAxes},
+    {"body", addBody},
+};
+
 bool applyLine(const std::string& line, int lineNo, DemSettings* s, std::string* error) {
     const std::vector<std::string> w = splitWords(line);
     if (w.empty()) return true;
-    const std::string& key = w[0];
-    if (key == "cache") {
-        double mib;
-        if (!readNumbers(w, 1, &mib, error)) return false;
-        if (!(mib >= 1.0 && mib <= double(kDemMaxCacheMiB)) || mib != std::floor(mib)) {
-            *error = "the cache must be a whole number of MiB from 1 to " + std::to_string(kDemMaxCacheMiB);
-            return false;
-        }
-        s->cacheMiB = size_t(mib);
-        return true;
-    }
-    if (key == "maxalt") {
-        double m;
-        if (!readNumbers(w, 1, &m, error)) return false;
-        s->maxalt = m;
-        return true;
-    }
-    if (key == "classic") {
-        if (w.size() != 2) {
-            *error = "expected one body name after 'classic'";
-            return false;
-        }
-        s->classicBody = w[1];
-        return true;
-    }
-    if (key == "classic_axes") {
-        double a[9];
-        if (!readNumbers(w, 9, a, error)) return false;
-        for (int i = 0; i < 9; ++i) s->classicAxes[i] = a[i];
-        return true;
-    }
-    if (key == "body") {
-        if (w.size() < 4) {
-            *error = "expected a body name, a radius and a pack after 'body'";
-            return false;
-        }
-        DemBodySetting b;
-        b.name = w[1];
-        b.line = lineNo;
-        if (b.name.size() > qxpack::kMaxBodyName) {
-            *error = "the body name " + quoted(b.name) + " is longer than " + std::to_string(qxpack::kMaxBodyName) +
-                     " bytes";
-            return false;
-        }
-        if (!parseStrictDouble(w[2], &b.radius) || !(b.radius > 0.0)) {
-            *error = quoted(w[2]) + " is not a radius in metres above 0 (after 'body " + b.name + "')";
-            return false;
-        }
-        b.pack = restAfterWords(line, 3);
-        // A body's lines may repeat, one pack each, finest first.
-        size_t names = 0, packs = 0;
-        for (size_t i = 0; i < s->bodies.size(); ++i) {
-            const DemBodySetting& o = s->bodies[i];
-            if (sameBodyName(o.name.c_str(), b.name)) ++packs;
-            bool firstOfName = true;
-            for (size_t j = 0; j < i && firstOfName; ++j)
-                firstOfName = !sameBodyName(s->bodies[j].name.c_str(), o.name);
-            if (firstOfName) ++names;
-        }
-        if (packs >= kDemMaxPacksPerBody) {
-            *error = "more than " + std::to_string(kDemMaxPacksPerBody) + " packs for the body " + quoted(b.name);
-            return false;
-        }
-        if (packs == 0 && names >= kDemMaxBodies) {
-            *error = "more than " + std::to_string(kDemMaxBodies) + " bodies";
-            return false;
-        }
-        s->bodies.push_back(b);
-        return true;
-    }
-    *error = "unknown setting " + quoted(key);
+    for (const Setting& k : kSettings)
+        if (w[0] == k.key) return k.apply(Line{w, line, lineNo}, s, error);
+    *error = "unknown setting " + quoted(w[0]);
     return false;
 }
 

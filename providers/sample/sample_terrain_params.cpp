@@ -18,99 +18,143 @@ bool checkLatLng(double lat, double lng, std::string* error) {
     return true;
 }
 
-bool applyLine(const std::vector<std::string>& w, SampleTerrainParams* p, SampleParamsReader* st,
-               std::string* error) {
-    const std::string& key = w[0];
-    double v[9];
-    if (key == "radius") {
-        if (!readNumbers(w, 1, v, error)) return false;
-        if (!inRange(v[0], 1.0, 1e9)) { *error = "radius must lie in [1, 1e9] metres"; return false; }
-        p->radius = v[0];
-    } else if (key == "maxalt") {
-        if (!readNumbers(w, 1, v, error)) return false;
-        if (!inRange(v[0], 0.0, 1e9)) { *error = "maxalt must lie in [0, 1e9] metres"; return false; }
-        p->maxalt = v[0];
-    } else if (key == "base") {
-        if (!readNumbers(w, 1, v, error)) return false;
-        if (!inRange(v[0], -1e6, 1e6)) { *error = "base must lie in [-1e6, 1e6] metres"; return false; }
-        p->base = v[0];
-    } else if (key == "seed") {
-        int64_t s = 0;
-        if (w.size() != 2 || !parseStrictInt(w[1], 0, INT64_MAX, &s)) {
-            *error = "expected a whole number from 0 up after 'seed'";
-            return false;
-        }
-        p->seed = static_cast<uint64_t>(s);
-    } else if (key == "waves") {
-        int64_t n = 0;
-        if (w.size() != 2 || !parseStrictInt(w[1], 0, kSampleMaxWaves, &n)) {
-            *error = "expected a whole number from 0 to " + std::to_string(kSampleMaxWaves) + " after 'waves'";
-            return false;
-        }
-        p->waves = static_cast<int>(n);
-    } else if (key == "wave_height") {
-        if (!readNumbers(w, 1, v, error)) return false;
-        if (!inRange(v[0], 0.0, 1e5)) { *error = "wave_height must lie in [0, 1e5] metres"; return false; }
-        p->waveHeight = v[0];
-    } else if (key == "wave_length") {
-        if (!readNumbers(w, 2, v, error)) return false;
-        if (!(v[0] >= 1.0 && v[0] <= v[1] && v[1] <= 1e8)) {
-            *error = "wave_length needs a shortest and a longest wavelength, 1 <= shortest <= longest <= 1e8 metres";
-            return false;
-        }
-        p->waveMin = v[0];
-        p->waveMax = v[1];
-    } else if (key == "axes") {
-        if (!readNumbers(w, 9, v, error)) return false;
-        for (int r = 0; r < 3; ++r) {
-            const double len = std::sqrt(v[3 * r] * v[3 * r] + v[3 * r + 1] * v[3 * r + 1] + v[3 * r + 2] * v[3 * r + 2]);
-            if (!(std::fabs(len - 1.0) < 1e-6)) {
-                *error = "each row of 'axes' must be a unit vector";
-                return false;
-            }
-        }
-        for (int i = 0; i < 9; ++i) p->axes[i] = v[i];
-    } else if (key == "features") {
-        if (w.size() != 2 || w[1] != "none") {
-            *error = "expected 'features none'";
-            return false;
-        }
-        if (!st->hillsGiven) p->hills.clear();
-        if (!st->cratersGiven) p->craters.clear();
-        st->hillsGiven = st->cratersGiven = true;
-    } else if (key == "hill") {
-        if (!readNumbers(w, 4, v, error)) return false;
-        if (!checkLatLng(v[0], v[1], error)) return false;
-        if (!inRange(v[2], -1e5, 1e5) || !inRange(v[3], 1.0, 1e7)) {
-            *error = "hill needs lat lng height width with |height| <= 1e5 and width in [1, 1e7] metres";
-            return false;
-        }
-        if (!st->hillsGiven) p->hills.clear();
-        st->hillsGiven = true;
-        if (p->hills.size() >= static_cast<size_t>(kSampleMaxFeatures)) {
-            *error = "more than " + std::to_string(kSampleMaxFeatures) + " hills";
-            return false;
-        }
-        p->hills.push_back({v[0], v[1], v[2], v[3]});
-    } else if (key == "crater") {
-        if (!readNumbers(w, 5, v, error)) return false;
-        if (!checkLatLng(v[0], v[1], error)) return false;
-        if (!inRange(v[2], 0.0, 1e5) || !inRange(v[3], 1.0, 1e7) || !inRange(v[4], 0.0, 1e5)) {
-            *error = "crater needs lat lng depth radius rim with depth and rim in [0, 1e5] and radius in [1, 1e7] metres";
-            return false;
-        }
-        if (!st->cratersGiven) p->craters.clear();
-        st->cratersGiven = true;
-        if (p->craters.size() >= static_cast<size_t>(kSampleMaxFeatures)) {
-            *error = "more than " + std::to_string(kSampleMaxFeatures) + " craters";
-            return false;
-        }
-        p->craters.push_back({v[0], v[1], v[2], v[3], v[4]});
-    } else {
-        *error = "unknown setting " + quoted(key);
+// A setting of one number in [lo, hi], which goes into its field.
+struct NumberSetting {
+    const char* key;
+    double lo, hi;
+    const char* outside;  // the error for a number outside the range
+    double SampleTerrainParams::*field;
+};
+
+const NumberSetting kNumberSettings[] = {
+    {"radius", 1.0, 1e9, "radius must lie in [1, 1e9] metres", &SampleTerrainParams::radius},
+    {"maxalt", 0.0, 1e9, "maxalt must lie in [0, 1e9] metres", &SampleTerrainParams::maxalt},
+    {"base", -1e6, 1e6, "base must lie in [-1e6, 1e6] metres", &SampleTerrainParams::base},
+    {"wave_height", 0.0, 1e5, "wave_height must lie in [0, 1e5] metres", &SampleTerrainParams::waveHeight},
+};
+
+// A setting of one whole number from 0 to most (INT64_MAX: no bound).
+struct CountSetting {
+    const char* key;
+    int64_t most;
+    void (*set)(SampleTerrainParams& p, int64_t n);
+};
+
+const CountSetting kCountSettings[] = {
+    {"seed", INT64_MAX, [](SampleTerrainParams& p, int64_t n) { p.seed = static_cast<uint64_t>(n); }},
+    {"waves", kSampleMaxWaves, [](SampleTerrainParams& p, int64_t n) { p.waves = static_cast<int>(n); }},
+};
+
+bool setWaveLengths(const double* v, SampleParamsReader* st, std::string* error) {
+    if (!(v[0] >= 1.0 && v[0] <= v[1] && v[1] <= 1e8)) {
+        *error = "wave_length needs a shortest and a longest wavelength, 1 <= shortest <= longest <= 1e8 metres";
         return false;
     }
+    st->params.waveMin = v[0];
+    st->params.waveMax = v[1];
     return true;
+}
+
+bool setAxes(const double* v, SampleParamsReader* st, std::string* error) {
+    for (int r = 0; r < 3; ++r) {
+        const double len = std::sqrt(v[3 * r] * v[3 * r] + v[3 * r + 1] * v[3 * r + 1] + v[3 * r + 2] * v[3 * r + 2]);
+        if (!(std::fabs(len - 1.0) < 1e-6)) {
+            *error = "each row of 'axes' must be a unit vector";
+            return false;
+        }
+    }
+    for (int i = 0; i < 9; ++i) st->params.axes[i] = v[i];
+    return true;
+}
+
+// The first hill or crater line replaces the built-in features of its kind.
+template <typename Feature>
+bool addFeature(std::vector<Feature>& list, bool& given, const Feature& f, const char* kind, std::string* error) {
+    if (!given) list.clear();
+    given = true;
+    if (list.size() >= static_cast<size_t>(kSampleMaxFeatures)) {
+        *error = "more than " + std::to_string(kSampleMaxFeatures) + " " + kind;
+        return false;
+    }
+    list.push_back(f);
+    return true;
+}
+
+bool addHill(const double* v, SampleParamsReader* st, std::string* error) {
+    if (!checkLatLng(v[0], v[1], error)) return false;
+    if (!inRange(v[2], -1e5, 1e5) || !inRange(v[3], 1.0, 1e7)) {
+        *error = "hill needs lat lng height width with |height| <= 1e5 and width in [1, 1e7] metres";
+        return false;
+    }
+    return addFeature(st->params.hills, st->hillsGiven, SampleHill{v[0], v[1], v[2], v[3]}, "hills", error);
+}
+
+bool addCrater(const double* v, SampleParamsReader* st, std::string* error) {
+    if (!checkLatLng(v[0], v[1], error)) return false;
+    if (!inRange(v[2], 0.0, 1e5) || !inRange(v[3], 1.0, 1e7) || !inRange(v[4], 0.0, 1e5)) {
+        *error = "crater needs lat lng depth radius rim with depth and rim in [0, 1e5] and radius in [1, 1e7] metres";
+        return false;
+    }
+    return addFeature(st->params.craters, st->cratersGiven, SampleCrater{v[0], v[1], v[2], v[3], v[4]}, "craters",
+                      error);
+}
+
+// A setting of count numbers whose checks are its own.
+struct ShapeSetting {
+    const char* key;
+    size_t count;
+    bool (*apply)(const double* v, SampleParamsReader* st, std::string* error);
+};
+
+const ShapeSetting kShapeSettings[] = {
+    {"wave_length", 2, setWaveLengths},
+    {"axes", 9, setAxes},
+    {"hill", 4, addHill},
+    {"crater", 5, addCrater},
+};
+
+bool noFeatures(const std::vector<std::string>& w, SampleParamsReader* st, std::string* error) {
+    if (w.size() != 2 || w[1] != "none") {
+        *error = "expected 'features none'";
+        return false;
+    }
+    if (!st->hillsGiven) st->params.hills.clear();
+    if (!st->cratersGiven) st->params.craters.clear();
+    st->hillsGiven = st->cratersGiven = true;
+    return true;
+}
+
+bool applyLine(const std::vector<std::string>& w, SampleParamsReader* st, std::string* error) {
+    const std::string& key = w[0];
+    double v[9];
+    for (const NumberSetting& n : kNumberSettings) {
+        if (key != n.key) continue;
+        if (!readNumbers(w, 1, v, error)) return false;
+        if (!inRange(v[0], n.lo, n.hi)) {
+            *error = n.outside;
+            return false;
+        }
+        st->params.*n.field = v[0];
+        return true;
+    }
+    for (const CountSetting& c : kCountSettings) {
+        if (key != c.key) continue;
+        int64_t n = 0;
+        if (w.size() != 2 || !parseStrictInt(w[1], 0, c.most, &n)) {
+            const std::string upTo = c.most == INT64_MAX ? "up" : "to " + std::to_string(c.most);
+            *error = "expected a whole number from 0 " + upTo + " after '" + c.key + "'";
+            return false;
+        }
+        c.set(st->params, n);
+        return true;
+    }
+    for (const ShapeSetting& f : kShapeSettings) {
+        if (key != f.key) continue;
+        return readNumbers(w, f.count, v, error) && f.apply(v, st, error);
+    }
+    if (key == "features") return noFeatures(w, st, error);
+    *error = "unknown setting " + quoted(key);
+    return false;
 }
 
 }  // namespace
@@ -130,7 +174,7 @@ bool readSampleSetting(SampleParamsReader* reader, const std::string& line, std:
     const std::vector<std::string> w = splitWords(line);
     if (w.empty()) return true;
     SampleParamsReader next = *reader;
-    if (!applyLine(w, &next.params, &next, error)) return false;
+    if (!applyLine(w, &next, error)) return false;
     *reader = next;
     return true;
 }

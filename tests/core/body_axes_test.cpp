@@ -197,7 +197,9 @@ TEST_F(VesselAxes, BodyAxesGoThroughTheVesselPosition) {
 
 // The rotated axes to a double's rounding, at the origin and as far out as
 // the host has planets: a unit direction added to a position 1.5e11 m out
-// would come back off by up to 1.5e-5 in each component.
+// would come back off by up to 1.5e-5 in each component. The host's planets
+// lie in its x-z plane, so one place has z larger than x and y by far more
+// than a power of two.
 class VesselAxesAnywhere : public CoreWorld, public ::testing::WithParamInterface<VECTOR3> {};
 
 TEST_P(VesselAxesAnywhere, BodyAxesAreTheRotatedAxesToTheLastBits) {
@@ -222,7 +224,7 @@ TEST_P(VesselAxesAnywhere, BodyAxesAreTheRotatedAxesToTheLastBits) {
 
 INSTANTIATE_TEST_SUITE_P(Places, VesselAxesAnywhere,
                          ::testing::Values(vec(0.0, 0.0, 0.0), vec(1e9, 1e11, 1.1e11), vec(-1.5e11, 2e10, -3e9),
-                                           vec(4.5e12, -1e12, 2e11)));
+                                           vec(4.5e12, -1e12, 2e11), vec(2.5e7, -4e6, 1.5e11)));
 
 TEST_F(VesselAxes, GlobalAxesGoThroughTheVesselPosition) {
     const VECTOR3 g = qxhost::vesselGlobalPos(vessel);

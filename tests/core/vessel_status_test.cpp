@@ -8,18 +8,6 @@
 
 namespace {
 
-enum class Field { Rpos, Arot, Rvel, Vrot };
-
-VECTOR3& fieldOf(VESSELSTATUS2& vs, Field f) {
-    switch (f) {
-        case Field::Rpos: return vs.rpos;
-        case Field::Arot: return vs.arot;
-        case Field::Rvel: return vs.rvel;
-        case Field::Vrot: break;
-    }
-    return vs.vrot;
-}
-
 void expectSameRecord(const VESSELSTATUS2& expected, const VESSELSTATUS2& actual) {
     EXPECT_EQ(2u, actual.version);
     EXPECT_EQ(0u, actual.flag);
@@ -42,12 +30,18 @@ void expectSameRecord(const VESSELSTATUS2& expected, const VESSELSTATUS2& actual
     EXPECT_EQ(nullptr, actual.dockinfo);
 }
 
+// The record's fields the shifts change, as the host's record names them.
+const auto kRpos = &VESSELSTATUS2::rpos;
+const auto kArot = &VESSELSTATUS2::arot;
+const auto kRvel = &VESSELSTATUS2::rvel;
+const auto kVrot = &VESSELSTATUS2::vrot;
+
 typedef void(QX_CDECL* ShiftFn)(VESSEL*, double, double, double);
 
 struct ShiftCase {
     const char* why;
     ShiftFn shift;
-    Field field;
+    VECTOR3 VESSELSTATUS2::*field;  // the one field the shift may change
     bool landed;
     VECTOR3 offset;
     bool writes;
@@ -75,30 +69,29 @@ TEST_P(Shift, WritesTheShiftedRecordOrNothing) {
     }
     ASSERT_EQ(1u, writes.size());
     EXPECT_EQ(vessel, writes[0].vessel);
+    // The host's record as it was, but for the shifted field.
     VESSELSTATUS2 expected = before;
-    VECTOR3& f = fieldOf(expected, c.field);
-    f.x += c.offset.x;
-    f.y += c.offset.y;
-    f.z += c.offset.z;
+    const VECTOR3 was = before.*c.field;
+    expected.*c.field = vec(was.x + c.offset.x, was.y + c.offset.y, was.z + c.offset.z);
     expectSameRecord(expected, writes[0].status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Nudges, Shift,
     ::testing::Values(
-        ShiftCase{"rpos, zero offset: nothing written", &vesselShiftRpos, Field::Rpos, false, {0, 0, 0}, false},
-        ShiftCase{"rpos, negative zeros count as zero", &vesselShiftRpos, Field::Rpos, false, {-0.0, 0, -0.0}, false},
-        ShiftCase{"rpos in free flight: z raised by 5", &vesselShiftRpos, Field::Rpos, false, {0, 0, 5.0}, true},
-        ShiftCase{"rpos in free flight: every component", &vesselShiftRpos, Field::Rpos, false, {-1.5, 2.25, 1e-9}, true},
-        ShiftCase{"arot on a landed vessel is written", &vesselShiftArot, Field::Arot, true, {0.1, 0, 0}, true},
-        ShiftCase{"rvel on a landed vessel: the ground's, nothing written", &vesselShiftRvel, Field::Rvel, true,
+        ShiftCase{"rpos, zero offset: nothing written", &vesselShiftRpos, kRpos, false, {0, 0, 0}, false},
+        ShiftCase{"rpos, negative zeros count as zero", &vesselShiftRpos, kRpos, false, {-0.0, 0, -0.0}, false},
+        ShiftCase{"rpos in free flight: z raised by 5", &vesselShiftRpos, kRpos, false, {0, 0, 5.0}, true},
+        ShiftCase{"rpos in free flight: every component", &vesselShiftRpos, kRpos, false, {-1.5, 2.25, 1e-9}, true},
+        ShiftCase{"arot on a landed vessel is written", &vesselShiftArot, kArot, true, {0.1, 0, 0}, true},
+        ShiftCase{"rvel on a landed vessel: the ground's, nothing written", &vesselShiftRvel, kRvel, true,
                   {0, 2.0, 0}, false},
-        ShiftCase{"vrot on a landed vessel: its altitude there, nothing written", &vesselShiftVrot, Field::Vrot,
+        ShiftCase{"vrot on a landed vessel: its altitude there, nothing written", &vesselShiftVrot, kVrot,
                   true, {0, 0, -1.0}, false},
-        ShiftCase{"arot, zero offset: nothing written", &vesselShiftArot, Field::Arot, true, {0, 0, 0}, false},
-        ShiftCase{"rvel, zero offset: nothing written", &vesselShiftRvel, Field::Rvel, false, {0, 0, 0}, false},
-        ShiftCase{"vrot, zero offset: nothing written", &vesselShiftVrot, Field::Vrot, false, {0, 0, 0}, false},
-        ShiftCase{"vrot in free flight", &vesselShiftVrot, Field::Vrot, false, {0.5, 0, 0}, true}));
+        ShiftCase{"arot, zero offset: nothing written", &vesselShiftArot, kArot, true, {0, 0, 0}, false},
+        ShiftCase{"rvel, zero offset: nothing written", &vesselShiftRvel, kRvel, false, {0, 0, 0}, false},
+        ShiftCase{"vrot, zero offset: nothing written", &vesselShiftVrot, kVrot, false, {0, 0, 0}, false},
+        ShiftCase{"vrot in free flight", &vesselShiftVrot, kVrot, false, {0.5, 0, 0}, true}));
 
 using LandedShift = CoreWorld;
 

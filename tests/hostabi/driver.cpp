@@ -7,6 +7,7 @@
 
 #include "hostabi_env.h"
 #include "quarrix_host/plugins.h"
+#include "starting_threads.h"
 
 HostAbiWorld makeHostAbiWorld();
 
@@ -40,7 +41,10 @@ __declspec(dllexport) const HostAbiWorld* QX_CDECL qxHostAbiAttach(const HostAbi
 
 __declspec(dllexport) int QX_CDECL qxHostAbiRun() {
     testing::InitGoogleTest(&__argc, __argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The test host ends the process next.
+    waitForStartingThreads();
+    return result;
 }
 
 }  // extern "C"

@@ -107,20 +107,56 @@ TEST_P(HostAbiFailedStart, ShowsItsBoxesAndForwardsNoStep) {
     EXPECT_EQ(1u, qxhost::recordedCalls(qxhost::CallKind::UnregisterMFDMode).size());
 }
 
+// A fixture module of the same build, beside the test host, with a static
+// object whose constructor counts its runs.
+class HostAbiRuntime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        module = LoadLibraryA("static_init.dll");
+        ASSERT_NE(nullptr, module);
+    }
+    void TearDown() override {
+        if (module) FreeLibrary(module);
+    }
+    template <typename Fn>
+    Fn proc(const char* name) {
+        const Fn f = qxGetProc<Fn>(module, name);
+        if (!f) ADD_FAILURE() << "static_init.dll exports no " << name;
+        return f;
+    }
+    HMODULE module = nullptr;
+};
+
+typedef HANDLE(QX_CDECL* HandleFn)();
+
 // The runtime's entry runs the constructors of a module's static objects,
-// before its DllMain, as the Microsoft runtime's does (a fixture module of
-// the same build, beside the test host).
-TEST(HostAbiRuntime, ConstructorsOfStaticObjectsRunBeforeDllMain) {
-    typedef HANDLE(QX_CDECL * HandleFn)();
-    HMODULE module = LoadLibraryA("static_init.dll");
-    ASSERT_NE(nullptr, module);
-    const HandleFn heap = qxGetProc<HandleFn>(module, "staticInitHeap");
-    const HandleFn seen = qxGetProc<HandleFn>(module, "staticInitSeenByDllMain");
-    ASSERT_NE(nullptr, heap);
-    ASSERT_NE(nullptr, seen);
+// before its DllMain, as the Microsoft runtime's does.
+TEST_F(HostAbiRuntime, ConstructorsOfStaticObjectsRunBeforeDllMain) {
+    const HandleFn heap = proc<HandleFn>("staticInitHeap"), seen = proc<HandleFn>("staticInitSeenByDllMain");
+    ASSERT_TRUE(heap && seen);
     EXPECT_EQ(GetProcessHeap(), heap()) << "the constructor ran";
     EXPECT_EQ(GetProcessHeap(), seen()) << "before DllMain";
-    FreeLibrary(module);
+}
+
+// The loader calls the entry again for every thread the process starts
+// and ends (Wine too); the constructors ran at the module's attach and must
+// not run over the objects they made.
+DWORD WINAPI startedThread(LPVOID) { return 0; }
+
+TEST_F(HostAbiRuntime, ConstructorsOfStaticObjectsRunOnceAsThreadsStart) {
+    const CountFn constructed = proc<CountFn>("staticInitConstructed");
+    const CountFn attaches = proc<CountFn>("staticInitThreadAttaches");
+    ASSERT_TRUE(constructed && attaches);
+    EXPECT_EQ(1, constructed());
+    const int before = attaches();
+    for (int n = 0; n < 2; ++n) {
+        HANDLE thread = CreateThread(nullptr, 0, startedThread, nullptr, 0, nullptr);
+        ASSERT_NE(nullptr, thread);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+        CloseHandle(thread);
+    }
+    ASSERT_EQ(before + 2, attaches()) << "the loader told the module of both threads";
+    EXPECT_EQ(1, constructed());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -198,6 +198,35 @@ TEST_F(PackFiles, ABadTileIsFoundWhenReadAndOnlyItsPlacesLoseTheirData) {
     EXPECT_EQ(cache.reads(), reads);
 }
 
+// The tile asked last answers without a look-up; a bad one must still come
+// back as no posts with its reason, not as the emptied posts it holds.
+TEST_F(PackFiles, ABadTileAskedTwiceInARowGivesNoPostsAndItsReasonBothTimes) {
+    std::string error;
+    qxpack::PackGrid g = patchGrid(4, 4, 2, 2);
+    g.version = qxpack::kFormatVersionPlain;
+    ASSERT_TRUE(qxpack::writePack(path("p.qxtp"), g, postHeights(g), &error)) << error;
+    std::vector<uint8_t> bytes = bytesOf("p.qxtp");
+    bytes[272 + 5] ^= 0x40;  // tile 1
+    writeBytes("p.qxtp", bytes);
+    PackReader pack;
+    ASSERT_TRUE(pack.open(path("p.qxtp"))) << pack.reason();
+
+    qxpack::TileCache cache(1 << 16);
+    for (int ask = 0; ask < 2; ++ask) {
+        SCOPED_TRACE(ask);
+        std::string why;
+        EXPECT_EQ(nullptr, cache.tile(pack, 1, &why));
+        EXPECT_NE(why.find("tile 1's checksum does not match"), std::string::npos) << why;
+    }
+    for (int ask = 0; ask < 2; ++ask) {
+        SCOPED_TRACE(ask);
+        std::string fault;
+        EXPECT_TRUE(std::isnan(qxpack::heightAt(pack, cache, 10.0, 20.5, &fault)));
+        EXPECT_NE(fault.find("checksum"), std::string::npos) << fault;
+    }
+    EXPECT_EQ(1u, cache.reads());
+}
+
 TEST_F(PackFiles, NoTileIndexBeyondTheTilesThereAre) {
     std::string error;
     qxpack::PackGrid g = patchGrid(4, 4, 2, 2);

@@ -21,10 +21,74 @@ bool plainBodyName(const std::string& s) {
     return true;
 }
 
-bool needValue(const std::vector<std::string>& args, size_t i, std::string* error) {
-    if (i + 1 < args.size() && !args[i + 1].empty()) return true;
-    *error = "'" + args[i] + "' needs a value after it";
+// What an option does: a command of its own that ends the reading, a
+// switch, or a value read from the word after it.
+enum class OptionKind { Command, Switch, Value };
+
+// What a value option does with its value; radiusGiven says --radius came.
+using SetValue = bool (*)(const std::string& v, ToolOptions& o, bool& radiusGiven, std::string* error);
+
+struct Option {
+    const char* name;
+    const char* shortName;  // or nullptr
+    OptionKind kind;
+    bool ToolOptions::*flag;  // a switch's
+    SetValue set;             // a value option's
+    ToolCommand command;      // a command's
+};
+
+bool setBody(const std::string& v, ToolOptions& o, bool&, std::string* error) {
+    o.body = v;
+    if (plainBodyName(o.body)) return true;
+    *error = "body name '" + o.body + "': one word of letters, digits, '_', '-' or '.', at most " +
+             std::to_string(qxpack::kMaxBodyName);
     return false;
+}
+
+bool setOut(const std::string& v, ToolOptions& o, bool&, std::string*) {
+    o.out = v;
+    return true;
+}
+
+bool setRadius(const std::string& v, ToolOptions& o, bool& radiusGiven, std::string* error) {
+    if (!parseStrictDouble(v, &o.radius) || !(o.radius > 0.0) || o.radius > 1e9) {
+        *error = "--radius '" + v + "': a radius in metres, above 0 and at most 1e9";
+        return false;
+    }
+    radiusGiven = true;
+    return true;
+}
+
+bool setBand(const std::string& v, ToolOptions& o, bool&, std::string* error) {
+    int64_t b = 0;
+    if (!parseStrictInt(v, 1, 65535, &b)) {
+        *error = "--band '" + v + "': a band number from 1";
+        return false;
+    }
+    o.band = static_cast<int>(b);
+    return true;
+}
+
+const Option kOptions[] = {
+    {"--help", "-h", OptionKind::Command, nullptr, nullptr, ToolCommand::Help},
+    {"--version", nullptr, OptionKind::Command, nullptr, nullptr, ToolCommand::Version},
+    {"--quiet", "-q", OptionKind::Switch, &ToolOptions::quiet, nullptr, {}},
+    {"--force", nullptr, OptionKind::Switch, &ToolOptions::force, nullptr, {}},
+    {"--body", nullptr, OptionKind::Value, nullptr, setBody, {}},
+    {"--out", nullptr, OptionKind::Value, nullptr, setOut, {}},
+    {"--radius", nullptr, OptionKind::Value, nullptr, setRadius, {}},
+    {"--band", nullptr, OptionKind::Value, nullptr, setBand, {}},
+};
+
+const Option* findOption(const std::string& a) {
+    for (const Option& o : kOptions)
+        if (a == o.name || (o.shortName && a == o.shortName)) return &o;
+    return nullptr;
+}
+
+// A word that starts with '-' and is no negative number.
+bool looksLikeOption(const std::string& a) {
+    return a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.';
 }
 
 }  // namespace
@@ -35,51 +99,30 @@ bool parseToolOptions(const std::vector<std::string>& args, ToolOptions* out, st
     bool radiusGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            o.command = ToolCommand::Help;
-            *out = o;
-            return true;
-        } else if (a == "--version") {
-            o.command = ToolCommand::Version;
-            *out = o;
-            return true;
-        } else if (a == "--quiet" || a == "-q") {
-            o.quiet = true;
-        } else if (a == "--force") {
-            o.force = true;
-        } else if (a == "--body") {
-            if (!needValue(args, i, error)) return false;
-            o.body = args[++i];
-            if (!plainBodyName(o.body)) {
-                *error = "body name '" + o.body + "': one word of letters, digits, '_', '-' or '.', at most " +
-                         std::to_string(qxpack::kMaxBodyName);
+        const Option* opt = findOption(a);
+        if (!opt) {
+            if (looksLikeOption(a)) {
+                *error = "unknown option '" + a + "'";
                 return false;
             }
-        } else if (a == "--out") {
-            if (!needValue(args, i, error)) return false;
-            o.out = args[++i];
-        } else if (a == "--radius") {
-            if (!needValue(args, i, error)) return false;
-            const std::string& v = args[++i];
-            if (!parseStrictDouble(v, &o.radius) || !(o.radius > 0.0) || o.radius > 1e9) {
-                *error = "--radius '" + v + "': a radius in metres, above 0 and at most 1e9";
-                return false;
-            }
-            radiusGiven = true;
-        } else if (a == "--band") {
-            if (!needValue(args, i, error)) return false;
-            const std::string& v = args[++i];
-            int64_t b = 0;
-            if (!parseStrictInt(v, 1, 65535, &b)) {
-                *error = "--band '" + v + "': a band number from 1";
-                return false;
-            }
-            o.band = static_cast<int>(b);
-        } else if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.') {
-            *error = "unknown option '" + a + "'";
-            return false;
-        } else {
             words.push_back(a);
+            continue;
+        }
+        switch (opt->kind) {
+            case OptionKind::Command:
+                o.command = opt->command;
+                *out = o;
+                return true;
+            case OptionKind::Switch:
+                o.*opt->flag = true;
+                break;
+            case OptionKind::Value:
+                if (i + 1 >= args.size() || args[i + 1].empty()) {
+                    *error = "'" + a + "' needs a value after it";
+                    return false;
+                }
+                if (!opt->set(args[++i], o, radiusGiven, error)) return false;
+                break;
         }
     }
     if (words.empty()) {
