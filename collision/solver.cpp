@@ -418,6 +418,25 @@ void target(Contact& c) {
     c.held = true;
 }
 
+// How far points moved straight down by the heights h rest the vessel
+// higher than its own points do: the heights taken at the vessel's origin,
+// as the plane through them has it straight below it (weights of the three
+// points across the down of the moment); the largest where the points lie
+// in a line seen from above.
+double liftunder(const Contact& c, const double (&h)[3]) {
+    VECTOR3 q[3];
+    for (int k = 0; k < 3; ++k) q[k] = vecsub(c.base[k], vecscale(c.up, vecdot(c.up, c.base[k])));
+    const VECTOR3 a = vecsub(q[1], q[0]), b = vecsub(q[2], q[0]), o = scale(q[0], -1.0);
+    const double aa = vecdot(a, a), ab = vecdot(a, b), bb = vecdot(b, b);
+    const double det = aa * bb - ab * ab;
+    const double highest = max3(h[2], h[1], h[0]);
+    if (!(det > 1e-12 * aa * bb)) return highest;
+    const double oa = vecdot(o, a), ob = vecdot(o, b);
+    const double s = (oa * bb - ob * ab) / det, t = (ob * aa - oa * ab) / det;
+    const double lift = h[0] + s * (h[1] - h[0]) + t * (h[2] - h[0]);
+    return allfinite(lift) ? lift : highest;
+}
+
 // Each point moved by its height along the down of the moment.
 void straightpoints(Contact& c) {
     const VECTOR3 down = scale(c.up, -1.0);
@@ -490,7 +509,7 @@ void place(Contact& c) {
         c.lift = c.madeh[0];
     } else if (placed == Placed::NearlyLevel) {
         straightpoints(c);
-        c.lift = max3(c.madeh[2], c.madeh[1], c.madeh[0]);
+        c.lift = liftunder(c, c.madeh);
     }
     for (VECTOR3& pk : c.p) vecquant(pk, qxvar.tdgrid);
     c.size = c.hmax >= 0.0 ? c.basesize + c.hmax : c.basesize - c.hmax;

@@ -25,31 +25,40 @@ double dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + 
 
 bool finite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+#if !defined(QX_HOST_ABI) && !defined(QUARRIX_REAL_SDK)
+// The stand-in's: the names of the host build it stands for.
+void* hostProc(const char* name) { return qxHostProgramProc(name); }
+#else
+void* hostProc(const char* name) {
+    HMODULE host = GetModuleHandleA(nullptr);
+    return host ? reinterpret_cast<void*>(GetProcAddress(host, name)) : nullptr;
+}
+#endif
+
 }  // namespace
 
 void bindHostVertexCalls() {
     g_calls = HostVertexCalls{nullptr, nullptr, nullptr};
-#if defined(_WIN32) && !defined(_WIN64) && (defined(QX_HOST_ABI) || defined(QUARRIX_REAL_SDK))
-    HMODULE host = GetModuleHandleA(nullptr);
-    if (host == nullptr) return;
+#if !defined(_WIN64)
 #if defined(QX_HOST_ABI)
     // The Microsoft names of the host builds users install.
     const char* const kCount = "?GetTouchdownPointCount@VESSEL@@QBEKXZ";
     const char* const kGet = "?GetTouchdownPoint@VESSEL@@QBE_NAAUTOUCHDOWNVTX@@K@Z";
     const char* const kSet = "?SetTouchdownPoints@VESSEL@@QBEXPBUTOUCHDOWNVTX@@K@Z";
 #else
-    // The GNU names of a host built with the GNU toolchain.
+    // The GNU names of a host built with the GNU toolchain (and of the
+    // stand-in, which answers them).
     const char* const kCount = "_ZNK6VESSEL22GetTouchdownPointCountEv";
     const char* const kGet = "_ZNK6VESSEL17GetTouchdownPointER12TOUCHDOWNVTXm";
     const char* const kSet = "_ZNK6VESSEL18SetTouchdownPointsEPK12TOUCHDOWNVTXm";
 #endif
     HostVertexCalls c;
     c.count = reinterpret_cast<DWORD(QX_THISCALL*)(const VESSEL*)>(
-        reinterpret_cast<void*>(GetProcAddress(host, kCount)));
+        hostProc(kCount));
     c.get = reinterpret_cast<bool(QX_THISCALL*)(const VESSEL*, TouchdownVertex*, DWORD)>(
-        reinterpret_cast<void*>(GetProcAddress(host, kGet)));
+        hostProc(kGet));
     c.set = reinterpret_cast<void(QX_THISCALL*)(const VESSEL*, const TouchdownVertex*, DWORD)>(
-        reinterpret_cast<void*>(GetProcAddress(host, kSet)));
+        hostProc(kSet));
     if (c.count && c.get && c.set) g_calls = c;
 #endif
 }

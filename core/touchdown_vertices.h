@@ -10,14 +10,7 @@
 #include "orbiter/orbiter_sdk.h"
 #include "quarrix/callconv.h"
 
-// The host's TOUCHDOWNVTX, field for field.
-struct TouchdownVertex {
-    VECTOR3 pos;
-    double stiffness;
-    double damping;
-    double mu;
-    double mu_lng;
-};
+typedef TOUCHDOWNVTX TouchdownVertex;
 
 #if defined(_WIN32) && !defined(_WIN64) && (defined(__GNUC__) || defined(__clang__))
 #define QX_THISCALL __attribute__((thiscall))

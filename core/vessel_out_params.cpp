@@ -20,7 +20,7 @@ VECTOR3 zeroVector() {
 
 void QX_CDECL vesselGetClassName(VESSEL* vessel, char* buffer) {
     std::memset(buffer + 1, 0, kClassNameCopy);
-    const char* name = vessel->GetClassName();
+    const char* name = vessel->GetClassNameA();
     if (name != nullptr) {
         std::strncpy(buffer, name, kClassNameCopy);
     } else {

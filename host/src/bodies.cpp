@@ -140,6 +140,8 @@ bool relativeToEqu(OBJHANDLE h, const VECTOR3& rel, double* lat, double* lng, do
     return true;
 }
 
+// The host's attitude angles, as measured in it: the rotation matrix it
+// gives for angles (x, y, z) is M = Rz(z) Ry(y) Rx(x) transposed.
 MATRIX3 rotationFromEuler(const VECTOR3& a) {
     const double ca = std::cos(a.x), sa = std::sin(a.x);
     const double cb = std::cos(a.y), sb = std::sin(a.y);
@@ -147,20 +149,20 @@ MATRIX3 rotationFromEuler(const VECTOR3& a) {
     const MATRIX3 rx = mat(1, 0, 0, 0, ca, -sa, 0, sa, ca);
     const MATRIX3 ry = mat(cb, 0, sb, 0, 1, 0, -sb, 0, cb);
     const MATRIX3 rz = mat(cg, -sg, 0, sg, cg, 0, 0, 0, 1);
-    return mul(mul(rx, ry), rz);
+    return transpose(mul(mul(rz, ry), rx));
 }
 
-// R = Rx(a) Ry(b) Rz(g): m13 = sin b, m11 = cos b cos g, m12 = -cos b sin g,
-// m23 = -sin a cos b, m33 = cos a cos b. At cos b = 0 the split between a
-// and g is free; g is taken as 0.
+// M = R transposed = Rz(z) Ry(y) Rx(x): M.m31 = -sin y, M.m32 = sin x cos y,
+// M.m33 = cos x cos y, M.m21 = cos y sin z, M.m11 = cos y cos z. At cos y = 0
+// the split between x and z is free; z is taken as 0.
 VECTOR3 eulerFromRotation(const MATRIX3& r) {
-    const double sb = std::fmax(-1.0, std::fmin(1.0, r.m13));
-    const double b = std::asin(sb);
-    if (std::fabs(sb) > 1.0 - 1e-12) {
-        // Ry(b) Rz(g) with b = +-pi/2: a + g (or a - g) appears in m21, m22.
-        return vec(std::atan2(r.m32, r.m22), b, 0.0);
+    const MATRIX3 m = transpose(r);
+    const double sy = std::fmax(-1.0, std::fmin(1.0, -m.m31));
+    const double y = std::asin(sy);
+    if (std::fabs(sy) > 1.0 - 1e-12) {
+        return vec(std::atan2(-m.m23, m.m22), y, 0.0);
     }
-    return vec(std::atan2(-r.m23, r.m33), b, std::atan2(-r.m12, r.m11));
+    return vec(std::atan2(m.m32, m.m33), y, std::atan2(m.m21, m.m11));
 }
 
 }  // namespace qxhost

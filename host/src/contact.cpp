@@ -172,6 +172,18 @@ void holdOnSprings(VesselRec& v, double dt, double simt) {
     v.rot = mul(axisAngle(east * a + north * c), v.rot);
 }
 
+// Any force, any engaged thruster with fuel, or a change of points since
+// the last step ends the landed state.
+bool liftsOff(const VesselRec& v) {
+    if (v.forceActive) return true;
+    if (v.fuel > 0.0) {
+        for (double level : v.thrusterLevel) {
+            if (level > 0.0) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void stepWorld(double dt) {
@@ -183,6 +195,14 @@ void stepWorld(double dt) {
         b->d.rotation = std::fmod(b->d.rotation + b->d.rotationRate * dt, kTwoPi);
     }
     for (VesselRec* v : w.vessels) {
+        if (v->status == 1 && liftsOff(*v)) {
+            // As the host: velocity the ground's, no spin, and free flight.
+            v->status = 0;
+            v->vrot = vec(0, 0, 0);
+            BodyRec* b = body(v->body);
+            if (b != nullptr) v->rvel = surfaceVelocity(b->d, v->rpos);
+        }
+        v->forceActive = false;
         if (v->status == 1) {
             restLanded(*v);
         } else {
@@ -203,5 +223,8 @@ void step(double dt) {
 
 void setSprings(bool on) { detail::world().springs = on; }
 bool springs() { return detail::world().springs; }
+
+void setVertexCalls(bool on) { detail::world().vertexCalls = on; }
+bool vertexCalls() { return detail::world().vertexCalls; }
 
 }  // namespace qxhost

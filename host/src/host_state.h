@@ -35,7 +35,12 @@ struct VesselRec {
     MATRIX3 rot = identity();
     double surfLng = 0, surfLat = 0, surfHdg = 0;
     double compression = 0;  // on springs: how far the vessel sinks below its points' plane, m
-    VECTOR3 td[3]{};
+    VECTOR3 td[3]{};  // the first three touchdown vertices' places
+    // Every touchdown vertex, the first three at td; set through setVertices.
+    std::vector<TOUCHDOWNVTX> vertices;
+    // A force, a thrust or a change of points since the last step: a landed
+    // vessel lifts off at its next step (DefSetStateEx landing it clears it).
+    bool forceActive = false;
     double size = 0, cogElev = 0;
     double mass = 0, emptyMass = 0, fuel = 0, engMain = 0, engHovr = 0;
     VECTOR3 pmi{};
@@ -86,6 +91,8 @@ struct World {
 
     double simt = 0, mjd = 51544.5, lastDt = 0, warp = 1;
     bool springs = false;  // landed vessels held on springs
+    bool vertexCalls = true;  // the host program has the touchdown-vertex calls
+    bool inPostStep = false;  // the plug-ins' post-step calls are under way
     char debug[kDebugStringSize] = {};
     std::string lastDebugSeen;
 
@@ -133,6 +140,11 @@ bool applyStatus2(VesselRec& v, const VESSELSTATUS2& s);
 void fillStatus2(const VesselRec& v, VESSELSTATUS2* s);
 void fillStatus1(const VesselRec& v, VESSELSTATUS* s);
 void setVesselSize(VesselRec& v, double size);
+// The vessel's whole vertex list, its first three places in td.
+void setVertices(VesselRec& v, const TOUCHDOWNVTX* list, size_t n);
+// Three vertices as the host's three-point call makes them: springs from
+// the empty mass, the vessel's friction.
+void setThreePoints(VesselRec& v, const VECTOR3& p1, const VECTOR3& p2, const VECTOR3& p3);
 void stepWorld(double dt);
 bool deleteVessel(OBJHANDLE h, OBJHANDLE alternative);
 // Index into VesselRec::thrusterLevel, -1 for a group the stand-in has not.

@@ -10,7 +10,8 @@ using namespace qxhost;
 using namespace qxhost::detail;
 
 // "Mmm dd yyyy" (the compiler's date format; the day may be padded with a
-// space) to yyyymmdd, e.g. "Apr 25 2006" -> 20060425. 0 for anything else.
+// space) to yymmdd as the host gives it, the century dropped: "Apr 25 2006"
+// -> 60425 (060425). 0 for anything else.
 int Date2Int(char* date) {
     QX_COUNT("Date2Int");
     static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -31,7 +32,7 @@ int Date2Int(char* date) {
         year = year * 10 + (date[i] - '0');
     }
     if (day < 1 || day > kDays[month]) return 0;
-    return year * 10000 + (month + 1) * 100 + day;
+    return year % 100 * 10000 + (month + 1) * 100 + day;
 }
 
 void InitLib(HINSTANCE) {

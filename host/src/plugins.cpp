@@ -120,6 +120,11 @@ void preStepPlugins(double simt, double simdt, double mjd) {
 }
 
 void postStepPlugins(double simt, double simdt, double mjd) {
+    // The host's state records taken here count as from before the step.
+    struct PostStepPhase {
+        PostStepPhase() { world().inPostStep = true; }
+        ~PostStepPhase() { world().inPostStep = false; }
+    } phase;
     // By index: a plug-in may load another while it is called.
     for (size_t i = 0; i < plugins().size(); ++i) {
         PluginRec p = plugins()[i];

@@ -53,8 +53,8 @@ char* VESSEL::GetName() const {
     return v && !v->name.empty() ? &v->name[0] : unknown;
 }
 
-char* VESSEL::GetClassName() const {
-    QX_COUNT("VESSEL::GetClassName");
+char* VESSEL::GetClassNameA() const {
+    QX_COUNT("VESSEL::GetClassNameA");
     VesselRec* v = vessel(hVessel_);
     if (v == nullptr || !v->hasClass) return nullptr;
     return &v->className[0];
@@ -131,6 +131,7 @@ void VESSEL::AddForce(const VECTOR3& F, const VECTOR3& r) const {
     if (v == nullptr || !finite(F) || !finite(r)) return;
     v->force = v->force + F;
     v->torque = v->torque + cross(r, F);
+    if (F.x != 0.0 || F.y != 0.0 || F.z != 0.0) v->forceActive = true;
 }
 
 bool VESSEL::GetHorizonAirspeedVector(VECTOR3& out) const {
@@ -286,10 +287,41 @@ void VESSEL::SetTouchdownPoints(const VECTOR3& pt1, const VECTOR3& pt2, const VE
     c.points[2] = pt3;
     VesselRec* v = vessel(hVessel_);
     if (v == nullptr || !finite(pt1) || !finite(pt2) || !finite(pt3)) return;
-    // Stored now; the next step rests the vessel on them.
-    v->td[0] = pt1;
-    v->td[1] = pt2;
-    v->td[2] = pt3;
+    // Stored now; the next step rests the vessel on them. As the host's
+    // three-point call, they replace every vertex the vessel had, with
+    // springs from its empty mass, and count as a force on it.
+    setThreePoints(*v, pt1, pt2, pt3);
+    v->forceActive = true;
+}
+
+DWORD VESSEL::GetTouchdownPointCount() const {
+    QX_COUNT("VESSEL::GetTouchdownPointCount");
+    VesselRec* v = vessel(hVessel_);
+    return v ? static_cast<DWORD>(v->vertices.size()) : 0;
+}
+
+bool VESSEL::GetTouchdownPoint(TOUCHDOWNVTX& tdvtx, DWORD idx) const {
+    QX_COUNT("VESSEL::GetTouchdownPoint");
+    VesselRec* v = vessel(hVessel_);
+    if (v == nullptr || idx >= v->vertices.size()) return false;
+    tdvtx = v->vertices[idx];
+    return true;
+}
+
+void VESSEL::SetTouchdownPoints(const TOUCHDOWNVTX* tdvtx, DWORD ntdvtx) const {
+    QX_COUNT("VESSEL::SetTouchdownPoints");
+    CallRec& c = recordCall(CallKind::SetTouchdownPoints);
+    c.vessel = hVessel_;
+    VesselRec* v = vessel(hVessel_);
+    if (tdvtx == nullptr || ntdvtx < 3) return;
+    for (int k = 0; k < 3; ++k) c.points[k] = tdvtx[k].pos;
+    c.number = static_cast<int>(ntdvtx);
+    if (v == nullptr) return;
+    for (DWORD i = 0; i < ntdvtx; ++i) {
+        if (!finite(tdvtx[i].pos)) return;
+    }
+    setVertices(*v, tdvtx, ntdvtx);
+    v->forceActive = true;
 }
 
 // 0: mean of both, 1: left, 2: right.
@@ -334,4 +366,29 @@ double VESSEL::GetCOG_elev() const {
     QX_COUNT("VESSEL::GetCOG_elev");
     VesselRec* v = vessel(hVessel_);
     return v ? v->cogElev : 0.0;
+}
+
+namespace {
+
+#if defined(_WIN32) && !defined(_WIN64) && (defined(__GNUC__) || defined(__clang__))
+#define QX_STANDIN_THISCALL __attribute__((thiscall))
+#else
+#define QX_STANDIN_THISCALL
+#endif
+
+// The vertex calls as a module calls what it finds in the host program:
+// plain functions taking the vessel first, in the member convention.
+DWORD QX_STANDIN_THISCALL programCount(const VESSEL* v) { return v->GetTouchdownPointCount(); }
+bool QX_STANDIN_THISCALL programGet(const VESSEL* v, TOUCHDOWNVTX* t, DWORD i) { return v->GetTouchdownPoint(*t, i); }
+void QX_STANDIN_THISCALL programSet(const VESSEL* v, const TOUCHDOWNVTX* t, DWORD n) { v->SetTouchdownPoints(t, n); }
+
+}  // namespace
+
+void* qxHostProgramProc(const char* name) {
+    if (name == nullptr || !world().vertexCalls) return nullptr;
+    // The names the host's GNU build exports them by.
+    if (std::strcmp(name, "_ZNK6VESSEL22GetTouchdownPointCountEv") == 0) return reinterpret_cast<void*>(&programCount);
+    if (std::strcmp(name, "_ZNK6VESSEL17GetTouchdownPointER12TOUCHDOWNVTXm") == 0) return reinterpret_cast<void*>(&programGet);
+    if (std::strcmp(name, "_ZNK6VESSEL18SetTouchdownPointsEPK12TOUCHDOWNVTXm") == 0) return reinterpret_cast<void*>(&programSet);
+    return nullptr;
 }

@@ -9,6 +9,10 @@ namespace detail {
 
 namespace {
 
+// A landed record whose arot.x lies above this has no attitude: the host
+// then places the vessel from its points (its scenario reader writes 10).
+const double kAttitudeGiven = 4.0;
+
 bool finiteDesc(const VesselDesc& d) {
     const double nums[] = {d.surfLng, d.surfLat, d.surfHdg, d.size, d.cogElev, d.mass,
                            d.emptyMass, d.fuel, d.engMain, d.engHovr};
@@ -34,6 +38,24 @@ void landAt(VesselRec& v, double lat, double lng, double hdg) {
     restLanded(v);
 }
 
+// Landed at a place of its body at an altitude over its mean radius, with
+// an attitude in the body's frame; the points are not looked at.
+void landPosed(VesselRec& v, double lat, double lng, double hdg, double alt, const MATRIX3& inBody) {
+    BodyRec* b = body(v.body);
+    if (b == nullptr) return;
+    v.surfLat = lat;
+    v.surfLng = lng;
+    v.surfHdg = hdg;
+    v.vrot = vec(0, 0, 0);
+    v.compression = 0.0;
+    const MATRIX3 bm = bodyMatrix(b->d);
+    const VECTOR3 up = vec(std::cos(lng) * std::cos(lat), std::sin(lat), std::sin(lng) * std::cos(lat));
+    v.rpos = mul(bm, up) * (b->d.radius + alt);
+    v.rot = mul(bm, inBody);
+    v.rvel = surfaceVelocity(b->d, v.rpos);
+    v.status = 1;
+}
+
 // In free flight from a state relative to its body.
 void flyFrom(VesselRec& v, const VECTOR3& rpos, const VECTOR3& rvel, const VECTOR3& arot, const VECTOR3& vrot) {
     v.status = 0;
@@ -49,10 +71,10 @@ void applyDesc(VesselRec& v, const VesselDesc& d) {
     v.hasClass = d.hasClass;
     v.className = d.hasClass ? d.className : "";
     v.body = d.body;
-    for (int k = 0; k < 3; ++k) v.td[k] = d.touchdown[k];
     v.cogElev = d.cogElev;
     v.mass = d.mass;
     v.emptyMass = d.emptyMass;
+    setThreePoints(v, d.touchdown[0], d.touchdown[1], d.touchdown[2]);
     v.fuel = d.fuel;
     v.engMain = d.engMain;
     v.engHovr = d.engHovr;
@@ -66,6 +88,20 @@ void applyDesc(VesselRec& v, const VesselDesc& d) {
 }
 
 }  // namespace
+
+void setVertices(VesselRec& v, const TOUCHDOWNVTX* list, size_t n) {
+    v.vertices.assign(list, list + n);
+    for (size_t k = 0; k < 3 && k < n; ++k) v.td[k] = list[k].pos;
+}
+
+void setThreePoints(VesselRec& v, const VECTOR3& p1, const VECTOR3& p2, const VECTOR3& p3) {
+    // The host's rule: 1e6 N/m for the default empty mass of exactly 1000 kg,
+    // else 20 per kilogram of it; damping a tenth of that; its default
+    // friction 0.5 across and 0.1 along.
+    const double k = v.emptyMass == 1000.0 ? 1e6 : 20.0 * v.emptyMass;
+    const TOUCHDOWNVTX three[3] = {{p1, k, 0.1 * k, 0.5, 0.1}, {p2, k, 0.1 * k, 0.5, 0.1}, {p3, k, 0.1 * k, 0.5, 0.1}};
+    setVertices(v, three, 3);
+}
 
 void setVesselSize(VesselRec& v, double size) {
     World& w = world();
@@ -87,12 +123,25 @@ bool applyStatus2(VesselRec& v, const VESSELSTATUS2& s) {
         if (!std::isfinite(s.surf_lat) || !std::isfinite(s.surf_lng) || !std::isfinite(s.surf_hdg)) return false;
         if (body(newBody) == nullptr) return false;
         v.body = newBody;
-        landAt(v, s.surf_lat, s.surf_lng, s.surf_hdg);
+        if (finite(s.arot) && s.arot.x <= kAttitudeGiven && std::isfinite(s.vrot.x)) {
+            // As the host reads a landed record with an attitude: arot turns
+            // the vessel into its body's frame, vrot.x is its altitude.
+            landPosed(v, s.surf_lat, s.surf_lng, s.surf_hdg, s.vrot.x, rotationFromEuler(s.arot));
+        } else {
+            landAt(v, s.surf_lat, s.surf_lng, s.surf_hdg);
+        }
     } else {
         if (!finite(s.rpos) || !finite(s.rvel) || !finite(s.arot) || !finite(s.vrot)) return false;
         v.body = newBody;
-        flyFrom(v, s.rpos, s.rvel, s.arot, s.vrot);
+        VECTOR3 rpos = s.rpos;
+        // The host sets a state handed to it after its step as if it held
+        // before the step: the body's motion over the step is then missing.
+        BodyRec* b = body(newBody);
+        if (world().inPostStep && b != nullptr) rpos = rpos - b->d.gvel * world().lastDt;
+        flyFrom(v, rpos, s.rvel, s.arot, s.vrot);
     }
+    // Landing ends what would have lifted it off.
+    v.forceActive = false;
     v.xpdr = s.xpdr;
     return true;
 }
@@ -109,6 +158,13 @@ void fillStatus2(const VesselRec& v, VESSELSTATUS2* s) {
     s->vrot = v.vrot;
     s->arot = eulerFromRotation(v.rot);
     if (v.status == 1) {
+        // The host's landed meaning: the attitude in the body's frame, and
+        // the altitude over the mean radius in vrot.x.
+        BodyRec* b = body(v.body);
+        if (b != nullptr) {
+            s->arot = eulerFromRotation(mul(transpose(bodyMatrix(b->d)), v.rot));
+            s->vrot = vec(length(v.rpos) - b->d.radius, 0, 0);
+        }
         s->surf_lng = v.surfLng;
         s->surf_lat = v.surfLat;
         s->surf_hdg = v.surfHdg;

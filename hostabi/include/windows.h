@@ -44,8 +44,21 @@ typedef int(__stdcall* FARPROC)();
 #define DLL_THREAD_DETACH 3
 #define MB_OK 0x00000000u
 #define IDOK 1
+#define PAGE_NOACCESS 0x01
 #define PAGE_READWRITE 0x04
+#define PAGE_GUARD 0x100
+#define MEM_COMMIT 0x1000
 #define HEAP_ZERO_MEMORY 0x00000008
+
+typedef struct _MEMORY_BASIC_INFORMATION {
+    LPVOID BaseAddress;
+    LPVOID AllocationBase;
+    DWORD AllocationProtect;
+    SIZE_T RegionSize;
+    DWORD State;
+    DWORD Protect;
+    DWORD Type;
+} MEMORY_BASIC_INFORMATION;
 
 extern "C" {
 // kernel32
@@ -58,6 +71,7 @@ __declspec(dllimport) LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T b
 __declspec(dllimport) BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID block);
 __declspec(dllimport) SIZE_T WINAPI HeapSize(HANDLE heap, DWORD flags, const void* block);
 __declspec(dllimport) BOOL WINAPI VirtualProtect(LPVOID address, SIZE_T size, DWORD protect, DWORD* old);
+__declspec(dllimport) SIZE_T WINAPI VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, SIZE_T size);
 __declspec(dllimport) void WINAPI ExitProcess(UINT code);
 __declspec(dllimport) DWORD WINAPI GetLastError(void);
 __declspec(dllimport) LPSTR WINAPI GetCommandLineA(void);

@@ -81,7 +81,7 @@
 // GetHandle and GetSurfaceRef return the host's const handle and are listed apart.
 #define QX_HOSTABI_VESSEL_METHODS(X) \
     X(char*, GetName, (), (), (VESSEL* self), (self)) \
-    X(char*, GetClassName, (), (), (VESSEL* self), (self)) \
+    X(char*, GetClassNameA, (), (), (VESSEL* self), (self)) \
     X(void, GetGlobalPos, (VECTOR3& pos), (pos), (VESSEL* self, VECTOR3& pos), (self, pos)) \
     X(void, Global2Local, (const VECTOR3& glob, VECTOR3& loc), (glob, loc), (VESSEL* self, const VECTOR3& glob, VECTOR3& loc), (self, glob, loc)) \
     X(void, Local2Global, (const VECTOR3& loc, VECTOR3& glob), (loc, glob), (VESSEL* self, const VECTOR3& loc, VECTOR3& glob), (self, loc, glob)) \
@@ -175,6 +175,14 @@ struct HostAbiHost {
     bool(QX_CDECL* closeDisplay)(int display);
     // The raw base of a display: its 28 bytes as the host sees them.
     bool(QX_CDECL* displayBase)(int display, unsigned char out[28]);
+    // The display's class as the host asks for it: its run-time type record
+    // read as the system's runtime reads it (the decorated class name into
+    // name), then the host's dynamic_cast to its newer display class MFD2.
+    // 1 when it is one, 0 when not, -1 when the object has no record the
+    // runtime could read (where the host's cast faults or throws).
+    int(QX_CDECL* displayClass)(int display, char* name, int size);
+    // The same for a display of the newer class that the test host makes itself.
+    int(QX_CDECL* ownNewerDisplayClass)(char* name, int size);
     // The plug-in's opcPreStep, if it has one.
     void(QX_CDECL* preStep)(HINSTANCE module, double simt, double simdt, double mjd);
 };

@@ -205,6 +205,79 @@ DisplayRec* display(int id) {
     return &g_displays[id];
 }
 
+// ---- a display's run-time type -------------------------------------------------------------
+
+}  // namespace
+
+// The host's newer display class (by its name, outside any namespace, as
+// the host has it): the host asks every display object it is given whether
+// it is one, with a dynamic_cast.
+class MFD2 : public MFD {
+public:
+    MFD2(DWORD w, DWORD h, VESSEL* vessel) : MFD(w, h, vessel) {}
+    void Update(HDC) override {}
+};
+
+namespace {
+
+// The records the system's runtime reads for that cast: the word before an
+// object's virtual table points at its complete object locator, which
+// points at the type descriptor of its class.
+struct TypeDescriptor {
+    const void* typeInfoTable;
+    void* spare;
+    char name[1];  // decorated, terminated: ".?AVSurfaceMFD@@"
+};
+struct ObjectLocator {
+    DWORD signature;  // 0 in 32-bit modules
+    DWORD offset;
+    DWORD constructorOffset;
+    const TypeDescriptor* type;
+    const void* hierarchy;
+};
+
+// Whether size bytes from p are committed, readable memory.
+bool readable(const void* p, SIZE_T size) {
+    const unsigned char* at = static_cast<const unsigned char*>(p);
+    const unsigned char* const end = at + size;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(at, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT) return false;
+        if ((info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0 || info.Protect == 0) return false;
+        at = static_cast<const unsigned char*>(info.BaseAddress) + info.RegionSize;
+    }
+    return true;
+}
+
+// The type descriptor of an object's class as the runtime finds it, or
+// null where the runtime would read no such record (and the host's cast
+// would fault or throw).
+const TypeDescriptor* typeOf(const MFD* object) {
+    if (!readable(object, sizeof(void*))) return nullptr;
+    const void* const* table = *reinterpret_cast<const void* const* const*>(object);
+    if (!readable(table - 1, sizeof(void*))) return nullptr;
+    const ObjectLocator* locator = static_cast<const ObjectLocator*>(table[-1]);
+    if (!readable(locator, sizeof *locator) || locator->signature != 0 || locator->offset != 0) return nullptr;
+    const TypeDescriptor* type = locator->type;
+    if (!readable(type, 2 * sizeof(void*) + 4) || !readable(locator->hierarchy, 16)) return nullptr;
+    if (strncmp(type->name, ".?A", 3) != 0) return nullptr;
+    for (int i = 0; i < 256; ++i) {
+        if (!readable(type->name + i, 1)) return nullptr;
+        if (type->name[i] == '\0') return type;
+    }
+    return nullptr;
+}
+
+// The answer the host gets for a display object: 1 of its newer class, 0
+// not, -1 no record to ask; the decorated class name into name.
+int classOf(MFD* object, char* name, int size) {
+    if (name != nullptr && size > 0) name[0] = '\0';
+    const TypeDescriptor* type = typeOf(object);
+    if (type == nullptr) return -1;
+    if (name != nullptr && size > 0) copyText(name, size, type->name, -1);
+    return dynamic_cast<MFD2*>(object) != nullptr ? 1 : 0;
+}
+
 // ---- the host's table for the driver -----------------------------------------------------
 
 Plugin* freePlugin() {
@@ -353,6 +426,16 @@ bool QX_CDECL hostCloseDisplay(int id) {
     return true;
 }
 
+int QX_CDECL hostDisplayClass(int id, char* name, int size) {
+    DisplayRec* d = display(id);
+    return d != nullptr ? classOf(d->info.object, name, size) : -1;
+}
+
+int QX_CDECL hostOwnNewerDisplayClass(char* name, int size) {
+    MFD2 own(256, 256, nullptr);
+    return classOf(&own, name, size);
+}
+
 bool QX_CDECL hostDisplayBase(int id, unsigned char out[28]) {
     DisplayRec* d = display(id);
     if (d == nullptr) return false;
@@ -363,7 +446,8 @@ bool QX_CDECL hostDisplayBase(int id, unsigned char out[28]) {
 const HostAbiHost g_host = {
     hostLoadPlugin, hostPostStep, hostUnloadPlugin, hostPluginVersion, hostVesselInterface,
     hostOpenDisplay, hostDisplayInfo, hostUpdateDisplay, hostButtonLabel, hostConsumeButton,
-    hostButtonMenu, hostDefaultVirtuals, hostCloseDisplay, hostDisplayBase, hostPreStep,
+    hostButtonMenu, hostDefaultVirtuals, hostCloseDisplay, hostDisplayBase, hostDisplayClass,
+    hostOwnNewerDisplayClass, hostPreStep,
 };
 
 // The first word after the program's own name on the command line.

@@ -102,6 +102,13 @@ QX_HOST_API void InitLib(HINSTANCE hModule);
 // GDI's TextOutA); the stand-in's drawing contexts are not GDI's, so it
 // keeps the text per display instead. Nonzero when the text was taken.
 QX_HOST_API int qxTextOut(HDC hDC, int x, int y, const char* text, int length);
+
+// A function of the host program by name, as GetProcAddress on the host's
+// executable finds it there: the host builds have such calls that a module
+// looks up rather than imports (a host without them still loads it). The
+// stand-in is a library of the process, not its program, so it answers
+// here instead; null for a name it has not.
+QX_HOST_API void* qxHostProgramProc(const char* name);
 #endif
 
 // Length of the host's debug-line buffer, terminator included.
@@ -137,7 +144,11 @@ public:
 
     QX_HOST_MEMBER const OBJHANDLE GetHandle() const;
     QX_HOST_MEMBER char* GetName() const;
-    QX_HOST_MEMBER char* GetClassName() const;
+    // The host's header declares GetClassName after <windows.h>, whose macro
+    // (the host is built without UNICODE) turns it into GetClassNameA, the
+    // name the host exports. Declared under that name, so every build asks
+    // for it whether or not a windows.h has renamed it.
+    QX_HOST_MEMBER char* GetClassNameA() const;
     QX_HOST_MEMBER const OBJHANDLE GetSurfaceRef() const;
     QX_HOST_MEMBER void GetGlobalPos(VECTOR3& pos) const;
     QX_HOST_MEMBER void Global2Local(const VECTOR3& glob, VECTOR3& loc) const;
@@ -161,6 +172,13 @@ public:
     QX_HOST_MEMBER void SetADCtrlMode(DWORD mode) const;
     QX_HOST_MEMBER void GetTouchdownPoints(VECTOR3& pt1, VECTOR3& pt2, VECTOR3& pt3) const;
     QX_HOST_MEMBER void SetTouchdownPoints(const VECTOR3& pt1, const VECTOR3& pt2, const VECTOR3& pt3) const;
+#if !defined(QX_HOST_ABI)
+    // The vertex calls of the host's later builds. A module looks them up
+    // in the host program (touchdown_vertices.h), never imports them.
+    QX_HOST_MEMBER DWORD GetTouchdownPointCount() const;
+    QX_HOST_MEMBER bool GetTouchdownPoint(TOUCHDOWNVTX& tdvtx, DWORD idx) const;
+    QX_HOST_MEMBER void SetTouchdownPoints(const TOUCHDOWNVTX* tdvtx, DWORD ntdvtx) const;
+#endif
     QX_HOST_MEMBER double GetWheelbrakeLevel(int which) const;
     QX_HOST_MEMBER void GetAngularVel(VECTOR3& avel) const;
     QX_HOST_MEMBER void GetPMI(VECTOR3& pmi) const;

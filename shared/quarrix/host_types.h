@@ -54,6 +54,16 @@ union MATRIX3 {
     };
 };
 
+// A touchdown vertex: its place in the vessel frame, its spring, damping
+// and friction coefficients (lateral, and along the vessel's heading).
+struct TOUCHDOWNVTX {
+    VECTOR3 pos;
+    double stiffness;
+    double damping;
+    double mu;
+    double mu_lng;
+};
+
 typedef void* OBJHANDLE;
 typedef void* MESHHANDLE;
 typedef void* SURFHANDLE;
@@ -166,6 +176,7 @@ static_assert(sizeof(VECTOR3) == 24 && offsetof(VECTOR3, z) == 16, "VECTOR3");
 static_assert(sizeof(MATRIX3) == 72 && offsetof(MATRIX3, m21) == 24 && offsetof(MATRIX3, m33) == 64, "MATRIX3");
 static_assert(sizeof(ATMCONST) == 96 && offsetof(ATMCONST, color0) == 72, "ATMCONST");
 static_assert(sizeof(ATMPARAM) == 24, "ATMPARAM");
+static_assert(sizeof(TOUCHDOWNVTX) == 56 && offsetof(TOUCHDOWNVTX, mu_lng) == 48, "TOUCHDOWNVTX");
 static_assert(sizeof(MATERIAL) == 68 && offsetof(MATERIAL, power) == 64, "MATERIAL");
 static_assert(sizeof(VESSELSTATUS) == 496, "VESSELSTATUS size");
 static_assert(offsetof(VESSELSTATUS, rvel) == 24 && offsetof(VESSELSTATUS, vrot) == 48 &&

@@ -154,9 +154,10 @@ protected:
 
     // GL-01 hovers 1000 m up and is the focus; GL-02 and GL-03 are landed.
     void addVessels(OBJHANDLE moon) {
-        // Upright: its own -y, the radar's axis, toward the Moon's centre.
+        // Upright: its own -y, the radar's axis, toward the Moon's centre
+        // (the host's angles: its rotation matrix is Rz Ry Rx transposed).
         qxhost::VesselDesc flying = qxhost::makeVesselDesc("GL-01", moon);
-        flying.arot = {0.0, 0.0, -1.5707963267948966};
+        flying.arot = {0.0, 0.0, 1.5707963267948966};
         focus_ = qxhost::addVessel(flying);
         qxhost::VesselDesc landed = qxhost::makeVesselDesc("GL-02", moon);
         landed.status = 1;

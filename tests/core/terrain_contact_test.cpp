@@ -20,7 +20,9 @@ void PrintTo(const TerrainCase& c, std::ostream* os) {
     *os << c.why;
 }
 
-class TerrainContact : public StagedTree, public ::testing::WithParamInterface<TerrainCase> {
+// A vessel landed on a turned Moon, the real collision module and the test
+// provider installed.
+class LanderWorld : public StagedTree {
 protected:
     void SetUp() override {
         StagedTree::SetUp();
@@ -46,6 +48,8 @@ protected:
     OBJHANDLE vessel = nullptr;
     qxhost::VesselDesc desc{};
 };
+
+class TerrainContact : public LanderWorld, public ::testing::WithParamInterface<TerrainCase> {};
 
 TEST_P(TerrainContact, TouchdownPointsMoveByTheTerrainHeight) {
     const TerrainCase c = GetParam();
@@ -91,5 +95,65 @@ INSTANTIATE_TEST_SUITE_P(Heights, TerrainContact,
                          ::testing::Values(TerrainCase{"a hill 25 m high", 25.0},
                                            TerrainCase{"a crater 7.5 m deep", -7.5},
                                            TerrainCase{"terrain at the mean radius changes nothing", 0.0}));
+
+struct VertexCase {
+    const char* why;
+    bool vertexCalls;  // the host has the vertex calls
+};
+
+void PrintTo(const VertexCase& c, std::ostream* os) {
+    *os << c.why;
+}
+
+class OwnVertices : public LanderWorld, public ::testing::WithParamInterface<VertexCase> {};
+
+// A vessel whose own code set five vertices (a hull point at the nose and
+// one above the tail beside its three gear points), each with its own
+// spring: the host's vertex calls keep all five and their springs, every
+// one moved down with the terrain; without them the three-point call
+// leaves three with springs from the empty mass. Either way the vessel
+// stays landed, raised by the terrain height.
+TEST_P(OwnVertices, AreKeptWhereTheHostHasTheVertexCalls) {
+    const VertexCase c = GetParam();
+    qxhost::setVertexCalls(c.vertexCalls);
+    VESSEL* iface = qxhost::vesselInterface(vessel);
+    const TOUCHDOWNVTX own[5] = {{desc.touchdown[0], 4e5, 4e4, 3.0, 0.2},
+                                 {desc.touchdown[1], 5e5, 5e4, 3.0, 0.2},
+                                 {desc.touchdown[2], 6e5, 6e4, 3.0, 0.2},
+                                 {{{0.0, 1.0, 8.0}}, 7e5, 7e4, 3.0, 0.2},
+                                 {{{0.0, 3.0, -3.0}}, 8e5, 8e4, 3.0, 0.2}};
+    iface->SetTouchdownPoints(own, 5);
+    qxhost::runStep(0.1);
+    ASSERT_GE(loadCore(), 0);
+    setProviderAnswer(kRadius + 25.0);
+    const double altBefore = qxhost::vesselAltitude(vessel);
+    qxhost::clearRecordedCalls();
+    qxhost::runStep(0.1);
+    qxhost::runStep(0.1);
+
+    // Set down again, 25 m higher, before the step that would lift it off.
+    const std::vector<qxhost::HostCall> states = qxhost::recordedCalls(qxhost::CallKind::DefSetStateEx);
+    ASSERT_EQ(1u, states.size());
+    EXPECT_EQ(1, states[0].status.status);
+    EXPECT_NEAR(altBefore + 25.0, states[0].status.vrot.x, 1e-6);
+    EXPECT_NEAR(altBefore + 25.0, qxhost::vesselAltitude(vessel), 0.1);
+    const DWORD n = iface->GetTouchdownPointCount();
+    ASSERT_EQ(c.vertexCalls ? 5u : 3u, n);
+    const double emptyK = desc.emptyMass == 1000.0 ? 1e6 : 20.0 * desc.emptyMass;
+    for (DWORD i = 0; i < n; ++i) {
+        TOUCHDOWNVTX t{};
+        ASSERT_TRUE(iface->GetTouchdownPoint(t, i));
+        EXPECT_EQ(c.vertexCalls ? own[i].stiffness : emptyK, t.stiffness) << i;
+        // Straight down by 25 m along the vessel's down, snapped to 0.1 m.
+        const double moved = std::sqrt((t.pos.x - own[i].pos.x) * (t.pos.x - own[i].pos.x) +
+                                       (t.pos.y - own[i].pos.y) * (t.pos.y - own[i].pos.y) +
+                                       (t.pos.z - own[i].pos.z) * (t.pos.z - own[i].pos.z));
+        EXPECT_NEAR(25.0, moved, 0.1) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, OwnVertices,
+                         ::testing::Values(VertexCase{"the current host", true},
+                                           VertexCase{"an older host without the vertex calls", false}));
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(HostWorld, UnknownHandlesGiveZeroVectorsAndNoInterface) {
     EXPECT_VEC_NEAR(a, v3(0, 0, 0), 0.0);
     stale.SetTouchdownPoints(v3(1, 1, 1), v3(2, 2, 2), v3(3, 3, 3));
     stale.SetSize(5.0);
-    EXPECT_EQ(stale.GetClassName(), nullptr);
+    EXPECT_EQ(stale.GetClassNameA(), nullptr);
     EXPECT_STREQ(stale.GetName(), "");
     double pe = -1;
     EXPECT_EQ(stale.GetPeDist(pe), nullptr);

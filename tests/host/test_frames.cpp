@@ -185,11 +185,23 @@ TEST_P(VesselFrame, EulerAnglesRoundTripThroughTheStateRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Orientations, VesselFrame, ::testing::ValuesIn(kOrientations));
 
-TEST_F(HostWorld, EulerAnglesFollowTheDocumentedOrder) {
-    // R = Rx(a) Ry(b) Rz(g): the vessel's +z lands at Rx(a) Ry(b) (0,0,1).
+TEST_F(HostWorld, EulerAnglesAreTheHosts) {
+    // The host's matrix for angles (a, b, g) is Rz(g) Ry(b) Rx(a) transposed
+    // (measured in it): its third column, where the vessel's +z lands, is
+    // the third row of Rz Ry Rx, (-sin b, sin a cos b, cos a cos b).
     const double a = 0.4, b = -0.9;
     const MATRIX3 r = qxhost::rotationFromEuler(v3(a, b, 1.3));
-    EXPECT_VEC_NEAR(v3(r.m13, r.m23, r.m33), v3(std::sin(b), -std::sin(a) * std::cos(b), std::cos(a) * std::cos(b)), 1e-15);
+    EXPECT_VEC_NEAR(v3(r.m13, r.m23, r.m33), v3(-std::sin(b), std::sin(a) * std::cos(b), std::cos(a) * std::cos(b)), 1e-15);
+}
+
+// One of the host's own records, read there from a landed Carina: its global
+// attitude angles and its rotation matrix (GetGlobalOrientation,
+// GetRotationMatrix), to nine digits.
+TEST_F(HostWorld, EulerAnglesGiveTheHostsOwnMatrix) {
+    const MATRIX3 r = qxhost::rotationFromEuler(v3(0.663975891, 0.009612722, 0.017932781));
+    const double host[9] = {0.999793018, 0.017930992, -0.009612574, -0.008199350, 0.787527904,
+                            0.616224449, 0.018619685,  -0.616018084, 0.787511922};
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(host[i], r.data[i], 2e-9) << i;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "orbiter/orbiter_sdk.h"
+#include "quarrix/platform.h"
+#include "quarrix_host/plugins.h"
 
 using namespace hosttest;
 
@@ -151,10 +153,45 @@ TEST_P(PointsMoved, NewPointsTakeEffectFromTheNextStep) {
     oapiGetAltitude(h, &alt);
     EXPECT_EQ(alt, alt0);
 
+    // They count as a force: the vessel lifts off at the next step and
+    // comes down on them (at once where they lie below the ground).
     qxhost::step(0.1);
+    VESSELSTATUS2 s = statusEx(v);
+    if (GetParam().down > 0) EXPECT_EQ(s.status, 1) << "down on them in the same step";
+    for (int i = 0; i < 200 && s.status != 1; ++i) {
+        qxhost::step(0.1);
+        s = statusEx(v);
+    }
+    ASSERT_EQ(s.status, 1);
     oapiGetAltitude(h, &alt);
     EXPECT_NEAR(alt, alt0 + GetParam().down, 1e-9);
     expectRestingOnSphere(h, p);
+}
+
+// A landing record handed in after the points cancels the lift-off they
+// would have caused: the vessel stays where the record puts it.
+TEST_F(HostWorld, ALandingRecordAfterNewPointsKeepsTheVesselLanded) {
+    OBJHANDLE h = landed("Lander", 0.1, 0.2, 0.3);
+    VESSEL* v = oapiGetVesselInterface(h);
+    VECTOR3 p[3];
+    v->GetTouchdownPoints(p[0], p[1], p[2]);
+    for (VECTOR3& q : p) q.y -= 4.0;
+    v->SetTouchdownPoints(p[0], p[1], p[2]);
+    VESSELSTATUS2 s = statusEx(v);
+    ASSERT_EQ(s.status, 1);
+    v->DefSetStateEx(&s);
+    qxhost::step(0.1);
+    EXPECT_EQ(statusEx(v).status, 1);
+}
+
+// Any force ends the landed state: one that outweighs the vessel carries it
+// off (a weaker one, here, only lifts it off its first touch again).
+TEST_F(HostWorld, AForceLiftsALandedVesselOff) {
+    OBJHANDLE h = landed("Lander", 0.1, 0.2, 0.3);
+    VESSEL* v = oapiGetVesselInterface(h);
+    v->AddForce(v3(0, 1e8, 0), v3(0, 0, 0));
+    qxhost::step(0.1);
+    EXPECT_EQ(statusEx(v).status, 0);
 }
 
 // -57.9 raises the points above the origin: the vessel rests below the surface.
@@ -189,6 +226,8 @@ TEST_F(HostWorld, StateRecordWithStatusOnePutsTheVesselDownAtOnce) {
     s.surf_lat = -0.25;
     s.surf_lng = 1.75;
     s.surf_hdg = -2.0;
+    // No attitude, as the host's scenario reader marks it: put down on its points.
+    s.arot.x = 10.0;
     v->DefSetStateEx(&s);
     double lng = 0, lat = 0, rad = 0, hdg = 0;
     oapiGetEquPos(h, &lng, &lat, &rad);
@@ -197,6 +236,75 @@ TEST_F(HostWorld, StateRecordWithStatusOnePutsTheVesselDownAtOnce) {
     EXPECT_NEAR(lng, 1.75, 1e-12);
     EXPECT_NEAR(hdg, -2.0, 1e-9);
     EXPECT_NEAR(rad, kMoonRadius + 2.0, 1e-6);
+}
+
+// With an attitude the record is read as the host reads a landed one: arot
+// the attitude in the body's frame, vrot.x the altitude; and it reads back
+// the same.
+TEST_F(HostWorld, ALandedRecordWithAnAttitudeIsTakenAsTheHostTakesIt) {
+    OBJHANDLE h = flying("Lander", v3(kMoonRadius + 500.0, 0, 0));
+    VESSEL* v = oapiGetVesselInterface(h);
+    VESSELSTATUS2 s = statusEx(v);
+    s.status = 1;
+    s.surf_lat = -0.25;
+    s.surf_lng = 1.75;
+    s.arot = v3(0.1, -0.2, 0.3);
+    s.vrot = v3(7.5, 0, 0);
+    v->DefSetStateEx(&s);
+    double lng = 0, lat = 0, rad = 0;
+    oapiGetEquPos(h, &lng, &lat, &rad);
+    EXPECT_NEAR(lat, -0.25, 1e-12);
+    EXPECT_NEAR(lng, 1.75, 1e-12);
+    EXPECT_NEAR(rad, kMoonRadius + 7.5, 1e-6);
+    const VESSELSTATUS2 back = statusEx(v);
+    EXPECT_EQ(back.status, 1);
+    EXPECT_NEAR(back.vrot.x, 7.5, 1e-6);
+    EXPECT_VEC_NEAR(back.arot, v3(0.1, -0.2, 0.3), 1e-12);
+}
+
+// A plug-in that sets the vessel's state from its post-step call, through
+// the stand-in's loader hook: what the host made of it.
+struct PostStepSetter {
+    static VESSEL* vessel;
+    static VECTOR3 asked;
+    // A real library stands for the plug-in; the loader makes the calls.
+    static HMODULE QX_CDECL load(const char* path) { return LoadLibraryA(path); }
+    static bool QX_CDECL unload(HMODULE module) { return FreeLibrary(module) != 0; }
+    static void QX_CDECL postStep(HMODULE, double, double, double) {
+        VESSELSTATUS2 s = statusEx(vessel);
+        s.rpos = asked;
+        vessel->DefSetStateEx(&s);
+    }
+};
+VESSEL* PostStepSetter::vessel = nullptr;
+VECTOR3 PostStepSetter::asked = {{0, 0, 0}};
+
+// A state handed in during the plug-ins' post-step calls lands displaced
+// back along its body's velocity by the step (300 m at 0.01 s in the host,
+// its planet in orbit at 30 km/s); before the step, as asked.
+TEST_F(HostWorld, AStateSetAfterTheStepMissesTheBodysMotion) {
+    qxhost::BodyDesc b;
+    ASSERT_TRUE(qxhost::getBody(moon, &b));
+    b.gvel = v3(30000.0, 0, 0);
+    ASSERT_TRUE(qxhost::setBody(moon, b));
+    OBJHANDLE h = flying("Lander", v3(kMoonRadius + 500.0, 0, 0));
+    VESSEL* v = oapiGetVesselInterface(h);
+    PostStepSetter::vessel = v;
+    PostStepSetter::asked = v3(kMoonRadius + 800.0, 0, 0);
+    qxhost::PluginLoader loader{&PostStepSetter::load, &PostStepSetter::postStep, &PostStepSetter::unload, nullptr};
+    qxhost::setPluginLoader(&loader);
+    const int id = qxhost::loadPlugin("modules\\plugin\\HostProbeA.dll");
+    ASSERT_GE(id, 0);
+    qxhost::runStep(0.01);
+    EXPECT_VEC_NEAR(statusEx(v).rpos, v3(kMoonRadius + 800.0 - 300.0, 0, 0), 1e-6);
+    qxhost::unloadPlugin(id);
+    qxhost::setPluginLoader(nullptr);
+
+    VESSELSTATUS2 s = statusEx(v);
+    s.rpos = v3(kMoonRadius + 900.0, 0, 0);
+    v->DefSetStateEx(&s);
+    // Outside the post-step calls: as asked.
+    EXPECT_VEC_NEAR(statusEx(v).rpos, v3(kMoonRadius + 900.0, 0, 0), 1e-9);
 }
 
 TEST_F(HostWorld, RefusedStateRecordLeavesTheVesselWhereItIs) {

@@ -20,11 +20,13 @@ struct DateCase {
 
 void PrintTo(const DateCase& d, std::ostream* os) { *os << '"' << d.text << '"'; }
 
+// The host's yymmdd: the century is dropped.
 const DateCase kDates[] = {
-    {"Apr 25 2006", 20060425},
-    {"Jan  1 2000", 20000101},  // the compiler pads single-digit days with a space
-    {"Dec 31 1999", 19991231},
-    {"Feb 29 2004", 20040229},
+    {"Apr 25 2006", 60425},
+    {"Jan  1 2000", 101},  // the compiler pads single-digit days with a space
+    {"Dec 31 1999", 991231},
+    {"Feb 29 2004", 40229},
+    {"Aug 28 2016", 160828},
     {"Apr 31 2006", 0},          // no such day
     {"Foo 25 2006", 0},
     {"Apr 25 06", 0},
@@ -41,6 +43,7 @@ TEST_P(DateStamp, ConvertsCompilerDates) {
 
 INSTANTIATE_TEST_SUITE_P(Dates, DateStamp, ::testing::ValuesIn(kDates));
 
+// Within one century, as the host's stamps are.
 TEST(DateStampOrder, LaterDatesGiveLargerStamps) {
     char a[] = "Apr 25 2006", b[] = "May  1 2006", c[] = "Jan  1 2007";
     EXPECT_LT(Date2Int(a), Date2Int(b));
@@ -80,7 +83,7 @@ TEST_F(HostWorld, CreatesVesselsFromAStateRecord) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(oapiGetVesselByName(const_cast<char*>("Eagle")), h);
     VESSEL* v = oapiGetVesselInterface(h);
-    EXPECT_STREQ(v->GetClassName(), "LunarModule");
+    EXPECT_STREQ(v->GetClassNameA(), "LunarModule");
     EXPECT_EQ(v->GetSurfaceRef(), moon);
     double lng = 0, lat = 0, rad = 0;
     oapiGetEquPos(h, &lng, &lat, &rad);
@@ -97,7 +100,7 @@ TEST_F(HostWorld, CreatesVesselsFromAStateRecord) {
 TEST_F(HostWorld, RefusesCreationWithATakenNameNoBodyOrNoRecord) {
     VESSELSTATUS2 s = landedRecord(moon, 0, 0, 0);
     ASSERT_NE(oapiCreateVesselEx("Eagle", nullptr, &s), nullptr);
-    EXPECT_EQ(oapiGetVesselInterface(oapiGetVesselByName(const_cast<char*>("Eagle")))->GetClassName(), nullptr);
+    EXPECT_EQ(oapiGetVesselInterface(oapiGetVesselByName(const_cast<char*>("Eagle")))->GetClassNameA(), nullptr);
     EXPECT_EQ(oapiCreateVesselEx("Eagle", "Other", &s), nullptr);
     VESSELSTATUS2 nobody = s;
     nobody.rbody = nullptr;

@@ -2,7 +2,8 @@
 // message 1 through the mode's procedure, the host's 28 bytes of the base
 // filled into the object the core made, Update drawing the title through
 // the host's MFD::Title and its lines with TextOutA, the buttons, the menu
-// read as 9-byte records, and deletion through the virtual destructor.
+// read as 9-byte records, the host's question for its class, and deletion
+// through the virtual destructor.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,6 +71,22 @@ TEST_F(HostAbiDisplayTest, TheObjectHoldsTheHostsWholeBase) {
     ASSERT_TRUE(testHost().closeDisplay(id));
     ASSERT_TRUE(testHost().displayInfo(id, &info));
     EXPECT_EQ(1, info.destroyed);
+}
+
+// The host asks every display object whether it is of its newer display
+// class, by a dynamic_cast that reads the run-time type record before the
+// object's virtual table: the display has one, naming its class, and is
+// not taken for the newer class. The control: the test host's own display
+// of that class, read the same way, is one.
+TEST_F(HostAbiDisplayTest, TheHostFindsTheDisplaysClassAndNotItsNewerOne) {
+    char name[64];
+    ASSERT_EQ(1, testHost().ownNewerDisplayClass(name, sizeof name));
+    EXPECT_STREQ(".?AVMFD2@@", name);
+    const int id = testHost().openDisplay(mode_, 256, 256, iface_);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(0, testHost().displayClass(id, name, sizeof name)) << "-1: no run-time type record before its table";
+    EXPECT_STREQ(".?AVSurfaceMFD@@", name);
+    EXPECT_TRUE(testHost().closeDisplay(id));
 }
 
 // The display of the host-ABI core drawn by the test host, line by line

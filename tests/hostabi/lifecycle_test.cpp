@@ -31,7 +31,7 @@ TEST_F(HostAbiCore, LoadsThroughInitLibAndGivesTheDateStamp) {
     const int id = loadCore();
     ASSERT_GE(id, 0) << "the host-ABI core did not load: an import orbiter.exe lacks?";
     int hasInit = 0;
-    EXPECT_EQ(20060425, testHost().pluginVersion(coreModule(id), &hasInit));
+    EXPECT_EQ(60425, testHost().pluginVersion(coreModule(id), &hasInit));
     EXPECT_EQ(1, hasInit);
     qxhost::PluginInfo info;
     ASSERT_TRUE(qxhost::pluginInfo(id, &info));

@@ -69,6 +69,7 @@ struct Scenario {
     int record = 0;               // sample every n steps; 0: chosen from steps
     bool terrain = true;          // false: no provider in the host's folders
     bool springs = false;         // the host holds landed vessels on springs
+    bool vertexCalls = true;      // the host has the touchdown-vertex calls (an older one has not)
     TerrainKind terrainKind = TerrainKind::Sample;
     // Lines for the provider's relivex.cfg, checked when read against the
     // settings of the provider the scenario chose.

@@ -164,8 +164,12 @@ bool readTerrain(Reader& r, const Words& w) {
 }
 
 bool readHost(Reader& r, const Words& w) {
+    if (w.size() == 2 && w[1] == "three-points") {
+        r.sc.vertexCalls = false;
+        return true;
+    }
     if (w.size() != 2 || (w[1] != "springs" && w[1] != "square")) {
-        return r.fail("expected 'host springs' or 'host square'");
+        return r.fail("expected 'host springs', 'host square' or 'host three-points'");
     }
     r.sc.springs = w[1] == "springs";
     return true;
@@ -409,7 +413,7 @@ const Keyword kKeywords[] = {
     {"terrain", Block::Any, "sample | dem | none", readTerrain},
     {"provider", Block::Any, "SETTING...", readProvider},
     {"dem", Block::Any, "BODY PACK [RADIUS]", readDem},
-    {"host", Block::Any, "springs | square", readHost},
+    {"host", Block::Any, "springs | square | three-points", readHost},
     {"focus", Block::Any, "VESSEL", readFocus},
     {"camera", Block::Any, "VESSEL DISTANCE", readCamera},
     {"body", Block::Any, "NAME", readBody},

@@ -392,6 +392,7 @@ bool buildWorld(Run& run, std::string* error) {
     const Scenario& sc = run.sc;
     qxhost::reset();
     qxhost::setSprings(sc.springs);
+    qxhost::setVertexCalls(sc.vertexCalls);
     for (const BodySpec& b : sc.bodies) {
         qxhost::BodyDesc d = qxhost::makeBodyDesc(b.name.c_str(), b.radius, 0.0);
         d.gm = b.gm;

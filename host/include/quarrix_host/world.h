@@ -41,12 +41,32 @@
 //   mean radius it lands where it is, keeping its heading.
 // - Touchdown points set by SetTouchdownPoints take effect from the next
 //   step: the call stores them, and the next step rests the vessel on them.
+//   A vessel has a list of touchdown vertices (each with its spring, damping
+//   and friction); the three-point call replaces the whole list by three,
+//   with springs from the empty mass (1e6 N/m for exactly 1000 kg, else 20
+//   per kg), as the host's does; the vertex calls (GetTouchdownPointCount,
+//   GetTouchdownPoint, the vertex-array SetTouchdownPoints) keep what they
+//   are given. A module finds the vertex calls through qxHostProgramProc,
+//   as it finds them in the host program; setVertexCalls(false) stands for
+//   an older host without them.
 //   SetSize changes the size at once (the camera follows it at once, see
-//   below). DefSetStateEx applies the record at once: status 1 puts the
-//   vessel down at surf_lat / surf_lng / surf_hdg (rpos, rvel and arot are
-//   then not used), status 0 sets rpos, rvel, arot and vrot in free flight.
-// - A landed vessel stays landed until DefSetStateEx (or setVessel) gives it
-//   status 0; that is the only way to lift off.
+//   below). DefSetStateEx applies the record at once: status 1 with an
+//   attitude (arot.x <= 4) puts the vessel down at surf_lat / surf_lng with
+//   arot as its attitude in its body's frame and vrot.x as its altitude
+//   over the mean radius; without one (arot.x > 4) at surf_lat / surf_lng /
+//   surf_hdg on its points; status 0 sets rpos, rvel, arot and vrot in free
+//   flight. Handed in during the plug-ins' post-step calls, a state of
+//   status 0 lands as the host's does: displaced by its body's global
+//   velocity times the step, back along it.
+// - GetStatusEx of a landed vessel answers the host's landed meaning: arot
+//   its attitude in its body's frame, vrot.x its altitude over the mean
+//   radius. Attitude angles are the host's: the rotation matrix of angles
+//   (x, y, z) is Rz(z) Ry(y) Rx(x) transposed.
+// - A landed vessel lifts off at its next step, with its ground's velocity
+//   and no spin, after any nonzero AddForce, any thruster group above 0
+//   with fuel, or a change of its touchdown points since the last step; a
+//   landing DefSetStateEx cancels what came before it. DefSetStateEx (or
+//   setVessel) with status 0 lifts it off at once.
 // - On springs (setSprings(true), off after reset): a landed vessel is held
 //   as above, then sunk along the radial by the compression of its
 //   touchdown springs and tilted a little off square to its points, as a
@@ -142,7 +162,7 @@ QX_HOST_API bool relativeToEqu(OBJHANDLE body, const VECTOR3& rel, double* lat, 
 struct VesselDesc {
     char name[kNameLength];
     char className[kNameLength];
-    bool hasClass;                     // false: GetClassName gives null
+    bool hasClass;                     // false: GetClassNameA gives null
     OBJHANDLE body;                    // surface reference; null: none
     int status;                        // 0 free flight, 1 landed
     VECTOR3 rpos, rvel;                // relative to body, global orientation
@@ -252,6 +272,11 @@ QX_HOST_API void step(double dt);
 QX_HOST_API void setSprings(bool on);
 QX_HOST_API bool springs();
 
+// A host program with the touchdown-vertex calls (the default, and after
+// reset), or an older one without them (qxHostProgramProc then finds none).
+QX_HOST_API void setVertexCalls(bool on);
+QX_HOST_API bool vertexCalls();
+
 // ---------------------------------------------------------------- debug line
 
 // The debug-line buffer (kDebugStringSize chars) that oapiDebugString hands out.
@@ -308,7 +333,8 @@ QX_HOST_API bool mfdTextAt(const MFD* display, int index, MfdText* out);
 
 // Host calls that change state, in the order modules made them.
 enum class CallKind : int {
-    SetTouchdownPoints,  // vessel, points[0..2]
+    SetTouchdownPoints,  // vessel, points[0..2]; number = the vertex count of
+                         // the vertex-array call, 0 for the three-point call
     SetSize,             // vessel, value = size
     DefSetStateEx,       // vessel, status = the record handed in
     CameraScaleDist,     // value = factor
