@@ -93,14 +93,19 @@ stage win32-build build win32 && stage win32-tests ctest --preset win32 -j "$job
 stage hostabi-build build host-abi && stage hostabi-tests ctest --preset host-abi -j "$jobs"
 # Quarrix in the host's own program under Wine (scripts/realhost.sh): only
 # where that program is at hand; elsewhere skipped, which is not passed.
-if [ -x ../shared/realhost/host/Orbiter.exe ]; then
+realhost=${QX_REALHOST_DIR:-../shared/realhost}
+skipped=()
+if [ -x "$realhost/host/Orbiter.exe" ]; then
     stage realhost scripts/realhost.sh
     grep -E '^realhost: [0-9]+ passed, [0-9]+ failed' "$logs/realhost.log" | sed 's/^/                 /'
 else
-    printf '%-16s SKIPPED: no real host at ../shared/realhost (only in the project'"'"'s own workplace)\n' realhost
+    printf '%-16s SKIPPED: no real host at %s (only in the project'"'"'s own workplace)\n' realhost "$realhost"
+    skipped+=(realhost)
 fi
 
-if [ ${#bad_stages[@]} -eq 0 ]; then
+if [ ${#bad_stages[@]} -eq 0 ] && [ ${#skipped[@]} -gt 0 ]; then
+    echo "All stages that ran passed on both targets; skipped: ${skipped[*]}."
+elif [ ${#bad_stages[@]} -eq 0 ]; then
     echo "All stages passed on both targets."
 else
     echo "Stages that failed: ${bad_stages[*]} (logs in $logs/)"

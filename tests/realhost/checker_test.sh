@@ -10,14 +10,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # log FILE VESSEL AWK-EXPRESSIONS: 100 steps, pre and post lines; the
-# expressions (of s, the step) give terrain, alt, status, contact and lng.
+# expressions (of s, the step) give terrain, alt, status, contact, lng, and
+# the lowest and highest of the vessel's own vertices over the ground
+# (defaults -0.2 and 2.5).
 log() {
-    local file=$1 vessel=$2 terrain=$3 alt=$4 status=$5 contact=$6 lng=$7
-    [ -f "$file" ] || echo "phase,step,simt,vessel,body,alt,status,contact,lng,lat,rad,bx,by,bz,terrain,size,nvtx" >"$file"
+    local file=$1 vessel=$2 terrain=$3 alt=$4 status=$5 contact=$6 lng=$7 low=${8:--0.2} high=${9:-2.5}
+    [ -f "$file" ] || echo "phase,step,simt,vessel,body,alt,status,contact,lng,lat,rad,bx,by,bz,terrain,own_low,own_high,size,nvtx" >"$file"
     awk -v v="$vessel" 'BEGIN {
         for (s = 1; s <= 100; ++s) for (p = 0; p < 2; ++p)
-            printf "%s,%d,%.2f,%s,Earth,%s,%d,%d,%.9f,28.5,6371010,0,0,0,%s,3.5,0\n",
-                p ? "post" : "pre", s, s * 0.01, v, ('"$alt"'), ('"$status"'), ('"$contact"'), ('"$lng"'), ('"$terrain"')
+            printf "%s,%d,%.2f,%s,Earth,%s,%d,%d,%.9f,28.5,6371010,0,0,0,%s,%s,%s,3.5,0\n",
+                p ? "post" : "pre", s, s * 0.01, v, ('"$alt"'), ('"$status"'), ('"$contact"'), ('"$lng"'), ('"$terrain"'), ('"$low"'), ('"$high"')
     }' >>"$file"
 }
 
@@ -74,6 +76,11 @@ expect hops PASS "touchdown at step 1" --touchdown
 # Never touches down.
 case_log floats 5 6.286658 0 0 -80.6758
 expect floats FAIL "no touchdown" --touchdown
+
+# At its height but level over a slope: its lowest vertex on the ground
+# as in the reference, its highest 0.9 m higher than there.
+case_log level 5 6.286658 1 1 -80.6758 -0.2 3.4
+expect level FAIL "own vertices over the ground +0.900 m off"
 
 # Not a number at rest is no height.
 case_log lost 5 "s > 90 ? \"nan\" : 6.286658" 1 1 -80.6758

@@ -1,9 +1,11 @@
 // The realhost stage's checker: reads the state logger's CSV of a run with
 // Quarrix and of the same scenario without it (the reference), and checks
 // what the host did to each vessel: that it rests where the reference rests,
-// raised by the terrain under it, is not moved along the ground, and stays
-// landed or in ground contact. Prints a line per vessel, PASS or FAIL, and
-// exits 0 when every line passed.
+// raised by the terrain under it, with its own touchdown vertices as high
+// over the ground as there (so it sits as the ground lies, not level over
+// it), is not moved along the ground, and stays landed or in ground
+// contact. Prints a line per vessel, PASS or FAIL, and exits 0 when every
+// line passed.
 //
 //   realhost-check NAME CASE.csv REFERENCE.csv [options]
 //     --touchdown           the vessels start in the air or are knocked off:
@@ -29,6 +31,7 @@ namespace {
 struct Row {
     long step = 0;
     double simt = 0, alt = 0, lng = 0, lat = 0, rad = 0, terrain = NAN;
+    double ownLow = NAN, ownHigh = NAN;  // the vessel's own vertices over the ground
     bool landed = false, contact = false;
     std::string body;
 };
@@ -60,7 +63,7 @@ bool readLog(const std::string& path, Log* log) {
     std::getline(in, line);  // header
     while (std::getline(in, line)) {
         const std::vector<std::string> f = split(line);
-        if (f.size() < 17) continue;
+        if (f.size() < 19) continue;
         Row r;
         r.step = std::atol(f[1].c_str());
         r.simt = number(f[2]);
@@ -72,6 +75,8 @@ bool readLog(const std::string& path, Log* log) {
         r.lat = number(f[9]);
         r.rad = number(f[10]);
         r.terrain = number(f[14]);
+        r.ownLow = number(f[15]);
+        r.ownHigh = number(f[16]);
         VesselLog& v = (*log)[f[3]];
         ++v.rows;
         if (r.landed || r.contact) {
@@ -127,7 +132,7 @@ bool checkVessel(const std::string& name, const std::string& vessel, const Vesse
     }
     const bool alone = o.leftAlone.count(vessel) > 0;
     const std::set<long> settled = settledSteps(run.pre, o.changes);
-    double worstOff = 0, worstMove = 0;
+    double worstOff = 0, worstMove = 0, worstOwn = 0;
     long offAt = -1, moveAt = -1, missing = 0;
     Row offRun, offRef;
     for (const auto& [step, r] : run.pre) {
@@ -144,13 +149,19 @@ bool checkVessel(const std::string& name, const std::string& vessel, const Vesse
             worstOff = std::isnan(off) ? INFINITY : off;
             offAt = step, offRun = r, offRef = q;
         }
+        // Not asked of a vessel left alone: the provider's terrain is not its body's.
+        if (!alone && settled.count(step)) {
+            for (double d : {r.ownLow - q.ownLow, r.ownHigh - q.ownHigh})
+                if (!(std::fabs(d) <= std::fabs(worstOwn))) worstOwn = std::isnan(d) ? INFINITY : d;
+        }
         const double move = groundDistance(r, q);
         if (!(move <= worstMove)) worstMove = std::isnan(move) ? INFINITY : move, moveAt = step;
     }
     bool ok = missing == 0;
     const bool offOk = offAt >= 0 && std::fabs(worstOff) <= o.tolerance;
     const bool moveOk = worstMove < o.drift;
-    ok = ok && offOk && moveOk;
+    const bool ownOk = std::fabs(worstOwn) <= o.tolerance;
+    ok = ok && offOk && moveOk && ownOk;
     std::string contact;
     char buf[256];
     if (o.touchdown) {
@@ -169,6 +180,7 @@ bool checkVessel(const std::string& name, const std::string& vessel, const Vesse
     if (!offOk && offAt >= 0)
         std::printf(" [step %ld: %.3f m, reference %.3f, terrain %.3f]", offAt, offRun.alt, offRef.alt,
                     alone ? 0.0 : offRun.terrain);
+    if (!alone) std::printf(", own vertices over the ground %+.3f m off", worstOwn);
     std::printf(", moved %.3f m (< %.2f)", worstMove, o.drift);
     if (!moveOk && moveAt >= 0) std::printf(" [worst at step %ld]", moveAt);
     std::printf(", %s", contact.c_str());

@@ -8,9 +8,12 @@
 // simt, vessel, body, altitude (oapiGetAltitude), flight status, ground
 // contact, longitude and latitude (degrees), the distance from the body's
 // centre, the position in the body's frame, the terrain height under the
-// vessel from the terrain provider (empty without one), the vessel's size,
-// and its touchdown vertices: count, then for each its position in the
-// vessel frame, its height over the body's mean radius and the terrain
+// vessel from the terrain provider (empty without one), the lowest and the
+// highest of the vessel's own touchdown vertices over the ground (the ones
+// it had when first seen, before Quarrix moved any; over the terrain, or
+// over the mean radius without a provider), the vessel's size, and its
+// touchdown vertices as they are now: count, then for each its position in
+// the vessel frame, its height over the body's mean radius and the terrain
 // height under it.
 //
 // Optional orders, one a line, in realhost-logger.cfg beside the host:
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,7 @@ struct Logger {
     bool providerLooked = false;
     std::vector<TerrainOrder> terrain;
     std::vector<DropOrder> drops;
+    std::map<std::string, std::vector<VECTOR3>> ownPoints;  // by vessel name
 };
 
 Logger logger;
@@ -141,6 +146,23 @@ void logVessel(const char* phase, double simt, OBJHANDLE h) {
                  v->GroundContact() ? 1 : 0, lng * kDeg, lat * kDeg, rad, pb.x, pb.y, pb.z);
     printNumber(terrainUnder(body, pb));
     const DWORD n = v->GetTouchdownPointCount();
+    std::vector<VECTOR3>& own = logger.ownPoints[v->GetName()];
+    if (own.empty()) {
+        for (DWORD i = 0; i < n; ++i) {
+            TOUCHDOWNVTX t;
+            if (v->GetTouchdownPoint(t, i)) own.push_back(t.pos);
+        }
+    }
+    double low = NAN, high = NAN;
+    for (const VECTOR3& p : own) {
+        const VECTOR3 at = tmul(rb, rel + mul(rv, p));
+        const double ground = terrainUnder(body, at);
+        const double clear = length(at) - radius - (std::isnan(ground) ? 0.0 : ground);
+        if (!(clear >= low)) low = clear;
+        if (!(clear <= high)) high = clear;
+    }
+    printNumber(low);
+    printNumber(high);
     std::fprintf(logger.out, ",%.6f,%lu", v->GetSize(), static_cast<unsigned long>(n));
     for (DWORD i = 0; i < n; ++i) {
         TOUCHDOWNVTX t;
@@ -195,7 +217,7 @@ DLLCLBK void InitModule(HINSTANCE) {
     readOrders();
     logger.out = std::fopen("realhost-log.csv", "w");
     if (logger.out)
-        std::fputs("phase,step,simt,vessel,body,alt,status,contact,lng,lat,rad,bx,by,bz,terrain,size,nvtx,"
+        std::fputs("phase,step,simt,vessel,body,alt,status,contact,lng,lat,rad,bx,by,bz,terrain,own_low,own_high,size,nvtx,"
                    "vertices(x;y;z;height;terrain)...\n",
                    logger.out);
 }
