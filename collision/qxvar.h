@@ -46,16 +46,13 @@ struct vstyp {
     double planed;
     uint8_t madefor;     // what lasttd was made for: a ContactTarget (solver.h)
     // How far the vessel rests above where its own points rest it on the
-    // sphere, on the points last handed to the host: the host holds a
-    // landed vessel where it is, so a landed vessel whose points change is
-    // moved by the change of this.
+    // sphere, on the points last handed to the host (how tall the stilts
+    // are that it stands on; the altitude a held plane target holds it at).
     double lastlift;
     // Where the latest step found the vessel (latitude, longitude, altitude,
-    // simulation time), and since when it has stood still on points made
-    // for the terrain in flight (-1: it has not): the set-down's rest test.
+    // simulation time): its speed over the ground at the next.
     double tracklat, tracklng, trackalt, tracksimt;
     bool tracked;
-    double restsince;
     int32_t body;        // BodyRegistry index; 0 until the solver first processes the vessel
     double atl;          // altitude above the terrain
     double restalt;      // altitude at which the vessel rests on the terrain

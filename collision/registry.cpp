@@ -171,7 +171,6 @@ void makevessel(vstyp& e, OBJHANDLE h, std::string_view vname, double cogelev, d
     e.collide = true;
     e.tilt = true;
     e.spare = 0;
-    e.restsince = -1.0;
     // Listed by the host now: an entry made between steps is no vessel gone.
     e.seenstep = qxvar.presencestep;
     for (int k = 0; k < 3; ++k) e.basetd[k] = basetd[k];

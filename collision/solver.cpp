@@ -47,20 +47,20 @@ constexpr double kPlaneBandSteps = 2.0;
 // more than the ground under its points.
 constexpr double kRestBandSteps = 3.0;
 
-// A vessel in flight that stands on points moved down for the terrain stands
-// as on stilts of that height, which the host's springs hold upright for a
-// few seconds at most (a ShuttlePB on 5 m of them topples after 6 s): one
-// that has stood still on them this long is set down, landed where it
-// stands, before the host's own rest test of 5 s would land it.
-constexpr double kSetDownAfter = 1.0;
-// ... still: its ground speed, vertically and across, and its spin below these.
-constexpr double kStillSpeed = 0.05;  // m/s
-constexpr double kStillSpin = 0.01;   // rad/s
-// ... and on its points: its altitude at most this above where they hold it
-// unloaded (its springs compressed below that).
+// A vessel in flight that comes down on points moved down for the terrain
+// stands as on stilts of that height, which the host's springs do not hold
+// upright (a ShuttlePB on 5 m of them slid and rocked and did not rest; on
+// them at 0.1 s steps it was thrown off): one that touches down on them is
+// set down, put on them as the host lands a scenario's vessel, unless it
+// comes down faster than this, vertically or across, or spins faster, or a
+// thruster is engaged (the host itself never lands a vessel under thrust).
+constexpr double kSetDownSpeed = 10.0;  // m/s
+constexpr double kSetDownSpin = 1.0;    // rad/s
+// ... on them: its altitude at most this above where they hold it unloaded
+// (its springs compressed below that).
 constexpr double kStandingReach = 0.1;
-// ... on points moved by this much or more: on less the host's springs hold
-// it as on its own points, and its own rest test lands it.
+// ... points moved by this much or more: on less the host's springs hold it
+// as on its own points, and its own rest test lands it.
 constexpr double kStiltLength = 0.5;
 
 // Steeper ground than this gives no resting tilt: the vessel then stands
@@ -167,9 +167,7 @@ struct Contact {
     VECTOR3 p[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double size = 0.0;
     bool update = false;      // the host gets p, size and the push-out
-    // rest test
-    double restsince = -1.0;  // since when it has stood still on its points, -1: not
-    bool setdown = false;     // stood still long enough: landed where it stands
+    bool setdown = false;     // touched down on stilts: put down on its points
 };
 
 VECTOR3 scale(const VECTOR3& v, double s) { return vec3::scale(v, s); }
@@ -608,12 +606,11 @@ void place(Contact& c) {
     c.update = true;
 }
 
-// Whether the vessel has stood still on points made for the terrain, in
-// flight, since the step before, and since when: its own track between the
-// steps gives its speed over the ground; the host its spin and thrusters.
-// Anything that moves it, a change of its points, thrust or its lifting off
-// them starts the test anew.
-bool standingstill(Contact& c) {
+// Whether the vessel, in flight, stands on points made for the terrain
+// that it has stood on since the step before, slowly enough to be set down:
+// its own track between the steps gives its speed over the ground, the host
+// its spin and thrusters.
+bool touchingdown(Contact& c) {
     const vstyp& e = *c.e;
     if (!e.tracked || c.update || c.clear || !(std::fabs(e.lastlift) >= kStiltLength)) return false;
     if (!qxvar.oapi.vesselSetFlightStatus || landed(c)) return false;
@@ -624,10 +621,10 @@ bool standingstill(Contact& c) {
     if (dlng > kPi) dlng -= 2.0 * kPi;
     if (dlng < -kPi) dlng += 2.0 * kPi;
     const double across = (c.b->radius + c.alt) * std::hypot(c.lat - e.tracklat, std::cos(c.lat) * dlng);
-    if (!(across <= kStillSpeed * dt) || !(std::fabs(c.alt - e.trackalt) <= kStillSpeed * dt)) return false;
+    if (!(across <= kSetDownSpeed * dt) || !(std::fabs(c.alt - e.trackalt) <= kSetDownSpeed * dt)) return false;
     if (qxvar.oapi.vesselGetAngularVel) {
         const VECTOR3 w = qxvar.oapi.vesselGetAngularVel(c.iface);
-        if (!(std::sqrt(vecdot(w, w)) <= kStillSpin)) return false;
+        if (!(std::sqrt(vecdot(w, w)) <= kSetDownSpin)) return false;
     }
     if (qxvar.oapi.vesselGetThrusterGroupLevel) {
         for (THGROUP_TYPE g : {THGROUP_MAIN, THGROUP_RETRO, THGROUP_HOVER}) {
@@ -635,16 +632,6 @@ bool standingstill(Contact& c) {
         }
     }
     return true;
-}
-
-void resttest(Contact& c) {
-    const vstyp& e = *c.e;
-    if (!standingstill(c)) return;
-    c.restsince = e.restsince >= 0.0 ? e.restsince : e.tracksimt;
-    if (qxvar.stepsimt - c.restsince >= kSetDownAfter) {
-        c.setdown = true;
-        c.restsince = -1.0;
-    }
 }
 
 // The entry: the step's altitudes, the contact bookkeeping, the own points
@@ -673,7 +660,6 @@ void store(Contact& c) {
     e.trackalt = c.alt;
     e.tracksimt = qxvar.stepsimt;
     e.tracked = allfinite(qxvar.stepsimt);
-    e.restsince = c.restsince;
     if (c.setdown) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
     if (c.refresh && (e.madefor != c.madefor || c.madefor == kMadeForPlane || !within(c.madeh, e.lasth, 0.0))) {
         // The points applied are also those of this target.
@@ -685,11 +671,11 @@ void store(Contact& c) {
     }
     if (!c.update) return;
     // The host holds a landed vessel where it is and reads no points while
-    // it stays landed: it is moved by as much as its new points rest it
-    // higher or lower than the last ones, and so stays landed on them. One
-    // in flight is pushed out where it has sunk, and its springs do the rest.
+    // it stays landed: it is set down again on its new points below (and
+    // lies on them as the host lays it). One in flight is pushed out where
+    // it has sunk, and its springs do the rest.
     const bool held = landed(c);
-    const double move = held ? c.lift - e.lastlift : c.push;
+    const double move = held ? 0.0 : c.push;
     VECTOR3 w{0, 0, 0};
     if (move != 0.0) {
         w = pushoffset(c.hV, c.body, move);
@@ -707,8 +693,8 @@ void store(Contact& c) {
     if (move != 0.0) shiftvessel(c.hV, w);
     applytouchdown(c.iface, c.p[0], c.p[1], c.p[2], c.size);
     // A change of points makes the host lift a landed vessel off at its
-    // next step, onto springs that must settle again: it is set down again
-    // where it is, which the host takes before that step.
+    // next step, onto springs that must settle again: it is set down on
+    // them instead, which the host takes before that step.
     if (held && qxvar.oapi.vesselSetFlightStatus) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
     noteupdate(e, c.push != 0.0);
 }
@@ -726,7 +712,7 @@ void solvevessel(OBJHANDLE hV) {
     if (!settle(c)) return;                                                 // heights, push-out, altitudes
     target(c);                                                              // what the points are made for
     place(c);                                                               // the points and the size
-    resttest(c);                                                            // standing still on them in flight
+    c.setdown = touchingdown(c);                                            // touching down on stilts
     store(c);                                                               // the entry, and the host update
 }
 

@@ -163,7 +163,11 @@ void changeState(VESSEL* vessel, const VECTOR3 (&offsets)[4], bool setStatus, in
     if (setStatus) {
         const bool toLanded = (status & kStatusLanded) != 0;
         if (wasLanded && !toLanded) landedToFlight(vessel, vs);
-        if (!wasLanded && toLanded) flightToLanded(vessel, vs);
+        // Landed, a vessel is put down on its points where it is, as the host
+        // lands a scenario's vessel: a landed one on points that changed
+        // lies on them then, pressed by its weight, instead of being lifted
+        // off onto springs at the next step.
+        if (toLanded) putDownOnPoints(vessel, vs, wasLanded);
         vs.status = status;
         write = true;
     }

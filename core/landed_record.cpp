@@ -15,21 +15,6 @@ MATRIX3 rowsOf(const VECTOR3& a, const VECTOR3& b, const VECTOR3& c) {
     return m;
 }
 
-// a^T b: the rotation into a's frame of what b turns into the global one.
-MATRIX3 transposeTimes(const MATRIX3& a, const MATRIX3& b) {
-    const double A[3][3] = {{a.m11, a.m12, a.m13}, {a.m21, a.m22, a.m23}, {a.m31, a.m32, a.m33}};
-    const double B[3][3] = {{b.m11, b.m12, b.m13}, {b.m21, b.m22, b.m23}, {b.m31, b.m32, b.m33}};
-    double C[3][3];
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) C[i][j] = A[0][i] * B[0][j] + A[1][i] * B[1][j] + A[2][i] * B[2][j];
-    }
-    MATRIX3 m;
-    m.m11 = C[0][0]; m.m12 = C[0][1]; m.m13 = C[0][2];
-    m.m21 = C[1][0]; m.m22 = C[1][1]; m.m23 = C[1][2];
-    m.m31 = C[2][0]; m.m32 = C[2][1]; m.m33 = C[2][2];
-    return m;
-}
-
 VECTOR3 vec(double x, double y, double z) {
     VECTOR3 v;
     v.x = x;
@@ -72,20 +57,18 @@ void landedToFlight(VESSEL* vessel, VESSELSTATUS2& vs) {
     vs.vrot = vec(0.0, 0.0, 0.0);
 }
 
-void flightToLanded(VESSEL* vessel, VESSELSTATUS2& vs) {
+void putDownOnPoints(VESSEL* vessel, VESSELSTATUS2& vs, bool landed) {
+    vs.arot = vec(kNoLandedAttitude, 0.0, 0.0);
+    vs.vrot = vec(0.0, 0.0, 0.0);
+    // A landed record has its place and heading already.
+    if (landed) return;
     const OBJHANDLE self = vessel->GetHandle();
-    const OBJHANDLE body = vessel->GetSurfaceRef();
-    MATRIX3 bodyRot;
-    oapiGetRotationMatrix(body, &bodyRot);
-    // The vessel's rotation into the body's frame: bodyRot^T times its global one.
-    vs.arot = hostAttitude(transposeTimes(bodyRot, vesselGlobalRotation(vessel)));
-    double alt = 0.0, lng = 0.0, lat = 0.0, rad = 0.0, hdg = 0.0;
-    oapiGetAltitude(self, &alt);
+    double lng = 0.0, lat = 0.0, rad = 0.0, hdg = 0.0;
     oapiGetEquPos(self, &lng, &lat, &rad);
     oapiGetHeading(self, &hdg);
-    vs.vrot = vec(alt, 0.0, 0.0);
-    vs.rbody = body;
+    vs.rbody = vessel->GetSurfaceRef();
     vs.surf_lng = lng;
     vs.surf_lat = lat;
     vs.surf_hdg = hdg;
 }
+

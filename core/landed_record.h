@@ -18,10 +18,18 @@ VECTOR3 hostAttitude(const MATRIX3& rotation);
 // The record of a landed vessel made one of free flight from where it is:
 // its global attitude, no spin; position and velocity as the host gave them.
 void landedToFlight(VESSEL* vessel, VESSELSTATUS2& vs);
-// The record of a vessel in flight made one of a landed vessel where it is:
-// its attitude in its body's frame, its altitude, longitude, latitude and
-// heading.
-void flightToLanded(VESSEL* vessel, VESSELSTATUS2& vs);
+// The record of a vessel, landed or in flight, made one of a vessel put
+// down on its touchdown points where it is: no attitude (arot.x above 4,
+// as the host's scenario reader writes it), its longitude, latitude and
+// heading (a landed one's own from its record, one in flight's from the
+// host). The host then places it as it lands a scenario's vessel: its
+// points pressed by its weight, turned onto them with its heading kept, so
+// on sloped ground it lies as the ground lies.
+void putDownOnPoints(VESSEL* vessel, VESSELSTATUS2& vs, bool landed);
+
+// What the host reads as no attitude in a landed record.
+const double kNoLandedAttitude = 10.0;
+
 
 // Rows: the global frame's axes in the vessel's frame (the vessel's
 // rotation into the global frame), each a double's rounding at any distance.

@@ -19,9 +19,10 @@ VESSELSTATUS2 readStatus(VESSEL* vessel);
 VECTOR3& stateField(VESSELSTATUS2& vs, StateField f);
 
 // Inside a step the changes below are held for the host's next pre-step
-// (held_state.h); outside they are made at once. A record whose status
-// changes between landed and free flight is turned into the meaning the
-// host reads for the new one (landed_record.h).
+// (held_state.h); outside they are made at once. A record set to free
+// flight from landed is turned into the meaning the host reads there; one
+// set to landed (from flight, or again) puts the vessel down on its points
+// where it is, as the host lands a scenario's vessel (landed_record.h).
 
 // Writes the record back whatever the old status was.
 void QX_CDECL vesselSetFlightStatus(VESSEL* vessel, int status);                  // 71

@@ -1101,37 +1101,40 @@ TEST_P(SolverTailHost, WithoutATurnToRestOnItStandsOnTheHighestTerrain) {
 INSTANTIATE_TEST_SUITE_P(Hosts, SolverTailHost, ::testing::ValuesIn(kRestingHosts),
                          [](const ::testing::TestParamInfo<RestingHost>& i) { return std::string(i.param.name); });
 
-// A vessel in flight standing still on points moved down for the terrain
-// stands as on stilts, which the host's springs do not hold upright for
-// long: after a second still on them it is set down, landed where it stands.
-struct StillCase {
+// A vessel in flight coming down on points moved down for the terrain
+// stands as on stilts, which the host's springs do not hold upright: on
+// them it is set down at once, put on them as the host lands a vessel,
+// unless it comes down fast, or is not on them yet, or they are its own.
+struct TouchdownCase {
     const char* why;
     double above;     // its altitude above where its points hold it unloaded
-    double drift;     // radians of latitude per step (0.1 s)
+    double drift;     // radians of latitude per step (0.1 s) on a body of 1000 m
     double terrain;   // the flat terrain height
     bool setdown;
 };
 
-void PrintTo(const StillCase& c, std::ostream* os) { *os << c.why; }
+void PrintTo(const TouchdownCase& c, std::ostream* os) { *os << c.why; }
 
-const StillCase kStillCases[] = {
-    {"still on its compressed springs", -0.05, 0.0, 5.0, true},
-    {"sliding at 1 m/s", -0.05, 1e-4, 5.0, false},
-    {"hovering half a metre above its points", 0.5, 0.0, 5.0, false},
+const TouchdownCase kTouchdownCases[] = {
+    {"standing on its compressed springs", -0.05, 0.0, 5.0, true},
+    {"sliding at 1 m/s", -0.05, 1e-4, 5.0, true},
+    {"sliding at 20 m/s", -0.05, 2e-3, 5.0, false},
+    {"half a metre above its points", 0.5, 0.0, 5.0, false},
     {"on its own points (no terrain): the host's own rest test", -0.05, 0.0, 0.0, false},
+    {"on points moved less than half a metre", -0.05, 0.0, 0.3, false},
 };
 
-class SolverSetDown : public Solver, public ::testing::WithParamInterface<StillCase> {};
+class SolverSetDown : public Solver, public ::testing::WithParamInterface<TouchdownCase> {};
 
-TEST_P(SolverSetDown, AVesselStillOnItsPointsInFlightIsSetDownAfterASecond) {
-    const StillCase& c = GetParam();
+TEST_P(SolverSetDown, AVesselComingDownOnStiltsIsSetDown) {
+    const TouchdownCase& c = GetParam();
     fb.setheights({c.terrain, c.terrain, c.terrain});
     double lat = 0.3;
     fb.place(lander, lat, -0.7, kCog + c.terrain + c.above);
     fb.clearcalls();
     int landings = 0;
     double at = -1.0;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 10; ++i) {
         lat += c.drift;
         fb.place(lander, lat, -0.7, kCog + c.terrain + c.above);
         maincall(0.1 * i, 0.1, 60000.0);
@@ -1149,13 +1152,13 @@ TEST_P(SolverSetDown, AVesselStillOnItsPointsInFlightIsSetDownAfterASecond) {
         EXPECT_EQ(0, landings);
         return;
     }
-    // The points change at the first step, and it stands still from then
-    // on: down a second later, and again each second it stays in flight.
-    EXPECT_NEAR(1.0, at, 1e-9);
-    EXPECT_EQ(2, landings);
+    // The points change at the first step; on them at the second, and at
+    // every step after it, as long as it stays in flight on them.
+    EXPECT_NEAR(0.1, at, 1e-9);
+    EXPECT_EQ(9, landings);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SolverSetDown, ::testing::ValuesIn(kStillCases));
+INSTANTIATE_TEST_SUITE_P(Cases, SolverSetDown, ::testing::ValuesIn(kTouchdownCases));
 
 // Terrain higher than the provider's ceiling: a vessel resting on it is
 // still asked about it, and keeps its points; one in flight above the

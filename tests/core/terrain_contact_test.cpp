@@ -131,11 +131,13 @@ TEST_P(OwnVertices, AreKeptWhereTheHostHasTheVertexCalls) {
     qxhost::runStep(0.1);
     qxhost::runStep(0.1);
 
-    // Set down again, 25 m higher, before the step that would lift it off.
+    // Set down on its new points before the step that would lift it off
+    // (a landed record without attitude: put down on its points), and
+    // resting 25 m higher on them.
     const std::vector<qxhost::HostCall> states = qxhost::recordedCalls(qxhost::CallKind::DefSetStateEx);
     ASSERT_EQ(1u, states.size());
     EXPECT_EQ(1, states[0].status.status);
-    EXPECT_NEAR(altBefore + 25.0, states[0].status.vrot.x, 1e-6);
+    EXPECT_GT(states[0].status.arot.x, 4.0);
     EXPECT_NEAR(altBefore + 25.0, qxhost::vesselAltitude(vessel), 0.1);
     const DWORD n = iface->GetTouchdownPointCount();
     ASSERT_EQ(c.vertexCalls ? 5u : 3u, n);

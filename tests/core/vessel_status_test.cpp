@@ -141,8 +141,9 @@ TEST_P(SetFlightStatus, AlwaysWritesTheRecordBack) {
     const VESSELSTATUS2& w = writes[0].status;
     VESSELSTATUS2 expected = before;
     expected.status = c.to;
-    if (c.from != c.to) {
-        // The rotation fields take the new status's meaning (checked in
+    if (c.from != c.to || c.to == 1) {
+        // The rotation fields take the new status's meaning, and a landed
+        // record is one of a vessel put down on its points (checked in
         // StatusMeaning below); everything else is kept.
         expected.arot = w.arot;
         expected.vrot = w.vrot;
@@ -204,23 +205,32 @@ TEST_F(StatusMeaning, LandedToFlightGivesTheGlobalAttitudeAndNoSpin) {
     EXPECT_EQ(0.0, writes[0].status.vrot.z);
 }
 
-// Put down, arot is the attitude in the body's frame and vrot.x the
-// altitude, at the vessel's own longitude and latitude.
-TEST_F(StatusMeaning, FlightToLandedGivesTheBodyFrameAttitudeAndAltitude) {
-    setLanded(false);
-    const MATRIX3 inBody = transposeTimes(qxhost::bodyRotation(body), qxhost::vesselRotation(vessel));
-    double alt = 0.0, lng = 0.0, lat = 0.0, rad = 0.0;
-    oapiGetAltitude(vessel, &alt);
-    oapiGetEquPos(vessel, &lng, &lat, &rad);
-    qxhost::clearRecordedCalls();
-    vesselSetFlightStatus(iface, 1);
-    const std::vector<qxhost::HostCall> writes = qxhost::recordedCalls(qxhost::CallKind::DefSetStateEx);
-    ASSERT_EQ(1u, writes.size());
-    const VESSELSTATUS2& w = writes[0].status;
-    expectSameMatrix(inBody, hostEuler(w.arot));
-    EXPECT_DOUBLE_EQ(alt, w.vrot.x);
-    EXPECT_EQ(lng, w.surf_lng);
-    EXPECT_EQ(lat, w.surf_lat);
+// Put down, landed or not before, the record has no attitude (arot.x above
+// 4, as the host's scenario reader writes it): the host places the vessel
+// on its points where it is, with its heading, as it lands a scenario's
+// vessel. One in flight gets its place and heading from the host.
+TEST_F(StatusMeaning, PutDownTheVesselLiesOnItsPointsWhereItIs) {
+    for (bool wasLanded : {false, true}) {
+        setLanded(wasLanded);
+        VESSELSTATUS2 before;
+        ASSERT_TRUE(qxhost::vesselStatus2(vessel, &before));
+        double lng = 0.0, lat = 0.0, rad = 0.0, hdg = 0.0;
+        oapiGetEquPos(vessel, &lng, &lat, &rad);
+        oapiGetHeading(vessel, &hdg);
+        qxhost::clearRecordedCalls();
+        vesselSetFlightStatus(iface, 1);
+        const std::vector<qxhost::HostCall> writes = qxhost::recordedCalls(qxhost::CallKind::DefSetStateEx);
+        ASSERT_EQ(1u, writes.size());
+        const VESSELSTATUS2& w = writes[0].status;
+        EXPECT_EQ(1, w.status);
+        EXPECT_GT(w.arot.x, 4.0) << "no attitude";
+        EXPECT_NEAR(wasLanded ? before.surf_lng : lng, w.surf_lng, 1e-12);
+        EXPECT_NEAR(wasLanded ? before.surf_lat : lat, w.surf_lat, 1e-12);
+        EXPECT_NEAR(wasLanded ? before.surf_hdg : hdg, w.surf_hdg, 1e-12);
+        VESSELSTATUS2 after;
+        ASSERT_TRUE(qxhost::vesselStatus2(vessel, &after));
+        EXPECT_EQ(1, after.status);
+    }
 }
 
 using StatusReaders = CoreWorld;
