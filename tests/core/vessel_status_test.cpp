@@ -178,17 +178,6 @@ void expectSameMatrix(const MATRIX3& a, const MATRIX3& b) {
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(a.data[i], b.data[i], 1e-9) << "element " << i;
 }
 
-MATRIX3 transposeTimes(const MATRIX3& a, const MATRIX3& b) {
-    MATRIX3 m;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            double s = 0.0;
-            for (int k = 0; k < 3; ++k) s += a.data[k * 3 + i] * b.data[k * 3 + j];
-            m.data[i * 3 + j] = s;
-        }
-    }
-    return m;
-}
 
 using StatusMeaning = CoreWorld;
 

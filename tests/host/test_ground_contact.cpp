@@ -157,7 +157,9 @@ TEST_P(PointsMoved, NewPointsTakeEffectFromTheNextStep) {
     // comes down on them (at once where they lie below the ground).
     qxhost::step(0.1);
     VESSELSTATUS2 s = statusEx(v);
-    if (GetParam().down > 0) EXPECT_EQ(s.status, 1) << "down on them in the same step";
+    if (GetParam().down > 0) {
+        EXPECT_EQ(s.status, 1) << "down on them in the same step";
+    }
     for (int i = 0; i < 200 && s.status != 1; ++i) {
         qxhost::step(0.1);
         s = statusEx(v);

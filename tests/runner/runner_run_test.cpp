@@ -358,7 +358,8 @@ TEST(ProviderCeiling, BelowTheHighestFeatureIsNoted) {
     EXPECT_NE(o.err.find("note: provider: maxalt 100.0 m lies below the terrain's highest feature (up to 300.0 m)"),
               std::string::npos)
         << o.err;
-    const CsvRow* v = vesselRow(readCsv(dir / "ceiling.csv"), "V");
+    const auto rows = readCsv(dir / "ceiling.csv");
+    const CsvRow* v = vesselRow(rows, "V");
     ASSERT_NE(v, nullptr);
     EXPECT_NEAR(num(*v, "terrain1_m"), 300.0, 1.0) << "on the hill top, above the ceiling that was asked for";
 }
