@@ -7,6 +7,7 @@
 
 #include "maths.h"
 #include "qxvar.h"
+#include "solver.h"
 
 namespace {
 
@@ -143,14 +144,14 @@ int32_t bodyindex(std::string_view name) {
     return findinindex(qxvar.bodiesbyname, hashname(name), [name](int32_t i) { return bodymatches(i, name); });
 }
 
-void snapbasetd(vstyp& e) {
+void applyownpoints(vstyp& e) {
     for (int k = 0; k < 3; ++k) {
         e.lasttd[k] = e.basetd[k];
         vecquant(e.lasttd[k], qxvar.tdgrid);
         e.lasth[k] = 0.0;
     }
     // Points of the vessel's own hold nothing over from before.
-    e.madefor = 0;
+    e.madefor = kMadeForOwn;
     e.planen = {0, 0, 0};
     e.planed = 0.0;
 }
@@ -174,7 +175,7 @@ void makevessel(vstyp& e, OBJHANDLE h, std::string_view vname, double cogelev, d
     // Listed by the host now: an entry made between steps is no vessel gone.
     e.seenstep = qxvar.presencestep;
     for (int k = 0; k < 3; ++k) e.basetd[k] = basetd[k];
-    snapbasetd(e);
+    applyownpoints(e);
     for (int k = 0; k < 3; ++k) e.hosttd[k] = e.basetd[k];
 }
 

@@ -26,9 +26,10 @@ std::string_view readname(OBJHANDLE h, NameBuffer& buf);
 
 struct vstyp;
 
-// e.lasttd := e.basetd, each point snapped to tdgrid: the points the host has
-// while no terrain moves them.
-void snapbasetd(vstyp& e);
+// The entry as while no terrain moves the vessel's points: lasttd its own
+// points (basetd) snapped to tdgrid, made for no heights, no plane and no
+// target (kMadeForOwn).
+void applyownpoints(vstyp& e);
 
 void registervessel(OBJHANDLE h, bool skipbody);
 // Index of the body entry named name, appending one for the host's body hb

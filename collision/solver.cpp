@@ -652,7 +652,7 @@ void store(Contact& c) {
             e.basetd[k] = c.base[k];
             e.hosttd[k] = c.base[k];
         }
-        snapbasetd(e);
+        applyownpoints(e);
     }
     notecontact(e, c.points, c.rawh, c.alt);
     e.tracklat = c.lat;

@@ -65,7 +65,7 @@ void QX_STDCALL VSSetTouchdownPoints(OBJHANDLE vessel, VECTOR3 pt1, VECTOR3 pt2,
     e.basetd[0] = pt1;
     e.basetd[1] = pt2;
     e.basetd[2] = pt3;
-    snapbasetd(e);
+    applyownpoints(e);
 }
 
 double QX_STDCALL VSGetATL(OBJHANDLE vessel) {
