@@ -267,10 +267,27 @@ QX_HOST_API void setTimeAcceleration(double warp);
 // their current touchdown points. dt <= 0 or not finite: nothing happens.
 QX_HOST_API void step(double dt);
 
-// Landed vessels held on springs from the next step on, or exactly square to
-// their points (the default, and after reset).
+// How the stand-in holds vessels on the ground (see the top of the file):
+// exactly square to their points (the default, and after reset), held on
+// springs once landed, or the host's own contact on each touchdown vertex.
+enum class ContactModel : int { Square, Springs, Dynamic };
+QX_HOST_API void setContactModel(ContactModel model);
+QX_HOST_API ContactModel contactModel();
+// setSprings(true) is ContactModel::Springs, setSprings(false) Square;
+// springs() tells whether the model is Springs.
 QX_HOST_API void setSprings(bool on);
 QX_HOST_API bool springs();
+
+// The ground contact flag at the end of the last step: landed, or (dynamic
+// model) a touchdown vertex below the horizon plane at the mean radius.
+QX_HOST_API bool vesselGroundContact(OBJHANDLE vessel);
+// A pilot who holds the vessel's ground speed along its +z axis at speed
+// m/s with a force along +z, given as AddForce gives it, before each step
+// (0: none). False for an unknown vessel or a speed that is not finite.
+QX_HOST_API bool setDrive(OBJHANDLE vessel, double speed);
+// The velocity of the body's surface (co-rotation) at rel from its centre,
+// global orientation; zero for an unknown body.
+QX_HOST_API VECTOR3 groundVelocity(OBJHANDLE body, const VECTOR3& rel);
 
 // A host program with the touchdown-vertex calls (the default, and after
 // reset), or an older one without them (qxHostProgramProc then finds none).
