@@ -457,3 +457,80 @@ TEST_F(HostWorld, SwitchingToTheDynamicModelKeepsLandedVesselsWhereTheyAre) {
 }
 
 }  // namespace
+
+// The real host, run with a test plug-in that set a landed Carina (its
+// configuration's three points, springs of 1e6 N/m, damping 1e5 N s/m,
+// 5000 kg, size 5) 3 m higher in free flight at rest over the ground at
+// Earth's 28.5227 N 80.675 W, logged at every step: at steps of 0.01 s it
+// touched at 0.79 s, went down to 1.8967 m, rested at 1.984069 m and landed
+// at 6.11 s; at steps of 0.1 s it rested at 1.983992 m and landed at 7.0 s.
+// The stand-in rests 0.3-0.4 mm lower: at rest the host's ground speed
+// has 3.7 mm/s downward (its altitude does not change), and its damping
+// carries the difference. At steps of 0.1 s the host's rest test started
+// later than the stand-in's (its vessel drifted and tilted by some 1e-5 rad
+// after touching, where the stand-in's stays level), so it landed 0.7 s later.
+struct RealDrop {
+    const char* why;
+    double dt;
+    double touch, lowest, rest, landed;
+    double landedWithin;
+};
+
+void PrintTo(const RealDrop& d, std::ostream* os) { *os << d.why; }
+
+class LikeTheHost : public HostWorld, public ::testing::WithParamInterface<RealDrop> {};
+
+TEST_P(LikeTheHost, ACarinaDroppedThreeMetresRestsAndLandsAsInTheHost) {
+    const RealDrop& c = GetParam();
+    qxhost::setContactModel(qxhost::ContactModel::Dynamic);
+    qxhost::BodyDesc e = qxhost::makeBodyDesc("Earth", 6.37101e6, 5.973698968e24);
+    e.gpos = v3(-2.5e10, 1.45e11, 1e6);
+    e.obliquity = 0.4090928023;
+    e.rotationRate = 2 * kPi / 86164.10132;
+    e.rotation = 1.2;
+    OBJHANDLE earth = qxhost::addBody(e);
+    qxhost::VesselDesc d = qxhost::makeVesselDesc("C1", earth);
+    d.mass = d.emptyMass = 5000;
+    d.size = 5;
+    d.pmi = v3(2.3, 2.3, 0.8);
+    d.status = 1;
+    d.surfLat = 28.5227 * kPi / 180;
+    d.surfLng = -80.675 * kPi / 180;
+    OBJHANDLE h = qxhost::addVessel(d);
+    ASSERT_NE(h, nullptr);
+    const TOUCHDOWNVTX carina[3] = {{{0, -2, 10}, 1e6, 1e5, 0.5, 0.1},
+                                    {{-3, -2, -5}, 1e6, 1e5, 0.5, 0.1},
+                                    {{3, -2, -5}, 1e6, 1e5, 0.5, 0.1}};
+    VESSEL* v = oapiGetVesselInterface(h);
+    v->SetTouchdownPoints(carina, 3);
+    // Landed as the host's scenario puts it (no attitude given): on its
+    // points compressed by its weight, where the host had it at 1.983632 m.
+    VESSELSTATUS2 s = statusEx(v);
+    s.arot.x = 10;
+    v->DefSetStateEx(&s);
+    EXPECT_NEAR(altitude(h), 1.983632, 1e-6);
+    // Then, as the plug-in did, 3 m up in free flight, at rest over the ground.
+    qxhost::VesselDesc f{};
+    qxhost::getVessel(h, &f);
+    f.status = 0;
+    f.rpos = scale(f.rpos, (norm(f.rpos) + 3.0) / norm(f.rpos));
+    f.rvel = qxhost::groundVelocity(earth, f.rpos);
+    qxhost::setVessel(h, f);
+    v->SetTouchdownPoints(carina, 3);
+    const double t0 = qxhost::simTime();
+    double touch = -1, lowest = 1e9, landed = -1;
+    for (int i = 0; i < static_cast<int>(20.0 / c.dt) && landed < 0; ++i) {
+        qxhost::step(c.dt);
+        if (touch < 0 && qxhost::vesselGroundContact(h)) touch = qxhost::simTime() - t0;
+        lowest = std::min(lowest, altitude(h));
+        if (status(h) == 1) landed = qxhost::simTime() - t0;
+    }
+    EXPECT_NEAR(touch, c.touch, c.dt + 1e-9);
+    EXPECT_NEAR(lowest, c.lowest, 0.008);
+    EXPECT_NEAR(altitude(h), c.rest, 5e-4);
+    EXPECT_NEAR(landed, c.landed, c.landedWithin);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealHost, LikeTheHost,
+                         ::testing::Values(RealDrop{"dt 0.01 s", 0.01, 0.79, 1.8967, 1.984069, 6.11, 0.05},
+                                           RealDrop{"dt 0.1 s", 0.1, 0.80, 1.9074, 1.983992, 7.0, 0.75}));
