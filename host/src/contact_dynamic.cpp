@@ -181,20 +181,24 @@ bool rates(const StepSetting& s, const MATRIX3& rot0, const Motion& m, Change* o
 
 // How many integrator steps one sub-step needs to stay stable on the
 // vertices' springs: the fastest rate of spring and damping, lever arms
-// and moments of inertia counted.
+// and moments of inertia counted (the arms across the vessel's y axis,
+// along which a terrain module moves its points: their push along it turns
+// the vessel by those arms only); at most kMostParts.
+const int kMostParts = 4096;
+
 int stableParts(const VesselRec& v, double mass, double dt) {
     if (!(mass > 0)) return 1;
     double k = 0, c = 0, lever = 0;
     for (const TOUCHDOWNVTX& t : v.vertices) {
         k += std::fabs(t.stiffness);
         c += std::fabs(t.damping);
-        lever = std::max(lever, dot(t.pos, t.pos));
+        lever = std::max(lever, t.pos.x * t.pos.x + t.pos.z * t.pos.z);
     }
     const double inertia = std::min(v.pmi.x, std::min(v.pmi.y, v.pmi.z));
     const double arm = 1.0 + (inertia > 0 ? lever / inertia : 0.0);
     const double rate = c / mass * arm + std::sqrt(k / mass * arm);
     const double parts = std::ceil(rate * dt / 2.0);
-    return static_cast<int>(std::min(256.0, std::max(1.0, parts)));
+    return static_cast<int>(std::min<double>(kMostParts + 1, std::max(1.0, parts)));
 }
 
 // Integrates a step in sub-steps (classic Runge-Kutta, each sub-step split
@@ -202,7 +206,7 @@ int stableParts(const VesselRec& v, double mass, double dt) {
 // the ground and says so.
 bool integrate(VesselRec& v, StepSetting s, double dt, int substeps) {
     s.dt = dt / substeps;
-    const int parts = s.forces ? stableParts(v, s.mass, s.dt) : 1;
+    const int parts = s.forces ? std::min(kMostParts, stableParts(v, s.mass, s.dt)) : 1;
     const double h = s.dt / parts;
     Motion m{v.rpos, v.rvel, vec(0, 0, 0), v.vrot};
     bool touched = false;
@@ -405,12 +409,19 @@ void placeFromPoints(VesselRec& v) {
 void stepOnSprings(VesselRec& v, double dt) {
     BodyRec* b = body(v.body);
     StepSetting s{&v, 0.0, 0.0, v.mass, vec(0, 0, 0), dt, true};
-    if (b != nullptr) {
-        s.gm = gmOf(b->d);
-        s.radius = b->d.radius;
-        s.spin = bodySpin(b->d);
+    if (b == nullptr) {
+        integrate(v, s, dt, kContactSubsteps);
+        return;
     }
-    if (b == nullptr || v.contact) {
+    s.gm = gmOf(b->d);
+    s.radius = b->d.radius;
+    s.spin = bodySpin(b->d);
+    // A step so long that the springs cannot be followed (the host's own
+    // integration goes wild there) puts a vessel down at once where it
+    // meets the ground, on its points compressed by its weight, as a landed
+    // record without an attitude is put down.
+    const bool tooLong = stableParts(v, s.mass, dt / kContactSubsteps) > kMostParts;
+    if (v.contact && !tooLong) {
         integrate(v, s, dt, kContactSubsteps);
         return;
     }
@@ -421,7 +432,12 @@ void stepOnSprings(VesselRec& v, double dt) {
     const MATRIX3 rot0 = v.rot;
     s.forces = false;
     const int free = static_cast<int>(std::min<double>(kContactSubsteps, std::max(1.0, std::ceil(dt / kFreeSubstep))));
-    if (!integrate(v, s, dt, free)) return;
+    if (!integrate(v, s, dt, v.contact ? kContactSubsteps : free)) return;
+    if (tooLong) {
+        placeOver(v, bodyMatrix(b->d));
+        placeFromPoints(v);
+        return;
+    }
     v.rpos = r0;
     v.vrot = w0;
     v.rot = rot0;

@@ -198,6 +198,48 @@ TEST_P(Dropping, BouncesSettlesAtTheStaticCompressionAndLandsAfterFiveSecondsAtR
 
 INSTANTIATE_TEST_SUITE_P(Steps, Dropping, ::testing::ValuesIn(kDrops));
 
+// Time acceleration: at steps of up to 1000 s a dropped vessel comes to
+// rest on its springs where it fell and lands; one whose springs are too
+// stiff for the step (the stand-in's own default, 1e6 N/m under 1000 kg with
+// moments of inertia of 1 m^2) is put down there at once, on its points
+// compressed by its weight.
+struct LongStep {
+    const char* why;
+    double dt;
+    bool stiff;
+};
+
+void PrintTo(const LongStep& c, std::ostream* os) { *os << c.why; }
+
+class LongSteps : public Dynamic, public ::testing::WithParamInterface<LongStep> {};
+
+TEST_P(LongSteps, ADroppedVesselComesToRestWhereItFell) {
+    const LongStep& c = GetParam();
+    OBJHANDLE h = dropped("Lander", moon, 0.4, -0.7, kPointDepth + 3.0);
+    ASSERT_NE(h, nullptr);
+    if (c.stiff) {
+        qxhost::VesselDesc d{};
+        qxhost::getVessel(h, &d);
+        d.mass = d.emptyMass = 1000;
+        d.pmi = v3(1, 1, 1);
+        qxhost::setVessel(h, d);
+    }
+    const VECTOR3 start = placeInBody(h, moon);
+    const double rest = kPointDepth - gravityOf(moon) / 60.0 * (c.stiff ? 20.0 * 1000 / 1e6 : 1.0);
+    // Down, at rest for 5 s and landed within 15 s, or a few steps.
+    const int steps = std::max(5, static_cast<int>(std::ceil(15.0 / c.dt)));
+    for (int i = 0; i < steps; ++i) qxhost::step(c.dt);
+    EXPECT_EQ(status(h), 1);
+    EXPECT_NEAR(altitude(h), rest, 2e-3);
+    const VECTOR3 end = placeInBody(h, moon);
+    EXPECT_LT(std::hypot(end.x - start.x, end.y - start.y) * kMoonRadius, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LongSteps,
+                         ::testing::Values(LongStep{"1 s", 1.0, false}, LongStep{"10 s", 10.0, false},
+                                           LongStep{"1000 s", 1000.0, false}, LongStep{"10 s, stiff", 10.0, true},
+                                           LongStep{"1000 s, stiff", 1000.0, true}));
+
 // Runs until the vessel lands; the time it took, or -1.
 double untilLanded(OBJHANDLE h, double dt, double most) {
     for (int i = 0; i < static_cast<int>(most / dt); ++i) {
