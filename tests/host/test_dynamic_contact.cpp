@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "orbiter/orbiter_sdk.h"
+#include "quarrix/platform.h"
+#include "quarrix_host/plugins.h"
 
 using namespace hosttest;
 
@@ -481,6 +483,38 @@ TEST_F(Dynamic, TheDriveHoldsItsGroundSpeed) {
     // Still on its springs, not flying.
     EXPECT_NEAR(altitude(h), kPointDepth - gravityOf(moon) / 60.0, 0.05);
     EXPECT_FALSE(qxhost::setDrive(nullptr, 1.0));
+}
+
+// The host lands a vessel at the end of its step, after the plug-ins'
+// post-step calls: they see it landed from the next step on.
+std::vector<int> g_seenInPostStep;
+
+// A real library stands for the plug-in; the loader makes the calls.
+HMODULE QX_CDECL loadWatcher(const char* path) { return LoadLibraryA(path); }
+bool QX_CDECL unloadWatcher(HMODULE module) { return FreeLibrary(module) != 0; }
+void QX_CDECL notePostStep(HMODULE, double, double, double) {
+    g_seenInPostStep.push_back(status(qxhost::findVessel("Lander")));
+}
+
+TEST_F(Dynamic, PlugInsSeeALandingFromTheNextStepOn) {
+    const qxhost::PluginLoader loader{loadWatcher, notePostStep, unloadWatcher, nullptr};
+    qxhost::setPluginLoader(&loader);
+    const int id = qxhost::loadPlugin("modules\\plugin\\HostProbeA.dll");
+    ASSERT_GE(id, 0);
+    OBJHANDLE h = dropped("Lander", moon, 0.2, 0.3, kPointDepth + 1.0);
+    g_seenInPostStep.clear();
+    int steps = 0;
+    while (status(h) == 0 && steps < 400) {
+        qxhost::runStep(0.05);
+        ++steps;
+    }
+    qxhost::runStep(0.05);
+    qxhost::unloadPlugin(id);
+    qxhost::setPluginLoader(nullptr);
+    ASSERT_EQ(status(h), 1);
+    ASSERT_EQ(g_seenInPostStep.size(), static_cast<size_t>(steps + 1));
+    EXPECT_EQ(g_seenInPostStep[static_cast<size_t>(steps - 1)], 0) << "in the step it lands in";
+    EXPECT_EQ(g_seenInPostStep[static_cast<size_t>(steps)], 1) << "in the next one";
 }
 
 // Switching to the host's contact keeps landed vessels where they are.

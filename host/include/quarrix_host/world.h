@@ -301,7 +301,9 @@ QX_HOST_API void setTimeAcceleration(double warp);
 // One world step of dt seconds (no plug-in is called; see plugins.h):
 // time and MJD advance, bodies turn, pending forces are applied and cleared,
 // vessels in flight move and may land, landed vessels are rested anew on
-// their current touchdown points. dt <= 0 or not finite: nothing happens.
+// their current touchdown points (with the dynamic contact model: carried
+// in the pose they keep), then the step's end: contact flags and the rest
+// test. dt <= 0 or not finite: nothing happens.
 QX_HOST_API void step(double dt);
 
 // How the stand-in holds vessels on the ground (see the top of the file):
