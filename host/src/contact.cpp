@@ -114,9 +114,6 @@ void restLanded(VesselRec& v) {
     v.status = 1;
 }
 
-namespace {
-
-// Rotation by the angle |w| about the axis w (Rodrigues).
 MATRIX3 axisAngle(const VECTOR3& w) {
     const double a = length(w);
     if (a == 0.0) return identity();
@@ -126,6 +123,8 @@ MATRIX3 axisAngle(const VECTOR3& w) {
                t * k.x * k.y + s * k.z, t * k.y * k.y + c, t * k.y * k.z - s * k.x,
                t * k.x * k.z - s * k.y, t * k.y * k.z + s * k.x, t * k.z * k.z + c);
 }
+
+namespace {
 
 void stepFree(VesselRec& v, double dt) {
     BodyRec* b = body(v.body);

@@ -41,17 +41,6 @@ const double kDriveResponse = 1.0;        // s
 const double kDriveHold = 5.0;            // s: integral part's time
 const double kDriveMostG = 1.0;
 
-// Rotation by the angle |w| about the axis w (Rodrigues).
-MATRIX3 turnBy(const VECTOR3& w) {
-    const double a = length(w);
-    if (a == 0.0) return identity();
-    const VECTOR3 k = w * (1.0 / a);
-    const double c = std::cos(a), s = std::sin(a), t = 1.0 - c;
-    return mat(t * k.x * k.x + c, t * k.x * k.y - s * k.z, t * k.x * k.z + s * k.y,
-               t * k.x * k.y + s * k.z, t * k.y * k.y + c, t * k.y * k.z - s * k.x,
-               t * k.x * k.z - s * k.y, t * k.y * k.z + s * k.x, t * k.z * k.z + c);
-}
-
 // The body's angular velocity, global orientation: its surface moves at
 // cross(spin, r) (see surfaceVelocity).
 VECTOR3 bodySpin(const BodyDesc& b) {
@@ -116,7 +105,7 @@ bool withinGates(const VesselRec& v, double altitude) {
 // The rates of the motion; true when a vertex is below the ground.
 bool rates(const StepSetting& s, const MATRIX3& rot0, const Motion& m, Change* out) {
     const VesselRec& v = *s.v;
-    const MATRIX3 rot = mul(rot0, turnBy(m.turn));
+    const MATRIX3 rot = mul(rot0, axisAngle(m.turn));
     const double rl = length(m.r);
     VECTOR3 acc = rl > 0 ? m.r * (-s.gm / (rl * rl * rl)) : vec(0, 0, 0);
     VECTOR3 tau = vec(0, 0, 0);
@@ -224,7 +213,7 @@ bool integrate(VesselRec& v, StepSetting s, double dt, int substeps) {
         m.w = m.w + (k1.w + (k2.w + k3.w) * 2.0 + k4.w) * w6;
         const double spin = length(m.w);
         if (spin > kSpinBound) m.w = m.w * (kSpinBound / spin);
-        v.rot = mul(v.rot, turnBy(m.turn));
+        v.rot = mul(v.rot, axisAngle(m.turn));
         m.turn = vec(0, 0, 0);
         v.rpos = m.r;
         v.rvel = m.v;
@@ -396,7 +385,7 @@ void placeFromPoints(VesselRec& v) {
         // Upright already, or upside down: half a turn about east.
         axis = co < 0 ? east * kPi : vec(0, 0, 0);
     }
-    const MATRIX3 inBody = mul(turnBy(axis), upright);
+    const MATRIX3 inBody = mul(axisAngle(axis), upright);
     const MATRIX3 bm = bodyMatrix(b->d);
     v.rpos = mul(bm, up) * (b->d.radius + height);
     v.rot = mul(bm, inBody);

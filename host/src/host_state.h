@@ -147,6 +147,8 @@ VECTOR3 vesselGlobalPosition(const VesselRec& v);
 VECTOR3 surfaceVelocity(const BodyDesc& b, const VECTOR3& rel);
 // Latitude, longitude and heading of a vessel over its body now.
 void surfacePosition(const VesselRec& v, double* lat, double* lng, double* hdg);
+// Rotation by the angle |w| about the axis w (Rodrigues).
+MATRIX3 axisAngle(const VECTOR3& w);
 // Puts a landed vessel down at its surfLat/surfLng/surfHdg on its touchdown plane.
 void restLanded(VesselRec& v);
 // Applies a VESSELSTATUS2 (version 2); false when it is refused.

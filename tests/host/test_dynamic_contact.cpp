@@ -25,17 +25,14 @@ constexpr double kEmpty = 2000.0;  // kg: springs of 20 N/m per kg (not the 1000
 constexpr double kPointDepth = 2.0;
 const VECTOR3 kLegs[3] = {{0, -2, 4}, {-3, -2, -2}, {3, -2, -2}};
 
-double gravityOf(OBJHANDLE body) {
+qxhost::BodyDesc bodyOf(OBJHANDLE body) {
     qxhost::BodyDesc b{};
     qxhost::getBody(body, &b);
-    return qxhost::bodyGM(body) / (b.radius * b.radius);
+    return b;
 }
 
-double radiusOf(OBJHANDLE body) {
-    qxhost::BodyDesc b{};
-    qxhost::getBody(body, &b);
-    return b.radius;
-}
+double radiusOf(OBJHANDLE body) { return bodyOf(body).radius; }
+double gravityOf(OBJHANDLE body) { return qxhost::bodyGM(body) / (radiusOf(body) * radiusOf(body)); }
 
 VECTOR3 up(OBJHANDLE h) {
     qxhost::VesselDesc d{};
