@@ -21,9 +21,10 @@ constexpr double kStep = 0.02;
 // loaded modules.
 uint64_t settlingallocs = 0;
 
-bool makeworld(int n) {
+bool makeworld(int n, qxhost::ContactModel model = qxhost::ContactModel::Square) {
     qxhost::unloadAllPlugins();
     qxhost::reset();
+    qxhost::setContactModel(model);
     qxhost::BodyDesc bd = qxhost::makeBodyDesc("Earth-Benchmark-World", 6371000.0, 5.972e24);
     bd.gpos = kBenchBodyPosition;
     OBJHANDLE body = qxhost::addBody(bd);
@@ -95,6 +96,22 @@ void BM_host_step(benchmark::State& state) {
     qxhost::unloadAllPlugins();
 }
 BENCHMARK(BM_host_step)->Arg(10)->Arg(10000);
+
+// The same with the host's own contact: vessels on the springs of their
+// touchdown vertices until they land, then carried with the body.
+void BM_host_step_dynamic(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (!makeworld(n, qxhost::ContactModel::Dynamic)) {
+        state.SkipWithError("the world, the plug-in or the terrain did not load");
+        return;
+    }
+    qxhost::clearHostCallCounts();
+    const uint64_t a0 = heapallocations();
+    for (auto _ : state) qxhost::runStep(kStep);
+    report(state, n, a0);
+    qxhost::unloadAllPlugins();
+}
+BENCHMARK(BM_host_step_dynamic)->Arg(10)->Arg(10000);
 
 }  // namespace
 
