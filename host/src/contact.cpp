@@ -195,7 +195,7 @@ void stepWorld(double dt) {
     }
     const ContactModel model = w.contactModel;
     for (VesselRec* v : w.vessels) {
-        if (v->driveSpeed != 0.0) applyDrive(*v, dt);
+        if (w.driving && v->driveSpeed != 0.0) applyDrive(*v, dt);
         if (v->status == 1 && liftsOff(*v)) {
             // As the host: velocity the ground's, no spin, and free flight.
             v->status = 0;
@@ -272,6 +272,7 @@ bool setDrive(OBJHANDLE vessel, double speed) {
     if (v == nullptr || !std::isfinite(speed)) return false;
     v->driveSpeed = speed;
     v->driveIntegral = 0.0;
+    if (speed != 0.0) detail::world().driving = true;
     return true;
 }
 

@@ -51,6 +51,7 @@ struct VesselRec {
     DWORD adCtrlMode = 0;
     double wheelbrake[2]{};
     DWORD xpdr = 0;
+    std::unique_ptr<VESSEL> iface;
     // The host's own contact (ContactModel::Dynamic): the ground contact
     // flag of the last step's end; the rest test under way (since when, and
     // the place in the body's frame and the attitude it started from); the
@@ -65,7 +66,6 @@ struct VesselRec {
     // A pilot holding this ground speed along the heading (0: none), and
     // the integral part of the pilot's correction.
     double driveSpeed = 0, driveIntegral = 0;
-    std::unique_ptr<VESSEL> iface;
 };
 
 struct ModeRec {
@@ -105,6 +105,7 @@ struct World {
 
     double simt = 0, mjd = 51544.5, lastDt = 0, warp = 1;
     ContactModel contactModel = ContactModel::Square;
+    bool driving = false;  // some vessel has a drive (setDrive)
     bool vertexCalls = true;  // the host program has the touchdown-vertex calls
     bool inPostStep = false;  // the plug-ins' post-step calls are under way
     char debug[kDebugStringSize] = {};
