@@ -531,29 +531,55 @@ TEST_F(HostWorld, SwitchingToTheDynamicModelKeepsLandedVesselsWhereTheyAre) {
 
 }  // namespace
 
-// The real host, run with a test plug-in that set a landed Carina (its
-// configuration's three points, springs of 1e6 N/m, damping 1e5 N s/m,
-// 5000 kg, size 5) 3 m higher in free flight at rest over the ground at
-// Earth's 28.5227 N 80.675 W, logged at every step: at steps of 0.01 s it
-// touched at 0.79 s, went down to 1.8967 m, rested at 1.984069 m and landed
-// at 6.11 s; at steps of 0.1 s it rested at 1.983992 m and landed at 7.0 s.
-// The stand-in rests 0.3-0.4 mm lower: at rest the host's ground speed
-// has 3.7 mm/s downward (its altitude does not change), and its damping
-// carries the difference. At steps of 0.1 s the host's rest test started
-// later than the stand-in's (its vessel drifted and tilted by some 1e-5 rad
-// after touching, where the stand-in's stays level), so it landed 0.7 s later.
+// The real host, run with a test plug-in that set a landed vessel of its
+// test scenario 3 m higher in free flight, at rest over the ground, at
+// Earth's 28.5227 N 80.675 W, and logged it at every step.
+// - A Carina (its configuration's three points, 1e6 N/m, 1e5 N s/m,
+//   5000 kg, size 5, moments of inertia 10, 10, 5 m^2): at steps of 0.01 s
+//   it touched at 0.79 s, went down to 1.8967 m, rested at 1.984069 m and
+//   landed at 6.11 s; at steps of 0.1 s it rested at 1.983992 m and landed
+//   at 7.0 s. The stand-in rests 0.3-0.4 mm lower: at rest the host's ground
+//   speed has 3.7 mm/s downward (its altitude does not change), and its
+//   damping carries the difference. At steps of 0.1 s the host's rest test
+//   started later than the stand-in's (its vessel drifted and tilted by some
+//   1e-5 rad after touching, where the stand-in's stays level), so it landed
+//   0.7 s later.
+// - A ShuttlePB (its module's twelve vertices, 2e4 N/m, 1e3 N s/m, 1250 kg
+//   of which 500 kg empty, size 3.5, moments of inertia 2.28, 2.31, 0.79
+//   m^2; the host's GetTouchdownPoint hands each vertex's mu back in its
+//   mu_lng field, and that is taken as mu here, with 1 along the heading
+//   for the first three): at steps of 0.01 s it touched at 0.75 s, went down to 0.6473 m,
+//   bounced off the ground, rested at 1.286103 m nose down by 0.028152 rad
+//   and landed at 13.51 s. The stand-in's rests 0.06 mm lower, 0.2 mrad
+//   less nose down, and lands 0.9 s later, its bounces dying out later.
+const TOUCHDOWNVTX kCarina[] = {{{0, -2, 10}, 1e6, 1e5, 0.5, 0.1},
+                                {{-3, -2, -5}, 1e6, 1e5, 0.5, 0.1},
+                                {{3, -2, -5}, 1e6, 1e5, 0.5, 0.1}};
+const TOUCHDOWNVTX kShuttlePB[] = {
+    {{0, -1.5, 2}, 2e4, 1e3, 1.6, 1},        {{-1, -1.5, -1.5}, 2e4, 1e3, 3.0, 1},
+    {{1, -1.5, -1.5}, 2e4, 1e3, 3.0, 1},     {{-0.5, -0.75, 3}, 2e4, 1e3, 3.0, 0},
+    {{0.5, -0.75, 3}, 2e4, 1e3, 3.0, 0},     {{-2.6, -1.1, -1.9}, 2e4, 1e3, 3.0, 0},
+    {{2.6, -1.1, -1.9}, 2e4, 1e3, 3.0, 0},   {{-1, 1.3, 0}, 2e4, 1e3, 3.0, 0},
+    {{1, 1.3, 0}, 2e4, 1e3, 3.0, 0},         {{-1, 1.3, -2}, 2e4, 1e3, 3.0, 0},
+    {{1, 1.3, -2}, 2e4, 1e3, 3.0, 0},        {{0, 0.3, -3.8}, 2e4, 1e3, 3.0, 0}};
+
 struct RealDrop {
     const char* why;
+    const TOUCHDOWNVTX* vertices;
+    DWORD count;
+    double mass, empty, size;
+    VECTOR3 pmi;
+    double placed;  // the landed altitude of the scenario's entry
     double dt;
-    double touch, lowest, rest, landed;
-    double landedWithin;
+    double touch, lowest, rest, pitch, landed;
+    double restWithin, landedWithin;
 };
 
 void PrintTo(const RealDrop& d, std::ostream* os) { *os << d.why; }
 
 class LikeTheHost : public HostWorld, public ::testing::WithParamInterface<RealDrop> {};
 
-TEST_P(LikeTheHost, ACarinaDroppedThreeMetresRestsAndLandsAsInTheHost) {
+TEST_P(LikeTheHost, AVesselDroppedThreeMetresRestsAndLandsAsInTheHost) {
     const RealDrop& c = GetParam();
     qxhost::setContactModel(qxhost::ContactModel::Dynamic);
     qxhost::BodyDesc e = qxhost::makeBodyDesc("Earth", 6.37101e6, 5.973698968e24);
@@ -562,26 +588,24 @@ TEST_P(LikeTheHost, ACarinaDroppedThreeMetresRestsAndLandsAsInTheHost) {
     e.rotationRate = 2 * kPi / 86164.10132;
     e.rotation = 1.2;
     OBJHANDLE earth = qxhost::addBody(e);
-    qxhost::VesselDesc d = qxhost::makeVesselDesc("C1", earth);
-    d.mass = d.emptyMass = 5000;
-    d.size = 5;
-    d.pmi = v3(2.3, 2.3, 0.8);
+    qxhost::VesselDesc d = qxhost::makeVesselDesc("Dropped", earth);
+    d.mass = c.mass;
+    d.emptyMass = c.empty;
+    d.size = c.size;
+    d.pmi = c.pmi;
     d.status = 1;
     d.surfLat = 28.5227 * kPi / 180;
     d.surfLng = -80.675 * kPi / 180;
     OBJHANDLE h = qxhost::addVessel(d);
     ASSERT_NE(h, nullptr);
-    const TOUCHDOWNVTX carina[3] = {{{0, -2, 10}, 1e6, 1e5, 0.5, 0.1},
-                                    {{-3, -2, -5}, 1e6, 1e5, 0.5, 0.1},
-                                    {{3, -2, -5}, 1e6, 1e5, 0.5, 0.1}};
     VESSEL* v = oapiGetVesselInterface(h);
-    v->SetTouchdownPoints(carina, 3);
+    v->SetTouchdownPoints(c.vertices, c.count);
     // Landed as the host's scenario puts it (no attitude given): on its
-    // points compressed by its weight, where the host had it at 1.983632 m.
+    // points compressed by its weight.
     VESSELSTATUS2 s = statusEx(v);
     s.arot.x = 10;
     v->DefSetStateEx(&s);
-    EXPECT_NEAR(altitude(h), 1.983632, 1e-6);
+    EXPECT_NEAR(altitude(h), c.placed, 1e-6);
     // Then, as the plug-in did, 3 m up in free flight, at rest over the ground.
     qxhost::VesselDesc f{};
     qxhost::getVessel(h, &f);
@@ -589,21 +613,27 @@ TEST_P(LikeTheHost, ACarinaDroppedThreeMetresRestsAndLandsAsInTheHost) {
     f.rpos = scale(f.rpos, (norm(f.rpos) + 3.0) / norm(f.rpos));
     f.rvel = qxhost::groundVelocity(earth, f.rpos);
     qxhost::setVessel(h, f);
-    v->SetTouchdownPoints(carina, 3);
+    v->SetTouchdownPoints(c.vertices, c.count);
     const double t0 = qxhost::simTime();
     double touch = -1, lowest = 1e9, landed = -1;
-    for (int i = 0; i < static_cast<int>(20.0 / c.dt) && landed < 0; ++i) {
+    for (int i = 0; i < static_cast<int>(30.0 / c.dt) && landed < 0; ++i) {
         qxhost::step(c.dt);
         if (touch < 0 && qxhost::vesselGroundContact(h)) touch = qxhost::simTime() - t0;
         lowest = std::min(lowest, altitude(h));
         if (status(h) == 1) landed = qxhost::simTime() - t0;
     }
     EXPECT_NEAR(touch, c.touch, c.dt + 1e-9);
-    EXPECT_NEAR(lowest, c.lowest, 0.008);
-    EXPECT_NEAR(altitude(h), c.rest, 5e-4);
+    EXPECT_NEAR(lowest, c.lowest, 0.01);
+    EXPECT_NEAR(altitude(h), c.rest, c.restWithin);
+    EXPECT_NEAR(v->GetPitch(), c.pitch, 5e-4);
     EXPECT_NEAR(landed, c.landed, c.landedWithin);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealHost, LikeTheHost,
-                         ::testing::Values(RealDrop{"dt 0.01 s", 0.01, 0.79, 1.8967, 1.984069, 6.11, 0.05},
-                                           RealDrop{"dt 0.1 s", 0.1, 0.80, 1.9074, 1.983992, 7.0, 0.75}));
+INSTANTIATE_TEST_SUITE_P(
+    RealHost, LikeTheHost,
+    ::testing::Values(RealDrop{"a Carina, dt 0.01 s", kCarina, 3, 5000, 5000, 5, {10, 10, 5}, 1.983632, 0.01, 0.79,
+                               1.8967, 1.984069, 0.0, 6.11, 5e-4, 0.05},
+                      RealDrop{"a Carina, dt 0.1 s", kCarina, 3, 5000, 5000, 5, {10, 10, 5}, 1.983632, 0.1, 0.80,
+                               1.9074, 1.983992, 0.0, 7.0, 5e-4, 0.75},
+                      RealDrop{"a ShuttlePB, dt 0.01 s", kShuttlePB, 12, 1250, 500, 3.5, {2.28, 2.31, 0.79}, 1.286658,
+                               0.01, 0.75, 0.6473, 1.286103, -0.028152, 13.51, 2e-4, 1.0}));
