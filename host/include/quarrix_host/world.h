@@ -97,7 +97,10 @@
 //   ground speed scaled with it). The stand-in integrates each sub-step with
 //   classic Runge-Kutta, split further where the springs need it to stay
 //   stable (the host: eighth order); a rest is the same equilibrium
-//   whatever integrates to it. At the end of a step (after the plug-ins'
+//   whatever integrates to it. Where a step is too long for the springs to
+//   be followed that way (more than 4096 parts per sub-step), a vessel
+//   meeting the ground is put down at once where it meets it, as a landed
+//   record without an attitude (below). At the end of a step (after the plug-ins'
 //   post-step calls) the contact flag is set when a vertex lies below the
 //   horizon plane at the mean radius (origin within twice the size); with
 //   contact and no thruster engaged a rest test starts: from 0.1 s on,
