@@ -21,9 +21,10 @@ constexpr double kStep = 0.02;
 // loaded modules.
 uint64_t settlingallocs = 0;
 
-bool makeworld(int n) {
+bool makeworld(int n, qxhost::ContactModel model = qxhost::ContactModel::Square) {
     qxhost::unloadAllPlugins();
     qxhost::reset();
+    qxhost::setContactModel(model);
     qxhost::BodyDesc bd = qxhost::makeBodyDesc("Earth-Benchmark-World", 6371000.0, 5.972e24);
     bd.gpos = kBenchBodyPosition;
     OBJHANDLE body = qxhost::addBody(bd);
@@ -82,9 +83,9 @@ void BM_host_poststep(benchmark::State& state) {
 BENCHMARK(BM_host_poststep)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 // A whole host step: the stand-in's world step, then the plug-ins.
-void BM_host_step(benchmark::State& state) {
+void hoststeps(benchmark::State& state, qxhost::ContactModel model) {
     const int n = static_cast<int>(state.range(0));
-    if (!makeworld(n)) {
+    if (!makeworld(n, model)) {
         state.SkipWithError("the world, the plug-in or the terrain did not load");
         return;
     }
@@ -94,7 +95,14 @@ void BM_host_step(benchmark::State& state) {
     report(state, n, a0);
     qxhost::unloadAllPlugins();
 }
+
+void BM_host_step(benchmark::State& state) { hoststeps(state, qxhost::ContactModel::Square); }
 BENCHMARK(BM_host_step)->Arg(10)->Arg(10000);
+
+// The same with the host's own contact: vessels on the springs of their
+// touchdown vertices until they land, then carried with the body.
+void BM_host_step_dynamic(benchmark::State& state) { hoststeps(state, qxhost::ContactModel::Dynamic); }
+BENCHMARK(BM_host_step_dynamic)->Arg(10)->Arg(10000);
 
 }  // namespace
 

@@ -114,9 +114,6 @@ void restLanded(VesselRec& v) {
     v.status = 1;
 }
 
-namespace {
-
-// Rotation by the angle |w| about the axis w (Rodrigues).
 MATRIX3 axisAngle(const VECTOR3& w) {
     const double a = length(w);
     if (a == 0.0) return identity();
@@ -126,6 +123,8 @@ MATRIX3 axisAngle(const VECTOR3& w) {
                t * k.x * k.y + s * k.z, t * k.y * k.y + c, t * k.y * k.z - s * k.x,
                t * k.x * k.z - s * k.y, t * k.y * k.z + s * k.x, t * k.z * k.z + c);
 }
+
+namespace {
 
 void stepFree(VesselRec& v, double dt) {
     BodyRec* b = body(v.body);
@@ -194,7 +193,9 @@ void stepWorld(double dt) {
     for (BodyRec* b : w.bodies) {
         b->d.rotation = std::fmod(b->d.rotation + b->d.rotationRate * dt, kTwoPi);
     }
+    const ContactModel model = w.contactModel;
     for (VesselRec* v : w.vessels) {
+        if (w.driving && v->driveSpeed != 0.0) applyDrive(*v, dt);
         if (v->status == 1 && liftsOff(*v)) {
             // As the host: velocity the ground's, no spin, and free flight.
             v->status = 0;
@@ -203,15 +204,33 @@ void stepWorld(double dt) {
             if (b != nullptr) v->rvel = surfaceVelocity(b->d, v->rpos);
         }
         v->forceActive = false;
-        if (v->status == 1) {
+        if (model == ContactModel::Dynamic) {
+            if (v->status == 1) {
+                carryLanded(*v);
+            } else {
+                stepOnSprings(*v, dt);
+            }
+        } else if (v->status == 1) {
             restLanded(*v);
         } else {
             stepFree(*v, dt);
         }
-        if (w.springs && v->status == 1) holdOnSprings(*v, dt, w.simt);
+        if (model == ContactModel::Springs && v->status == 1) holdOnSprings(*v, dt, w.simt);
         v->force = vec(0, 0, 0);
         v->torque = vec(0, 0, 0);
     }
+}
+
+void endStep() {
+    World& w = world();
+    if (w.contactModel != ContactModel::Dynamic) return;
+    for (VesselRec* v : w.vessels) endStepOnSprings(*v, w.simt);
+}
+
+void addForce(VesselRec& v, const VECTOR3& F, const VECTOR3& r) {
+    v.force = v.force + F;
+    v.torque = v.torque + cross(r, F);
+    if (F.x != 0.0 || F.y != 0.0 || F.z != 0.0) v.forceActive = true;
 }
 
 }  // namespace detail
@@ -219,12 +238,47 @@ void stepWorld(double dt) {
 void step(double dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     detail::stepWorld(dt);
+    detail::endStep();
 }
 
-void setSprings(bool on) { detail::world().springs = on; }
-bool springs() { return detail::world().springs; }
+void setContactModel(ContactModel model) {
+    detail::World& w = detail::world();
+    if (model == ContactModel::Dynamic && w.contactModel != ContactModel::Dynamic) {
+        // Landed vessels keep the pose they have now; the rest is decided anew.
+        for (detail::VesselRec* v : w.vessels) {
+            v->contact = v->status == 1;
+            v->restTesting = false;
+            if (v->status == 1) detail::holdPose(*v);
+        }
+    }
+    w.contactModel = model;
+}
+ContactModel contactModel() { return detail::world().contactModel; }
+
+void setSprings(bool on) { setContactModel(on ? ContactModel::Springs : ContactModel::Square); }
+bool springs() { return detail::world().contactModel == ContactModel::Springs; }
 
 void setVertexCalls(bool on) { detail::world().vertexCalls = on; }
 bool vertexCalls() { return detail::world().vertexCalls; }
+
+bool vesselGroundContact(OBJHANDLE vessel) {
+    detail::VesselRec* v = detail::vessel(vessel);
+    if (v == nullptr) return false;
+    return v->status == 1 || (detail::world().contactModel == ContactModel::Dynamic && v->contact);
+}
+
+bool setDrive(OBJHANDLE vessel, double speed) {
+    detail::VesselRec* v = detail::vessel(vessel);
+    if (v == nullptr || !std::isfinite(speed)) return false;
+    v->driveSpeed = speed;
+    v->driveIntegral = 0.0;
+    if (speed != 0.0) detail::world().driving = true;
+    return true;
+}
+
+VECTOR3 groundVelocity(OBJHANDLE body, const VECTOR3& rel) {
+    detail::BodyRec* b = detail::body(body);
+    return b != nullptr ? detail::surfaceVelocity(b->d, rel) : detail::vec(0, 0, 0);
+}
 
 }  // namespace qxhost

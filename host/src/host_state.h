@@ -52,6 +52,20 @@ struct VesselRec {
     double wheelbrake[2]{};
     DWORD xpdr = 0;
     std::unique_ptr<VESSEL> iface;
+    // The host's own contact (ContactModel::Dynamic): the ground contact
+    // flag of the last step's end; the rest test under way (since when, and
+    // the place in the body's frame and the attitude it started from); the
+    // pose a landed vessel keeps in its body's frame.
+    bool contact = false;
+    bool restTesting = false;
+    double restSince = 0;
+    VECTOR3 restPos{};
+    MATRIX3 restRot = identity();
+    VECTOR3 heldPos{};
+    MATRIX3 heldRot = identity();
+    // A pilot holding this ground speed along the heading (0: none), and
+    // the integral part of the pilot's correction.
+    double driveSpeed = 0, driveIntegral = 0;
 };
 
 // A display's drawing context while it is updated: as GDI's, the text
@@ -100,7 +114,8 @@ struct World {
     CameraState cam{};
 
     double simt = 0, mjd = 51544.5, lastDt = 0, warp = 1;
-    bool springs = false;  // landed vessels held on springs
+    ContactModel contactModel = ContactModel::Square;
+    bool driving = false;  // some vessel has a drive (setDrive)
     bool vertexCalls = true;  // the host program has the touchdown-vertex calls
     bool inPostStep = false;  // the plug-ins' post-step calls are under way
     char debug[kDebugStringSize] = {};
@@ -146,6 +161,8 @@ VECTOR3 vesselGlobalPosition(const VesselRec& v);
 VECTOR3 surfaceVelocity(const BodyDesc& b, const VECTOR3& rel);
 // Latitude, longitude and heading of a vessel over its body now.
 void surfacePosition(const VesselRec& v, double* lat, double* lng, double* hdg);
+// Rotation by the angle |w| about the axis w (Rodrigues).
+MATRIX3 axisAngle(const VECTOR3& w);
 // Puts a landed vessel down at its surfLat/surfLng/surfHdg on its touchdown plane.
 void restLanded(VesselRec& v);
 // Applies a VESSELSTATUS2 (version 2); false when it is refused.
@@ -158,7 +175,29 @@ void setVertices(VesselRec& v, const TOUCHDOWNVTX* list, size_t n);
 // Three vertices as the host's three-point call makes them: springs from
 // the empty mass, the vessel's friction.
 void setThreePoints(VesselRec& v, const VECTOR3& p1, const VECTOR3& p2, const VECTOR3& p3);
+// The world's update of a step (time, bodies, vessels), and the end of the
+// step that the host makes after its plug-ins' post-step calls (ground
+// contact flags and the rest test of the dynamic contact model).
 void stepWorld(double dt);
+void endStep();
+// A force at r (vessel frame) on the vessel for its next step, as AddForce
+// gathers it.
+void addForce(VesselRec& v, const VECTOR3& F, const VECTOR3& r);
+
+// The host's own ground contact (contact_dynamic.cpp).
+// Free flight over a step, on the vessel's touchdown springs near the ground.
+void stepOnSprings(VesselRec& v, double dt);
+// Contact flag and rest test at the end of a step; lands a vessel at rest.
+void endStepOnSprings(VesselRec& v, double simt);
+// A landed vessel: carried with its body in the pose it keeps.
+void carryLanded(VesselRec& v);
+// Keeps the landed vessel's present pose in its body's frame.
+void holdPose(VesselRec& v);
+// Puts a landed vessel down at surfLat/surfLng/surfHdg from its points as
+// the host does for a landed record without an attitude.
+void placeFromPoints(VesselRec& v);
+// The drive's force for the step to come.
+void applyDrive(VesselRec& v, double dt);
 bool deleteVessel(OBJHANDLE h, OBJHANDLE alternative);
 // Index into VesselRec::thrusterLevel, -1 for a group the stand-in has not.
 int thrusterSlot(THGROUP_TYPE g);

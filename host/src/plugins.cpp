@@ -143,8 +143,11 @@ void postStepPlugins(double simt, double simdt, double mjd) {
 void runStep(double dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     preStepPlugins(simTime(), dt, simMJD());
-    step(dt);
+    // The host ends its step (contact flags, the rest test) after the
+    // plug-ins' post-step calls.
+    stepWorld(dt);
     postStepPlugins(simTime(), lastStepLength(), simMJD());
+    endStep();
 }
 
 void runSteps(int n, double dt) {

@@ -129,9 +129,7 @@ void VESSEL::AddForce(const VECTOR3& F, const VECTOR3& r) const {
     c.points[1] = r;
     VesselRec* v = vessel(hVessel_);
     if (v == nullptr || !finite(F) || !finite(r)) return;
-    v->force = v->force + F;
-    v->torque = v->torque + cross(r, F);
-    if (F.x != 0.0 || F.y != 0.0 || F.z != 0.0) v->forceActive = true;
+    addForce(*v, F, r);
 }
 
 bool VESSEL::GetHorizonAirspeedVector(VECTOR3& out) const {

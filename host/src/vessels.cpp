@@ -35,7 +35,11 @@ void landAt(VesselRec& v, double lat, double lng, double hdg) {
     v.surfHdg = hdg;
     v.vrot = vec(0, 0, 0);
     v.compression = 0.0;
-    restLanded(v);
+    if (world().contactModel == ContactModel::Dynamic) {
+        placeFromPoints(v);
+    } else {
+        restLanded(v);
+    }
 }
 
 // Landed at a place of its body at an altitude over its mean radius, with
@@ -54,6 +58,7 @@ void landPosed(VesselRec& v, double lat, double lng, double hdg, double alt, con
     v.rot = mul(bm, inBody);
     v.rvel = surfaceVelocity(b->d, v.rpos);
     v.status = 1;
+    holdPose(v);
 }
 
 // In free flight from a state relative to its body.

@@ -44,7 +44,15 @@ const BadLines kBad[] = {
     {"cogelev 0x10", "bad.qxs:7: '0x10' is not a number (after 'cogelev')"},
     {"steps 99999999999", "bad.qxs:7: expected a whole number from 1 to 1000000 after 'steps'"},
     {"steps 0", "bad.qxs:7: expected a whole number from 1 to 1000000 after 'steps'"},
-    {"step 0", "bad.qxs:7: 'step' must lie in [0.0001, 10] seconds"},
+    {"step 0", "bad.qxs:7: 'step' must lie in [0.0001, 1000] seconds"},
+    {"step 1001", "bad.qxs:7: 'step' must lie in [0.0001, 1000] seconds"},
+    {"host bouncy", "bad.qxs:7: expected 'host springs', 'host square', 'host dynamic' or 'host three-points'"},
+    {"rotation 100", "bad.qxs:7: 'rotation' must follow a 'body' line"},
+    {"drive 0", "bad.qxs:7: 'drive' must be a ground speed in (0, 300] m/s"},
+    {"drive -5", "bad.qxs:7: 'drive' must be a ground speed in (0, 300] m/s"},
+    {"drive 5 5", "bad.qxs:7: expected 1 number after 'drive'"},
+    {"altitude -100001", "bad.qxs:7: 'altitude' must lie in [-100000, 1e+07] metres"},
+    {"altitude -500", "bad.qxs:7: vessel 'A' starts deeper than half the radius of body 'Moon'"},
     {"position 95 0", "bad.qxs:7: 'position' needs latitude in [-90, 90] and longitude in [-360, 360] degrees"},
     {"radius 5", "bad.qxs:7: 'radius' must follow a 'body' line"},
     {"wobble 3", "bad.qxs:7: unknown keyword 'wobble'"},
@@ -60,7 +68,7 @@ const BadLines kBad[] = {
     {"lift 3 -2", "bad.qxs:7: the lift height must be a number in (0, 1000000] metres"},
     {"lift 20 10", "bad.qxs:7: lift at step 20 comes after the last step (9)"},
     {"altitude 50\nlanded", "bad.qxs:8: vessel 'A' is given both 'landed' and 'altitude'"},
-    {"velocity 1 2 3", "bad.qxs:7: vessel 'A' is landed; 'velocity' needs an 'altitude'"},
+    {"velocity 1 2", "bad.qxs:7: expected 3 numbers after 'velocity'"},
     {"touchdown 0 -2 5", "bad.qxs:5: vessel 'A' has 1 touchdown point; it needs 3"},
     {"touchdown 0 0 0\ntouchdown 1 0 0\ntouchdown 2 0 0", "bad.qxs:5: the touchdown points of vessel 'A' lie on one line"},
     {"touchdown 0 -2 5\ntouchdown -3 -2 -3\ntouchdown 3 -2 -3\ntouchdown 0 -2 0",
@@ -90,6 +98,9 @@ const BadLines kBad[] = {
     {"body Moon\n  radius 10\nvessel A\n", "bad.qxs:1: body 'Moon' needs one of 'gravity', 'mass' or 'gm'", true},
     {"body Moon\n  gravity 1\nvessel A\n", "bad.qxs:1: body 'Moon' needs a 'radius'", true},
     {"body Moon\n  gravity 1\n  mass 5\n", "bad.qxs:3: body 'Moon' already has its gravity; give one of 'gravity', 'mass', 'gm'", true},
+    {"body Moon\n  rotation 0\n", "bad.qxs:2: 'rotation' must be a period of 1 to 1e12 seconds (negative: retrograde)", true},
+    {"body Moon\n  rotation -2e12\n", "bad.qxs:2: 'rotation' must be a period of 1 to 1e12 seconds (negative: retrograde)", true},
+    {"body Moon\n  obliquity 181\n", "bad.qxs:2: 'obliquity' must lie in [-180, 180] degrees", true},
     {"", "bad.qxs:1: the scenario has no vessel", true},
 };
 
@@ -182,6 +193,49 @@ TEST(GoodScenario, ReadsStateGeometryAndDefaults) {
     EXPECT_EQ(sc.cameraTarget, 1);
     EXPECT_EQ(sc.cameraDistance, 75.0);
     EXPECT_DOUBLE_EQ(sc.bodies[0].gm, 1.6 * 1000.0 * 1000.0) << "surface gravity times radius squared";
+    EXPECT_EQ(sc.ground, GroundModel::Square);
+    EXPECT_EQ(sc.dt, 0.1);
+    EXPECT_EQ(sc.bodies[0].rotationPeriod, 0.0) << "a body turns only when told";
+    EXPECT_FALSE(b.velocityGiven);
+    EXPECT_EQ(b.drive, 0.0);
+}
+
+// Vessels that move: the host's own contact, a turning body, a vessel that
+// starts on the ground moving or driven, one below the mean radius, long steps.
+TEST(GoodScenario, ReadsTheKeywordsOfMovingVessels) {
+    const std::string text =
+        "host dynamic\n"
+        "step 1000\n"
+        "body Moon\n"
+        "  radius 1000\n"
+        "  gravity 1.6\n"
+        "  rotation -86164.1\n"
+        "  obliquity 23.44\n"
+        "vessel Rolling\n"
+        "  velocity 2 -1 0\n"
+        "vessel Taxi\n"
+        "  drive 12.5\n"
+        "vessel Deep\n"
+        "  altitude -120\n";
+    Scenario sc;
+    std::string error;
+    ASSERT_TRUE(parseScenario(text, "moving.qxs", &sc, &error)) << error;
+    EXPECT_EQ(sc.ground, GroundModel::Dynamic);
+    EXPECT_EQ(sc.dt, 1000.0);
+    EXPECT_EQ(sc.bodies[0].rotationPeriod, -86164.1);
+    EXPECT_EQ(sc.bodies[0].obliquity, 23.44);
+    ASSERT_EQ(sc.vessels.size(), 3u);
+    EXPECT_TRUE(sc.vessels[0].landed) << "on the ground, moving from there";
+    EXPECT_TRUE(sc.vessels[0].velocityGiven);
+    EXPECT_EQ(sc.vessels[0].velEast, 2.0);
+    EXPECT_EQ(sc.vessels[1].drive, 12.5);
+    EXPECT_FALSE(sc.vessels[2].landed);
+    EXPECT_EQ(sc.vessels[2].altitude, -120.0);
+    for (const char* ground : {"springs", "square"}) {
+        ASSERT_TRUE(parseScenario(std::string("host ") + ground + "\n" + text.substr(text.find('\n') + 1), "m.qxs", &sc,
+                                  &error));
+        EXPECT_EQ(sc.ground, std::string(ground) == "springs" ? GroundModel::Springs : GroundModel::Square);
+    }
 }
 
 TEST(DefaultScenario, IsTheShippedFileAndHoldsItsFourVessels) {

@@ -14,6 +14,8 @@ struct BodySpec {
     double gm = 0.0;      // gravitational parameter, m^3/s^2
     VECTOR3 gpos{0, 0, 0};  // centre in the host's global frame, m
     bool positionGiven = false;
+    double rotationPeriod = 0.0;  // sidereal, s; negative: retrograde; 0: none
+    double obliquity = 0.0;       // of the rotation axis, degrees
     int line = 0;         // where it was declared
 };
 
@@ -32,7 +34,9 @@ struct VesselSpec {
     double heading = 0.0;         // degrees, 0 north, 90 east
     bool landed = true;           // false: free flight at `altitude`
     double altitude = 0.0;        // centre of gravity above the mean radius, m
-    double velEast = 0.0, velNorth = 0.0, velUp = 0.0;  // m/s, free flight
+    double velEast = 0.0, velNorth = 0.0, velUp = 0.0;  // m/s over the ground
+    bool velocityGiven = false;   // a landed vessel with one starts moving
+    double drive = 0.0;           // ground speed a pilot holds along the heading, m/s; 0: none
     double size = 10.0;
     double cogelev = 2.0;         // the default follows the touchdown points
     bool cogelevGiven = false;
@@ -42,6 +46,9 @@ struct VesselSpec {
     std::vector<LiftEvent> lifts;
     int line = 0;
 };
+
+// How the host stand-in holds vessels on the ground.
+enum class GroundModel { Square, Springs, Dynamic };
 
 // Which terrain provider a run puts into the host's modules folder.
 enum class TerrainKind { Sample, Dem };
@@ -68,7 +75,7 @@ struct Scenario {
     double dt = 0.1;              // step length, s
     int record = 0;               // sample every n steps; 0: chosen from steps
     bool terrain = true;          // false: no provider in the host's folders
-    bool springs = false;         // the host holds landed vessels on springs
+    GroundModel ground = GroundModel::Square;
     bool vertexCalls = true;      // the host has the touchdown-vertex calls (an older one has not)
     TerrainKind terrainKind = TerrainKind::Sample;
     // Lines for the provider's relivex.cfg, checked when read against the

@@ -47,7 +47,7 @@ struct Reader {
     int openBody = -1;
     int openVessel = -1;
     // Per vessel: how its state was given, to catch contradictions.
-    std::vector<int> landedLine, altitudeLine, velocityLine;
+    std::vector<int> landedLine, altitudeLine;
     int focusLine = 0, cameraLine = 0;
     std::string focusName, cameraName;
     // Per body: which of gravity, mass, gm was given.
@@ -151,7 +151,8 @@ bool stepCountInto(Reader& r, const Words& w, int* to) {
 }
 
 bool readSteps(Reader& r, const Words& w) { return stepCountInto(r, w, &r.sc.steps); }
-bool readStep(Reader& r, const Words& w) { return oneNumberIn(r, w, 1e-4, 10.0, " seconds", &r.sc.dt); }
+// Up to 1000 s: the host's time acceleration.
+bool readStep(Reader& r, const Words& w) { return oneNumberIn(r, w, 1e-4, 1000.0, " seconds", &r.sc.dt); }
 bool readRecord(Reader& r, const Words& w) { return stepCountInto(r, w, &r.sc.record); }
 
 bool readTerrain(Reader& r, const Words& w) {
@@ -169,10 +170,10 @@ bool readHost(Reader& r, const Words& w) {
         r.sc.vertexCalls = false;
         return true;
     }
-    if (w.size() != 2 || (w[1] != "springs" && w[1] != "square")) {
-        return r.fail("expected 'host springs', 'host square' or 'host three-points'");
+    if (w.size() != 2 || (w[1] != "springs" && w[1] != "square" && w[1] != "dynamic")) {
+        return r.fail("expected 'host springs', 'host square', 'host dynamic' or 'host three-points'");
     }
-    r.sc.springs = w[1] == "springs";
+    r.sc.ground = w[1] == "springs" ? GroundModel::Springs : w[1] == "dynamic" ? GroundModel::Dynamic : GroundModel::Square;
     return true;
 }
 
@@ -261,7 +262,6 @@ bool readVessel(Reader& r, const Words& w) {
     sc.vessels.push_back(vs);
     r.landedLine.push_back(0);
     r.altitudeLine.push_back(0);
-    r.velocityLine.push_back(0);
     r.openVessel = static_cast<int>(sc.vessels.size()) - 1;
     r.openBody = -1;
     return true;
@@ -301,6 +301,21 @@ bool readBodyPosition(Reader& r, const Words& w) {
     return true;
 }
 
+// A sidereal period, negative for a body turning retrograde.
+bool readRotation(Reader& r, const Words& w) {
+    double t = 0.0;
+    if (!numbers(r, w, 1, &t)) return false;
+    if (!(std::fabs(t) >= 1.0 && std::fabs(t) <= 1e12)) {
+        return r.fail("'rotation' must be a period of 1 to 1e12 seconds (negative: retrograde)");
+    }
+    openBody(r).rotationPeriod = t;
+    return true;
+}
+
+bool readObliquity(Reader& r, const Words& w) {
+    return oneNumberIn(r, w, -180.0, 180.0, " degrees", &openBody(r).obliquity);
+}
+
 bool readGravity(Reader& r, const Words& w) { return readGravityAs(r, w, 1, 1e-6, 1000.0, " m/s^2"); }
 bool readMass(Reader& r, const Words& w) { return readGravityAs(r, w, 2, 1.0, 1e35, " kg"); }
 bool readGm(Reader& r, const Words& w) { return readGravityAs(r, w, 3, 1e-6, 1e25, " m^3/s^2"); }
@@ -332,7 +347,8 @@ bool readLanded(Reader& r, const Words& w) {
 }
 
 bool readAltitude(Reader& r, const Words& w) {
-    if (!oneNumberIn(r, w, 0.0, 1e7, " metres", &openVessel(r).altitude)) return false;
+    // Below the mean radius too: inside a crater.
+    if (!oneNumberIn(r, w, -1e5, 1e7, " metres", &openVessel(r).altitude)) return false;
     r.altitudeLine[openVesselAt(r)] = r.line;
     return true;
 }
@@ -347,7 +363,15 @@ bool readVelocity(Reader& r, const Words& w) {
     v.velEast = n[0];
     v.velNorth = n[1];
     v.velUp = n[2];
-    r.velocityLine[openVesselAt(r)] = r.line;
+    v.velocityGiven = true;
+    return true;
+}
+
+bool readDrive(Reader& r, const Words& w) {
+    double v = 0.0;
+    if (!numbers(r, w, 1, &v)) return false;
+    if (!(v > 0.0 && v <= 300.0)) return r.fail("'drive' must be a ground speed in (0, 300] m/s");
+    openVessel(r).drive = v;
     return true;
 }
 
@@ -414,7 +438,7 @@ const Keyword kKeywords[] = {
     {"terrain", Block::Any, "sample | dem | none", readTerrain},
     {"provider", Block::Any, "SETTING...", readProvider},
     {"dem", Block::Any, "BODY PACK [RADIUS]", readDem},
-    {"host", Block::Any, "springs | square | three-points", readHost},
+    {"host", Block::Any, "springs | square | dynamic | three-points", readHost},
     {"focus", Block::Any, "VESSEL", readFocus},
     {"camera", Block::Any, "VESSEL DISTANCE", readCamera},
     {"body", Block::Any, "NAME", readBody},
@@ -424,11 +448,14 @@ const Keyword kKeywords[] = {
     {"mass", Block::Body, "M", readMass},
     {"gm", Block::Body, "GM", readGm},
     {"position", Block::Body, "X Y Z", readBodyPosition},
+    {"rotation", Block::Body, "SECONDS", readRotation},
+    {"obliquity", Block::Body, "DEGREES", readObliquity},
     {"position", Block::Vessel, "LAT LNG", readPosition},
     {"heading", Block::Vessel, "H", readHeading},
     {"landed", Block::Vessel, "", readLanded},
     {"altitude", Block::Vessel, "A", readAltitude},
     {"velocity", Block::Vessel, "EAST NORTH UP", readVelocity},
+    {"drive", Block::Vessel, "SPEED", readDrive},
     {"size", Block::Vessel, "S", readSize},
     {"cogelev", Block::Vessel, "C", readCogelev},
     {"touchdown", Block::Vessel, "X Y Z", readTouchdown},
@@ -559,8 +586,10 @@ bool finish(Reader& r) {
                             "vessel '" + v.name + "' is given both 'landed' and 'altitude'");
         }
         v.landed = r.altitudeLine[i] == 0;
-        if (v.landed && r.velocityLine[i]) {
-            return r.failAt(r.velocityLine[i], "vessel '" + v.name + "' is landed; 'velocity' needs an 'altitude'");
+        const BodySpec& on = sc.bodies[static_cast<size_t>(v.body)];
+        if (!v.landed && !(v.altitude > -0.5 * on.radius)) {
+            return r.failAt(r.altitudeLine[i], "vessel '" + v.name + "' starts deeper than half the radius of body '" +
+                                                   on.name + "'");
         }
         if (v.touchdownCount != 0 && v.touchdownCount != 3) {
             return r.failAt(v.line, "vessel '" + v.name + "' has " + std::to_string(v.touchdownCount) +

@@ -69,6 +69,13 @@ struct VesselRun {
     VECTOR3 applied[3] = {};
 };
 
+// The vessel's velocity over the ground at its place, global orientation.
+VECTOR3 overGround(OBJHANDLE body, double lat, double lng, const VesselSpec& v) {
+    VECTOR3 east, north, up;
+    localFrame(body, lat, lng, &east, &north, &up);
+    return add(add(scale(east, v.velEast), scale(north, v.velNorth)), scale(up, v.velUp));
+}
+
 bool addVessels(const Scenario& sc, const std::vector<OBJHANDLE>& bodies, std::vector<VesselRun>* runs,
                 std::string* error) {
     for (const VesselSpec& v : sc.vessels) {
@@ -94,26 +101,33 @@ bool addVessels(const Scenario& sc, const std::vector<OBJHANDLE>& bodies, std::v
         if (!v.landed) {
             qxhost::VesselDesc f;
             qxhost::getVessel(run.handle, &f);
-            VECTOR3 east, north, up;
-            localFrame(run.body, lat, lng, &east, &north, &up);
             f.status = 0;
             f.rpos = qxhost::equToRelative(run.body, lat, lng, run.radius + v.altitude);
-            f.rvel = add(add(scale(east, v.velEast), scale(north, v.velNorth)), scale(up, v.velUp));
+            f.rvel = add(qxhost::groundVelocity(run.body, f.rpos), overGround(run.body, lat, lng, v));
+            f.vrot = {0, 0, 0};
+            qxhost::setVessel(run.handle, f);
+        } else if (v.velocityGiven) {
+            // Where the host put it down, moving over the ground from there.
+            qxhost::VesselDesc f;
+            qxhost::getVessel(run.handle, &f);
+            f.status = 0;
+            f.rvel = add(qxhost::groundVelocity(run.body, f.rpos), overGround(run.body, lat, lng, v));
             f.vrot = {0, 0, 0};
             qxhost::setVessel(run.handle, f);
         }
+        if (v.drive != 0.0) qxhost::setDrive(run.handle, v.drive);
         for (int k = 0; k < 3; ++k) run.applied[k] = v.touchdown[k];
         runs->push_back(run);
     }
     return true;
 }
 
-// Straight up from where it is, at rest, in free flight.
+// Straight up from where it is, at rest over the ground, in free flight.
 void lift(const VesselRun& run, double height) {
     qxhost::VesselDesc d;
     qxhost::getVessel(run.handle, &d);
     d.rpos = add(d.rpos, scale(direction(d.rpos), height));
-    d.rvel = {0, 0, 0};
+    d.rvel = qxhost::groundVelocity(run.body, d.rpos);
     d.vrot = {0, 0, 0};
     d.status = 0;
     qxhost::setVessel(run.handle, d);
@@ -391,11 +405,15 @@ void describeRun(Run& run) {
 bool buildWorld(Run& run, std::string* error) {
     const Scenario& sc = run.sc;
     qxhost::reset();
-    qxhost::setSprings(sc.springs);
+    qxhost::setContactModel(sc.ground == GroundModel::Springs   ? qxhost::ContactModel::Springs
+                            : sc.ground == GroundModel::Dynamic ? qxhost::ContactModel::Dynamic
+                                                                : qxhost::ContactModel::Square);
     qxhost::setVertexCalls(sc.vertexCalls);
     for (const BodySpec& b : sc.bodies) {
         qxhost::BodyDesc d = qxhost::makeBodyDesc(b.name.c_str(), b.radius, 0.0);
         d.gm = b.gm;
+        d.obliquity = b.obliquity * kDeg;
+        d.rotationRate = b.rotationPeriod != 0.0 ? 2.0 * kPi / b.rotationPeriod : 0.0;
         // Far apart, so that no body's vessels come near another body.
         d.gpos = {1e10 * static_cast<double>(run.bodies.size()), 0.0, 0.0};
         if (b.positionGiven) d.gpos = b.gpos;

@@ -60,7 +60,9 @@ QX_HOST_API void postStepPlugins(double simt, double simdt, double mjd);
 
 // One step as the host makes it: every plug-in's opcPreStep, the world step
 // of dt, then every plug-in's opcPostStep with the new simulated time, dt
-// and the new MJD.
+// and the new MJD, and last the step's end (contact flags and the rest
+// test of the dynamic contact model: a vessel landing there is seen landed
+// from the next step's opcPreStep on, as in the host).
 QX_HOST_API void runStep(double dt);
 // runStep n times.
 QX_HOST_API void runSteps(int n, double dt);

@@ -79,6 +79,46 @@
 //   kSpringRelaxation from 0 at each landing; the tilt, about the two
 //   horizontal axes, is kSpringTilt radians times the sine of 2 pi t over
 //   kSpringTiltPeriods (t the simulation time), so it is never square.
+// - The host's own contact (setContactModel(ContactModel::Dynamic)): the
+//   above holds for landed records, lift-off, state records and points,
+//   but a vessel in free flight stands on its touchdown vertices as in the
+//   host. Each vertex whose place lies below the mean radius (measured
+//   along the radial through it) pushes along the local vertical at the
+//   origin with -depth * stiffness - (its ground speed along it) * damping,
+//   the depth clamped to 1 m; friction along the vessel's heading (from
+//   its first point toward the middle of the other two, on the horizon)
+//   with mu_lng (the first three vertices; wheel brakes mix mu in for the
+//   second and third) and across it with mu, of a load of stiffness times
+//   the depth up to 0.1 m, times sqrt(0.1 |slip|) below 10 m/s of slip,
+//   against the slip; each friction total no more than stops the origin's
+//   slip in one sub-step; the contact torque turning the vessel by at most
+//   10 degrees per sub-step; spin at most 100 pi rad/s. Vertices count only
+//   while the origin lies within twice the size over the mean radius and
+//   within 10 km of it. A step in contact at its start takes 10 sub-steps
+//   (else one per 0.1 s, at most 10); one that finds contact is done again
+//   with contact, its descent first slowed to 0.1 m per sub-step (the
+//   ground speed scaled with it). The stand-in integrates each sub-step with
+//   classic Runge-Kutta, split further where the springs need it to stay
+//   stable (the host: eighth order); a rest is the same equilibrium
+//   whatever integrates to it. Where a step is too long for the springs to
+//   be followed that way (more than 4096 parts per sub-step), a vessel
+//   meeting the ground is put down at once where it meets it, as a landed
+//   record without an attitude (below). At the end of a step (after the plug-ins'
+//   post-step calls) the contact flag is set when a vertex lies below the
+//   horizon plane at the mean radius (origin within twice the size); with
+//   contact and no thruster engaged a rest test starts: from 0.1 s on,
+//   each step compares the vessel's place in its body's frame and its
+//   attitude with those at the test's start, and starts it anew when the
+//   squared distance over the time exceeds 1e-4 m^2/s or the angle between
+//   the attitudes' quaternion vector parts over the time exceeds 1e-4
+//   rad/s; after 5 s the vessel lands where it is, in the pose it has (a
+//   little sunk and tilted), heading the compass angle of its +z on the
+//   horizon. Landed, it keeps that pose in its body's frame, its points not
+//   looked at. A landed record without an attitude puts it down on its
+//   first three points compressed by its weight (the host's equilibrium
+//   compressions), turned from upright on its heading by the smallest
+//   rotation that takes their normal to the vertical. Torques and spin use
+//   the vessel's moments of inertia per unit mass (pmi).
 //
 // Camera: the camera looks at a target object from a distance. When the size
 // of the target vessel changes from s0 to s1, the distance is multiplied by
@@ -267,13 +307,32 @@ QX_HOST_API void setTimeAcceleration(double warp);
 // One world step of dt seconds (no plug-in is called; see plugins.h):
 // time and MJD advance, bodies turn, pending forces are applied and cleared,
 // vessels in flight move and may land, landed vessels are rested anew on
-// their current touchdown points. dt <= 0 or not finite: nothing happens.
+// their current touchdown points (with the dynamic contact model: carried
+// in the pose they keep), then the step's end: contact flags and the rest
+// test. dt <= 0 or not finite: nothing happens.
 QX_HOST_API void step(double dt);
 
-// Landed vessels held on springs from the next step on, or exactly square to
-// their points (the default, and after reset).
+// How the stand-in holds vessels on the ground (see the top of the file):
+// exactly square to their points (the default, and after reset), held on
+// springs once landed, or the host's own contact on each touchdown vertex.
+enum class ContactModel : int { Square, Springs, Dynamic };
+QX_HOST_API void setContactModel(ContactModel model);
+QX_HOST_API ContactModel contactModel();
+// setSprings(true) is ContactModel::Springs, setSprings(false) Square;
+// springs() tells whether the model is Springs.
 QX_HOST_API void setSprings(bool on);
 QX_HOST_API bool springs();
+
+// The ground contact flag at the end of the last step: landed, or (dynamic
+// model) a touchdown vertex below the horizon plane at the mean radius.
+QX_HOST_API bool vesselGroundContact(OBJHANDLE vessel);
+// A pilot who holds the vessel's ground speed along its +z axis at speed
+// m/s with a force along +z, given as AddForce gives it, before each step
+// (0: none). False for an unknown vessel or a speed that is not finite.
+QX_HOST_API bool setDrive(OBJHANDLE vessel, double speed);
+// The velocity of the body's surface (co-rotation) at rel from its centre,
+// global orientation; zero for an unknown body.
+QX_HOST_API VECTOR3 groundVelocity(OBJHANDLE body, const VECTOR3& rel);
 
 // A host program with the touchdown-vertex calls (the default, and after
 // reset), or an older one without them (qxHostProgramProc then finds none).
