@@ -105,6 +105,7 @@ struct Contact {
     VECTOR3 up{0, 0, 0};      // the same direction in the vessel's frame as the host has it now
     MATRIX3 tovessel{};       // rows: the body's axes in the vessel's frame
     MATRIX3 tobody{};         // rows: the vessel's axes in the body frame (tovessel transposed)
+    double hostunder = 0.0;   // the host's own terrain under the vessel's centre (0 without it)
     // the vessel's own points, cogelev, size and tilt: the entry's, or re-read from the host
     VECTOR3 base[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double cog = 0.0;
@@ -257,6 +258,7 @@ bool readhost(Contact& c) {
     // A vessel at the body's centre has no down.
     if (!allfinite(c.P) || !allfinite(c.radial) || !allfinite(c.up)) return false;
     c.tobody = mattrans(c.tovessel);
+    c.hostunder = hostelevation(c.body, c.lng, c.lat);
     // Early, for the provider (Contact above).
     c.b->gaxes = rows(ga);
     c.b->axesstep = qxvar.presencestep;
@@ -295,17 +297,19 @@ bool ownpoints(Contact& c) {
 }
 
 // The terrain under each of the vessel's own points, asked at the vessel's
-// altitude, and the ground there as a point of the body frame.
+// altitude, and the ground there as a point of the body frame. The heights
+// the points move by stand on the host's own terrain, where it rests them.
 bool heightsunder(Contact& c) {
     for (int k = 0; k < 3; ++k) {
         VECTOR3 s = vecadd(matvec(c.base[k], c.tobody), c.P);
         if (!allfinite(s)) return false;
         c.at[k] = s;
         cart2sph(s, 1.0);
-        const double h = getelevation(c.bodyIdx, false, s.y, s.x, c.alt);
+        bool hasdata = false;
+        const double h = getelevation(c.bodyIdx, false, s.y, s.x, c.alt, &hasdata);
         if (!allfinite(h)) return false;
         c.rawh[k] = h;
-        c.h[k] = h;
+        c.h[k] = overhost(h, hasdata, hostelevation(c.body, s.y, s.x));
         // cart2sph left the distance from the centre less 1 in s.z.
         c.dist[k] = s.z + 1.0;
         c.pointalt[k] = c.dist[k] - c.b->radius;
@@ -321,9 +325,11 @@ bool heightsunder(Contact& c) {
 // while the others moved, and sank by the hill's height under that point.
 bool settle(Contact& c) {
     const double cog = c.cog;
+    // The heights stand on the host's terrain, and so does the altitude they meet.
+    const double alt = c.hostunder != 0.0 ? c.alt - c.hostunder : c.alt;
     double hmax = max3(c.h[2], c.h[1], c.h[0]);
     if (!qxvar.tiltenable || !c.tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
-    c.clear = hmax + cog + kLiftoffMargin < c.alt;
+    c.clear = hmax + cog + kLiftoffMargin < alt;
     // A vessel the host holds landed on points moved for the terrain stands
     // on them, however the terrain under them looks from where they are
     // now: on ground as steep as a spike narrower than the vessel, its
@@ -340,11 +346,12 @@ bool settle(Contact& c) {
     }
 
     double push = 0.0;
-    if (c.alt - cog + epsilon < hmax) push = hmax - (c.alt - cog) + epsilon;
+    if (alt - cog + epsilon < hmax) push = hmax - (alt - cog) + epsilon;
     if (hmax < 0.0) push = 0.0;
 
     c.restalt = hmax + cog;
-    c.atl = c.alt - (hmax + cog);
+    if (c.hostunder != 0.0) c.restalt += c.hostunder;
+    c.atl = c.alt - c.restalt;
     if (!allfinite(c.restalt) || !allfinite(c.atl) || !allfinite(push)) return false;
     c.hmax = hmax;
     c.push = push;
@@ -389,8 +396,9 @@ void target(Contact& c) {
     // vessel rests on is raised onto the terrain under its centre, never
     // left below it.
     //   planeat = (d - R cos) / cos,  cos = n . radial;  under > planeat: d += (under - planeat) cos
-    const double under = getelevation(c.bodyIdx, false, c.lng, c.lat, c.alt);
-    c.under = allfinite(under) ? under : c.hmax;
+    bool hasdata = false;
+    const double under = getelevation(c.bodyIdx, false, c.lng, c.lat, c.alt, &hasdata);
+    c.under = allfinite(under) ? overhost(under, hasdata, c.hostunder) : c.hmax;
     const double steepest = e.madefor == kMadeForLevel && !fresh ? kSteepBackCosine : kSteepestCosine;
     if (!planethrough(c.ground, c.radial, c.plane) || !(vecdot(c.plane.n, c.radial) >= steepest)) {
         c.plane = levelplane(c.ground, c.h, c.radial);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "body_axes.h"
+#include "host_elevation.h"
 #include "vessel_status.h"
 
 namespace {
@@ -83,6 +84,12 @@ void flightToLanded(VESSEL* vessel, VESSELSTATUS2& vs) {
     oapiGetAltitude(self, &alt);
     oapiGetEquPos(self, &lng, &lat, &rad);
     oapiGetHeading(self, &hdg);
+    // Over the host's surface: its own terrain there on the later hosts.
+    const HostSurfaceElevation elevation = hostElevation();
+    if (elevation != nullptr) {
+        const double e = elevation(body, lng, lat);
+        if (std::isfinite(e) && e != 0.0) alt -= e;
+    }
     vs.vrot = vec(alt, 0.0, 0.0);
     vs.rbody = body;
     vs.surf_lng = lng;

@@ -234,7 +234,7 @@ QXT_INLINE int qxtBindTerrainApi(qxtTerrainApi* api) {
  * VSGetTerrainApiVersion (third set); a module without that export has
  * version 1. */
 
-#define QXT_TERRAIN_API2_VERSION 2
+#define QXT_TERRAIN_API2_VERSION 3
 
 #define QXT_OK 0
 #define QXT_NO_TERRAIN_DATA 1 /* done: no terrain data at the point or area */
@@ -304,7 +304,17 @@ typedef struct qxtContactState {
     double lasttouchdown;    /* simulation time of the last touchdown; 0 before one */
     /* Version 2. */
     double abovehighest; /* altitude less cogelev less the highest terrain under any point */
+    /* Version 3. */
+    int restson;         /* which terrain is under the points: QXT_RESTS_OURS | QXT_RESTS_HOST, 0 neither */
+    int spare3;
 } qxtContactState;
+
+/* qxtContactState's restson: a point lies on Quarrix's terrain where the
+ * provider has data under it, on the host's own where it has none and the
+ * host's elevation there is not 0 (later hosts, their terrain on). Neither:
+ * the host's smooth sphere. */
+#define QXT_RESTS_OURS 1
+#define QXT_RESTS_HOST 2
 
 /* The terrain at lat, lng (radians, latitude FIRST) of the body named. */
 typedef int(QXT_CALL* qxtVSProbeTerrainFn)(const char* bodyName, double lat, double lng, qxtTerrainProbe* out);
