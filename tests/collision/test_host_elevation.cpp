@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -209,6 +210,15 @@ TEST_F(HostElevation, PointsOnBothTerrainsSayBoth) {
     fb.setpointterrain(lander, 230.0, kNoData, 230.0);
     step(232.0);
     EXPECT_EQ(VS_RESTS_OURS | VS_RESTS_HOST, state().restson);
+    // A caller of version 2 gets its members and nothing past them.
+    VSContactState v2;
+    std::memset(&v2, 0x5a, sizeof v2);
+    v2.size = offsetof(VSContactState, restson);
+    EXPECT_EQ(VSGetContactState(fb.handle(lander), &v2), VS_OK);
+    EXPECT_NEAR(v2.abovehighest, 0.0, 0.05 + 1e-9);
+    int32_t untouched;
+    std::memset(&untouched, 0x5a, sizeof untouched);
+    EXPECT_EQ(untouched, v2.restson);
 }
 
 }  // namespace
