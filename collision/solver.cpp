@@ -105,7 +105,7 @@ struct Contact {
     VECTOR3 up{0, 0, 0};      // the same direction in the vessel's frame as the host has it now
     MATRIX3 tovessel{};       // rows: the body's axes in the vessel's frame
     MATRIX3 tobody{};         // rows: the vessel's axes in the body frame (tovessel transposed)
-    double hostunder = 0.0;   // the host's own terrain under the vessel's centre (0 without it)
+    double hostunder = 0.0;   // the host's own terrain under the vessel: the mean of its points' (0 without it)
     // the vessel's own points, cogelev, size and tilt: the entry's, or re-read from the host
     VECTOR3 base[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double cog = 0.0;
@@ -258,7 +258,6 @@ bool readhost(Contact& c) {
     // A vessel at the body's centre has no down.
     if (!allfinite(c.P) || !allfinite(c.radial) || !allfinite(c.up)) return false;
     c.tobody = mattrans(c.tovessel);
-    c.hostunder = hostelevation(c.body, c.lng, c.lat);
     // Early, for the provider (Contact above).
     c.b->gaxes = rows(ga);
     c.b->axesstep = qxvar.presencestep;
@@ -300,6 +299,7 @@ bool ownpoints(Contact& c) {
 // altitude, and the ground there as a point of the body frame. The heights
 // the points move by stand on the host's own terrain, where it rests them.
 bool heightsunder(Contact& c) {
+    double host[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
         VECTOR3 s = vecadd(matvec(c.base[k], c.tobody), c.P);
         if (!allfinite(s)) return false;
@@ -309,12 +309,15 @@ bool heightsunder(Contact& c) {
         const double h = getelevation(c.bodyIdx, false, s.y, s.x, c.alt, &hasdata);
         if (!allfinite(h)) return false;
         c.rawh[k] = h;
-        c.h[k] = overhost(h, hasdata, hostelevation(c.body, s.y, s.x));
+        host[k] = hostelevation(c.body, s.y, s.x);
+        c.h[k] = overhost(h, hasdata, host[k]);
         // cart2sph left the distance from the centre less 1 in s.z.
         c.dist[k] = s.z + 1.0;
         c.pointalt[k] = c.dist[k] - c.b->radius;
         c.points[k] = {s.x, s.y, c.pointalt[k]};
     }
+    // One host question a point: the vessel's own stands on their mean.
+    if (host[0] != 0.0 || host[1] != 0.0 || host[2] != 0.0) c.hostunder = (host[0] + host[1] + host[2]) / 3.0;
     return true;
 }
 

@@ -152,8 +152,8 @@ TEST(HostElevationOff, AHostAnsweringZeroChangesNothing) {
         EXPECT_EQ(0, std::memcmp(&without[k], &with[k], sizeof(VECTOR3))) << "point " << k;
     }
     EXPECT_EQ(0, std::memcmp(&atlwithout, &atlwith, sizeof(double)));
-    // Asked under each point and under the centre.
-    EXPECT_GE(g_hostcalls, 4);
+    // One question under each point.
+    EXPECT_EQ(3, g_hostcalls);
 }
 
 struct MoveCase {
