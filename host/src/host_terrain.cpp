@@ -34,3 +34,8 @@ double hostTerrainElevation(OBJHANDLE body, double lng, double lat) {
 void setElevationCall(bool on) { detail::world().elevationCall = on; }
 
 }  // namespace qxhost
+
+double oapiSurfaceElevation(OBJHANDLE hPlanet, double lng, double lat) {
+    QX_COUNT("oapiSurfaceElevation");
+    return qxhost::hostTerrainElevation(hPlanet, lng, lat);
+}

@@ -382,11 +382,6 @@ DWORD QX_STANDIN_THISCALL programCount(const VESSEL* v) { return v->GetTouchdown
 bool QX_STANDIN_THISCALL programGet(const VESSEL* v, TOUCHDOWNVTX* t, DWORD i) { return v->GetTouchdownPoint(*t, i); }
 void QX_STANDIN_THISCALL programSet(const VESSEL* v, const TOUCHDOWNVTX* t, DWORD n) { v->SetTouchdownPoints(t, n); }
 
-// The host's oapiSurfaceElevation: its own terrain.
-double programElevation(OBJHANDLE body, double lng, double lat) {
-    QX_COUNT("oapiSurfaceElevation");
-    return hostTerrainElevation(body, lng, lat);
-}
 
 }  // namespace
 
@@ -394,7 +389,7 @@ void* qxHostProgramProc(const char* name) {
     if (name == nullptr) return nullptr;
     // The names the host's GNU build exports them by.
     if (world().elevationCall && std::strcmp(name, "_Z20oapiSurfaceElevationPvdd") == 0) {
-        return reinterpret_cast<void*>(&programElevation);
+        return reinterpret_cast<void*>(&oapiSurfaceElevation);
     }
     if (!world().vertexCalls) return nullptr;
     if (std::strcmp(name, "_ZNK6VESSEL22GetTouchdownPointCountEv") == 0) return reinterpret_cast<void*>(&programCount);

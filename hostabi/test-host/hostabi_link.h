@@ -75,6 +75,7 @@
     X(OBJHANDLE, oapiGetVesselByName, (char* name), (name)) \
     X(OBJHANDLE, oapiCreateVesselEx, (const char* name, const char* classname, const void* status), (name, classname, status)) \
     X(int, Date2Int, (char* date), (date)) \
+    X(double, oapiSurfaceElevation, (OBJHANDLE hPlanet, double lng, double lat), (hPlanet, lng, lat)) \
 
 // Every VESSEL method, as (result, name, (parameters), (arguments)), and the
 // same with the interface first, for plain functions; all const.

@@ -111,6 +111,12 @@ QX_HOST_API int qxTextOut(HDC hDC, int x, int y, const char* text, int length);
 QX_HOST_API void* qxHostProgramProc(const char* name);
 #endif
 
+// The host's own terrain, its later releases only: the elevation above the
+// mean radius of hPlanet at lng, lat (radians); 0 everywhere with its
+// terrain off. Modules find it at run time (qxHostProgramProc, or the host
+// program's exports), never import it: the older hosts lack it.
+QX_HOST_API double oapiSurfaceElevation(OBJHANDLE hPlanet, double lng, double lat);
+
 // Length of the host's debug-line buffer, terminator included.
 constexpr int kDebugStringSize = 256;
 

@@ -9,6 +9,9 @@
 #   - with HOST_EXPORTS, every name it exports is one of the host's (the
 #     test host orbiter.exe exports nothing the host lacks), and it exports
 #     some;
+#   - with LATER_ONLY, it imports none of those names (calls only the later
+#     hosts have, which it must look up at run time: the older hosts'
+#     loader would refuse a module importing them);
 #   - with MIN_ORBITER, it imports at least that many names from orbiter.exe,
 #     so that a table the check cannot read (or a module that no longer asks
 #     the host for anything) does not pass as one without unknown names.
@@ -16,7 +19,7 @@
 # name's decoded signature, say): the test of the check itself.
 #
 #   cmake -DDLL=... -DEXPORTS=... -DREADOBJ=... -DUNDNAME=... -DALLOWED=a;b
-#         [-DPLAIN_EXPORTS=a;b] [-DHOST_EXPORTS=ON] [-DMIN_ORBITER=n]
+#         [-DPLAIN_EXPORTS=a;b] [-DHOST_EXPORTS=ON] [-DMIN_ORBITER=n] [-DLATER_ONLY=a;b]
 #         [-DEXPECT_PROBLEM=text] -P check_imports.cmake
 foreach(v DLL EXPORTS READOBJ UNDNAME ALLOWED)
     if(NOT DEFINED ${v})
@@ -52,6 +55,12 @@ foreach(line IN LISTS lines)
         string(TOLOWER "${dll}" lower)
         if(lower STREQUAL "orbiter.exe")
             math(EXPR orbiter_count "${orbiter_count} + 1")
+            if(DEFINED LATER_ONLY)
+                list(FIND LATER_ONLY "${symbol}" later)
+                if(NOT later EQUAL -1)
+                    list(APPEND problems "imports ${symbol}, which only the later hosts have")
+                endif()
+            endif()
             list(FIND host_names "${symbol}" found)
             if(found EQUAL -1)
                 execute_process(COMMAND ${UNDNAME} "${symbol}" OUTPUT_VARIABLE decoded OUTPUT_STRIP_TRAILING_WHITESPACE)
