@@ -139,7 +139,8 @@ struct VESSELSTATUS2 {
 };
 
 // The result of a display mode's message procedure carries the display
-// object's address: the host's int on 32 bits, pointer wide elsewhere.
+// object's address: the host's int on 32 bits, its LRESULT (pointer wide)
+// on 64.
 typedef intptr_t MFDMSGRESULT;
 
 struct MFDMODESPEC {
@@ -173,7 +174,6 @@ struct same<A, A> {
 };
 }  // namespace qxhostlayout
 // The same in both builds: no pointer in them.
-static_assert(qxhostlayout::same<MFDMSGRESULT, int>::value, "a display mode's message procedure returns int");
 static_assert(sizeof(DWORD) == 4 && qxhostlayout::same<DWORD, unsigned long>::value, "DWORD is unsigned long");
 static_assert(sizeof(VECTOR3) == 24 && offsetof(VECTOR3, z) == 16, "VECTOR3");
 static_assert(sizeof(MATRIX3) == 72 && offsetof(MATRIX3, m21) == 24 && offsetof(MATRIX3, m33) == 64, "MATRIX3");
@@ -182,6 +182,8 @@ static_assert(sizeof(ATMPARAM) == 24, "ATMPARAM");
 static_assert(sizeof(TOUCHDOWNVTX) == 56 && offsetof(TOUCHDOWNVTX, mu_lng) == 48, "TOUCHDOWNVTX");
 static_assert(sizeof(MATERIAL) == 68 && offsetof(MATERIAL, power) == 64, "MATERIAL");
 #if defined(_WIN64)
+static_assert(qxhostlayout::same<MFDMSGRESULT, LONG_PTR>::value,
+              "a display mode's message procedure returns LRESULT (64-bit)");
 static_assert(sizeof(WPARAM) == 8 && sizeof(LPARAM) == 8, "a message's parameters hold a pointer");
 static_assert(sizeof(VESSELSTATUS) == 504, "VESSELSTATUS size (64-bit)");
 static_assert(offsetof(VESSELSTATUS, rvel) == 24 && offsetof(VESSELSTATUS, vrot) == 48 &&
@@ -210,6 +212,7 @@ static_assert(sizeof(MFDBUTTONMENU) == 17 && offsetof(MFDBUTTONMENU, line2) == 8
                   offsetof(MFDBUTTONMENU, selchar) == 16,
               "MFDBUTTONMENU is packed to 17 bytes (64-bit)");
 #else
+static_assert(qxhostlayout::same<MFDMSGRESULT, int>::value, "a display mode's message procedure returns int");
 static_assert(sizeof(WPARAM) == 4 && sizeof(LPARAM) == 4, "a message's parameters hold a pointer");
 static_assert(sizeof(VESSELSTATUS) == 496, "VESSELSTATUS size");
 static_assert(offsetof(VESSELSTATUS, rvel) == 24 && offsetof(VESSELSTATUS, vrot) == 48 &&

@@ -9,6 +9,10 @@
 #   - with HOST_EXPORTS, every name it exports is one of the host's (the
 #     test host orbiter.exe exports nothing the host lacks), and it exports
 #     some;
+#   - with SIGNATURES (the 64-bit core, whose host has no list here), each
+#     name from orbiter.exe is held instead to a host export of the same
+#     decoded signature, pointer width and calling convention aside (the
+#     64-bit build has one convention, and marks its pointers __ptr64);
 #   - with LATER_ONLY, it imports none of those names (calls only the later
 #     hosts have, which it must look up at run time: the older hosts'
 #     loader would refuse a module importing them);
@@ -19,7 +23,7 @@
 # name's decoded signature, say): the test of the check itself.
 #
 #   cmake -DDLL=... -DEXPORTS=... -DREADOBJ=... -DUNDNAME=... -DALLOWED=a;b
-#         [-DPLAIN_EXPORTS=a;b] [-DHOST_EXPORTS=ON] [-DMIN_ORBITER=n] [-DLATER_ONLY=a;b]
+#         [-DPLAIN_EXPORTS=a;b] [-DHOST_EXPORTS=ON] [-DMIN_ORBITER=n] [-DLATER_ONLY=a;b] [-DSIGNATURES=ON]
 #         [-DEXPECT_PROBLEM=text] -P check_imports.cmake
 foreach(v DLL EXPORTS READOBJ UNDNAME ALLOWED)
     if(NOT DEFINED ${v})
@@ -33,9 +37,21 @@ if(NOT rc EQUAL 0)
 endif()
 file(STRINGS ${EXPORTS} export_lines)
 set(host_names)
+set(host_signatures)
+# A signature as both builds' decoded names compare.
+function(plain_signature text outvar)
+    string(REPLACE " __ptr64" "" text "${text}")
+    string(REGEX REPLACE "__(thiscall|stdcall|cdecl)" "__cdecl" text "${text}")
+    set(${outvar} "${text}" PARENT_SCOPE)
+endfunction()
 foreach(line IN LISTS export_lines)
     string(REGEX REPLACE "\t.*" "" name "${line}")
     list(APPEND host_names "${name}")
+    if(SIGNATURES)
+        string(REGEX REPLACE "^[^\t]*\t" "" decoded "${line}")
+        plain_signature("${decoded}" decoded)
+        list(APPEND host_signatures "${decoded}")
+    endif()
 endforeach()
 
 set(problems)
@@ -61,7 +77,14 @@ foreach(line IN LISTS lines)
                     list(APPEND problems "imports ${symbol}, which only the later hosts have")
                 endif()
             endif()
-            list(FIND host_names "${symbol}" found)
+            if(SIGNATURES)
+                execute_process(COMMAND ${UNDNAME} "${symbol}" OUTPUT_VARIABLE decoded OUTPUT_STRIP_TRAILING_WHITESPACE)
+                string(REGEX REPLACE ".*\n" "" decoded "${decoded}")
+                plain_signature("${decoded}" plain)
+                list(FIND host_signatures "${plain}" found)
+            else()
+                list(FIND host_names "${symbol}" found)
+            endif()
             if(found EQUAL -1)
                 execute_process(COMMAND ${UNDNAME} "${symbol}" OUTPUT_VARIABLE decoded OUTPUT_STRIP_TRAILING_WHITESPACE)
                 string(REGEX REPLACE ".*\n" "" decoded "${decoded}")
