@@ -1,10 +1,12 @@
 # The names the 64-bit core's objects ask of orbiter.exe: every decorated
 # C++ name they refer to and none of them defines (the host's functions and
-# VESSEL's members), written as the .def of orbiter.exe's import library.
+# VESSEL's members; not those the system's libraries give, SYSTEM_DEFS),
+# written as the .def of orbiter.exe's import library.
 # The import check then holds each to a 32-bit host export of the same
 # signature, so a name the host lacks still fails.
 #
-#   cmake -DNM=llvm-nm -DOBJECTS=a.obj;b.obj -DOUT=orbiter-x64.def -P host_imports_x64.cmake
+#   cmake -DNM=llvm-nm -DOBJECTS=a.obj;b.obj [-DSYSTEM_DEFS=a.def;b.def] -DOUT=orbiter-x64.def
+#         -P host_imports_x64.cmake
 foreach(v NM OBJECTS OUT)
     if(NOT DEFINED ${v})
         message(FATAL_ERROR "host_imports_x64: ${v} not given")
@@ -30,6 +32,14 @@ endfunction()
 
 symbols(--undefined-only asked)
 symbols(--defined-only defined)
+foreach(def IN LISTS SYSTEM_DEFS)
+    file(STRINGS ${def} lines)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^[ \t]+([^ \t;]+)")
+            list(APPEND defined "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+endforeach()
 if(defined)
     list(REMOVE_ITEM asked ${defined})
 endif()
