@@ -29,8 +29,12 @@ bool finite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 
 void bindHostVertexCalls() {
     g_calls = HostVertexCalls{nullptr, nullptr, nullptr};
-#if !defined(_WIN64)
-#if defined(QX_HOST_ABI)
+#if defined(QX_HOST_ABI) && defined(_WIN64)
+    // The Microsoft names of the host's 64-bit builds.
+    const char* const kCount = "?GetTouchdownPointCount@VESSEL@@QEBAKXZ";
+    const char* const kGet = "?GetTouchdownPoint@VESSEL@@QEBA_NAEAUTOUCHDOWNVTX@@K@Z";
+    const char* const kSet = "?SetTouchdownPoints@VESSEL@@QEBAXPEBUTOUCHDOWNVTX@@K@Z";
+#elif defined(QX_HOST_ABI)
     // The Microsoft names of the host builds users install.
     const char* const kCount = "?GetTouchdownPointCount@VESSEL@@QBEKXZ";
     const char* const kGet = "?GetTouchdownPoint@VESSEL@@QBE_NAAUTOUCHDOWNVTX@@K@Z";
@@ -50,7 +54,6 @@ void bindHostVertexCalls() {
     c.set = reinterpret_cast<void(QX_THISCALL*)(const VESSEL*, const TouchdownVertex*, DWORD)>(
         hostProgramProc(kSet));
     if (c.count && c.get && c.set) g_calls = c;
-#endif
 }
 
 void useHostVertexCalls(const HostVertexCalls* calls) {
