@@ -21,10 +21,14 @@ constexpr double kStep = 0.02;
 // loaded modules.
 uint64_t settlingallocs = 0;
 
-bool makeworld(int n, qxhost::ContactModel model = qxhost::ContactModel::Square) {
+// The host's own terrain of a later host, its terrain on: 1 m everywhere.
+double hostterrain(void*, OBJHANDLE, double, double) { return 1.0; }
+
+bool makeworld(int n, qxhost::ContactModel model = qxhost::ContactModel::Square, bool withhostterrain = false) {
     qxhost::unloadAllPlugins();
     qxhost::reset();
     qxhost::setContactModel(model);
+    if (withhostterrain) qxhost::setHostTerrain(&hostterrain, nullptr);
     qxhost::BodyDesc bd = qxhost::makeBodyDesc("Earth-Benchmark-World", 6371000.0, 5.972e24);
     bd.gpos = kBenchBodyPosition;
     OBJHANDLE body = qxhost::addBody(bd);
@@ -64,9 +68,9 @@ void report(benchmark::State& state, int n, uint64_t allocs0) {
 
 // The add-on's share of a step: every plug-in's opcPostStep over a world
 // that stands still, so that every step does the same work.
-void BM_host_poststep(benchmark::State& state) {
+void poststeps(benchmark::State& state, bool withhostterrain) {
     const int n = static_cast<int>(state.range(0));
-    if (!makeworld(n)) {
+    if (!makeworld(n, qxhost::ContactModel::Square, withhostterrain)) {
         state.SkipWithError("the world, the plug-in or the terrain did not load");
         return;
     }
@@ -80,7 +84,14 @@ void BM_host_poststep(benchmark::State& state) {
     report(state, n, a0);
     qxhost::unloadAllPlugins();
 }
+
+void BM_host_poststep(benchmark::State& state) { poststeps(state, false); }
 BENCHMARK(BM_host_poststep)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// The same on a host with terrain of its own: its elevation asked under
+// every point and under each vessel's centre.
+void BM_host_poststep_hostterrain(benchmark::State& state) { poststeps(state, true); }
+BENCHMARK(BM_host_poststep_hostterrain)->Arg(10)->Arg(10000);
 
 // A whole host step: the stand-in's world step, then the plug-ins.
 void hoststeps(benchmark::State& state, qxhost::ContactModel model) {

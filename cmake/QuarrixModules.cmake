@@ -58,9 +58,22 @@ function(qx_module target subdir name)
 endfunction()
 
 # qx_def_exports(<target> <file.def>)
-# On Windows, export the undecorated names listed in a .def file.
+# On Windows, export the undecorated names listed in a .def file (on 64-bit
+# Windows, which decorates nothing, a copy without the argument bytes).
 function(qx_def_exports target deffile)
-    if(WIN32)
+    if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+        # 64-bit Windows has one calling convention and decorates nothing:
+        # "initint = initint@4" is plain "initint" there.
+        file(READ ${deffile} text)
+        string(REGEX REPLACE "([A-Za-z_][A-Za-z0-9_]*) = [A-Za-z_][A-Za-z0-9_]*@[0-9]+" "\\1" text "${text}")
+        string(REGEX REPLACE "@[0-9]+([ \t\r\n])" "\\1" text "${text}")
+        get_filename_component(name ${deffile} NAME)
+        set(x64def ${CMAKE_CURRENT_BINARY_DIR}/x64-def/${target}/${name})
+        file(WRITE ${x64def}.new "${text}")
+        configure_file(${x64def}.new ${x64def} COPYONLY)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${deffile})
+        target_sources(${target} PRIVATE ${x64def})
+    elseif(WIN32)
         target_sources(${target} PRIVATE ${deffile})
     endif()
 endfunction()

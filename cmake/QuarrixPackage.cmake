@@ -24,7 +24,8 @@
 #                                          settings, likewise never in Modules/
 #
 # Make it with `cpack` in the build folder (or `cmake --build . --target package`).
-if(NOT WIN32)
+# The 64-bit build (host-abi-x64) makes none: its core is not shipped.
+if(NOT WIN32 OR CMAKE_SIZEOF_VOID_P EQUAL 8)
     return()
 endif()
 

@@ -1,4 +1,5 @@
-// The library's entries from the core: initint, maincall and exitint.
+// The library's entries from the core: initint, initextras, maincall and
+// exitint.
 #include "collision_exports.h"
 #include "extended_precision.h"
 #include "provider.h"
@@ -14,8 +15,19 @@ void QX_STDCALL initint(const BridgeTable* table) {
     if (!table) return;
     ExtendedPrecisionScope fpu;
     qxvar.oapi = *table;  // all 114 slots, null ones included; no pointer kept
+    // Extras come after initint, from a core that has them.
+    qxvar.extras = HostExtras{};
     bindprovider();
     resetstate();
+}
+
+void QX_STDCALL initextras(const HostExtras* extras) {
+    qxvar.extras = HostExtras{};
+    if (!isready() || !extras || extras->size < kHostExtrasV1Size) return;
+    // Version 1 is all this module knows; a longer record's rest is not read.
+    qxvar.extras.size = static_cast<uint32_t>(kHostExtrasV1Size);
+    qxvar.extras.version = 1;
+    qxvar.extras.surfaceElevation = extras->surfaceElevation;
 }
 
 void QX_STDCALL exitint() {
@@ -24,6 +36,7 @@ void QX_STDCALL exitint() {
     // with no host function left to call.
     releasestate();
     qxvar.oapi = BridgeTable{};
+    qxvar.extras = HostExtras{};
 }
 
 void QX_STDCALL maincall(double simt, double, double) {

@@ -5,6 +5,7 @@
 
 #include "quarrix/bridge_table.h"
 #include "quarrix/callconv.h"
+#include "quarrix/host_extras.h"
 #include "quarrix/host_types.h"
 
 #include <stdint.h>
@@ -14,6 +15,11 @@ extern "C" {
 // Copies the table (handed as the address of slot 0), binds the provider,
 // sets the defaults and marks the module ready.
 QX_DEF_EXPORT void QX_STDCALL initint(const BridgeTable* table);
+// After initint, from a core that has them: the host functions past the
+// table (quarrix/host_extras.h), copied as far as this module knows the
+// record. A null record, one too small for its first version, or a call
+// before initint leaves none.
+QX_DEF_EXPORT void QX_STDCALL initextras(const HostExtras* extras);
 // One simulation step: rests every vessel on the focus body on the terrain.
 QX_DEF_EXPORT void QX_STDCALL maincall(double simt, double simdt, double mjd);
 // The core's end, before it releases the module: the module is not ready,
@@ -106,7 +112,17 @@ struct VSContactState {
     double lasttouchdown;  // simulation time of the last touchdown; 0 before one
     // Version 2.
     double abovehighest;  // altitude less cogelev less the highest terrain under any point
+    // Version 3.
+    int32_t restson;   // which terrain is under the points: VS_RESTS_OURS, VS_RESTS_HOST, both or neither
+    int32_t spare3;
 };
+
+// VSContactState's restson: a point lies on our terrain where the provider
+// has data under it (the host's own terrain there is then overruled), on
+// the host's where the provider has none and the host's elevation there is
+// not 0. Neither: the host's smooth sphere.
+constexpr int32_t VS_RESTS_OURS = 1;
+constexpr int32_t VS_RESTS_HOST = 2;
 
 // The first terrain along a ray.
 struct VSRayHit {
@@ -138,7 +154,7 @@ struct VSSurfaceVelocity {
 
 // The version of the terrain API's records and of the calls after the
 // first set, as VSGetTerrainApiVersion gives it.
-constexpr int32_t kTerrainApiVersion = 2;
+constexpr int32_t kTerrainApiVersion = 3;
 // VSProbeTerrainBatch: heights only, no slope (one provider question a point).
 constexpr int32_t kBatchHeightsOnly = 1;
 

@@ -21,7 +21,7 @@
 namespace {
 
 // The terrain under each point where the latest step found it, from the
-// mean radius, and what follows from it.
+// mean radius, what follows from it, and which terrain the points are on.
 void terrainunder(const vstyp& e, VSContactState& r) {
     const pstyp* b = bodyat(e.body);
     const double limit = b && qxvar.provider.hasprovider ? providermaxalt(*b) : 0.0;
@@ -39,6 +39,11 @@ void terrainunder(const vstyp& e, VSContactState& r) {
         r.contacts += p.contact;
         if (k == 0 || p.clearance < r.clearance) r.clearance = p.clearance;
         if (k == 0 || p.terrain > highest) highest = p.terrain;
+        if (data) {
+            r.restson |= VS_RESTS_OURS;
+        } else if (b && hostelevation(b->handle, e.ptlng[k], e.ptlat[k]) != 0.0) {
+            r.restson |= VS_RESTS_HOST;
+        }
     }
     r.abovehighest = e.stepalt - e.cogelev - highest;
     if (!allfinite(r.clearance) || !allfinite(r.abovehighest)) {

@@ -6,11 +6,13 @@
 #include "provider.h"
 #include "qxvar.h"
 
-double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt) {
-    return getelevation(bodyIndex, mode, lng, lat, alt, alt);
+double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt, bool* hasdata) {
+    return getelevationceiling(bodyIndex, mode, lng, lat, alt, alt, hasdata);
 }
 
-double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt, double ceilingalt) {
+double getelevationceiling(int32_t bodyIndex, bool mode, double lng, double lat, double alt, double ceilingalt,
+                           bool* hasdata) {
+    if (hasdata) *hasdata = false;
     // Callers pass registered bodies only; anything else has no terrain.
     const pstyp* const found = bodyat(bodyIndex);
     if (!found) return 0.0;
@@ -32,10 +34,19 @@ double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double
         // An answer that is not a number, or too large to round to the grid,
         // is no data, like one at or below the no-data value.
         long double steps;
-        if (t > kNoElevation && roundtosteps(t * k, steps)) n = steps;
+        if (t > kNoElevation && roundtosteps(t * k, steps)) {
+            n = steps;
+            if (hasdata) *hasdata = true;
+        }
     }
     // n / k is formed extended and rounded to double once.
     return static_cast<double>(n / k);
+}
+
+double hostelevation(OBJHANDLE body, double lng, double lat) {
+    if (!qxvar.extras.surfaceElevation || !body) return 0.0;
+    const double e = qxvar.extras.surfaceElevation(body, lng, lat);
+    return std::isfinite(e) ? e : 0.0;
 }
 
 double gridround(double t) {

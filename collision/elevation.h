@@ -10,11 +10,26 @@
 // The provider's "no data" marker; it never leaves the query.
 constexpr double kNoElevation = -2147483647.0;
 
-double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt);
+// hasdata, when given, tells whether the provider had terrain there.
+double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt, bool* hasdata = nullptr);
 // The same, the provider's ceiling held against ceilingalt instead of alt:
 // a vessel standing on terrain above the ceiling is asked as at its height
 // over that terrain.
-double getelevation(int32_t bodyIndex, bool mode, double lng, double lat, double alt, double ceilingalt);
+double getelevationceiling(int32_t bodyIndex, bool mode, double lng, double lat, double alt, double ceilingalt,
+                           bool* hasdata = nullptr);
+// The host's own terrain: its elevation above the mean radius of body at
+// lng, lat, where it rests a touchdown point. 0 on a host without the call
+// (older hosts, or its terrain off), and for an answer that is not finite.
+double hostelevation(OBJHANDLE body, double lng, double lat);
+
+// How far a point moves down for our terrain height where the host rests
+// it on its own elevation e: by ours less e where the provider has data
+// (negative where ours lies below the host's), by nothing where it has none
+// (the host's terrain holds the point). With e zero, the height as it is.
+inline double overhost(double height, bool hasdata, double e) {
+    if (e == 0.0) return height;
+    return hasdata ? height - e : 0.0;
+}
 
 // A height on the grid, rounded as the query rounds its answer; 0 for one
 // that is no data or too large to round.

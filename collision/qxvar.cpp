@@ -8,6 +8,7 @@ qxvartyp qxvar;
 
 qxvartyp::qxvartyp()
     : oapi{},
+      extras{},
       BodyCount(0),
       VesselCount(0),
       bodiesbyname{nullptr, 0, 0, false},

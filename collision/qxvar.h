@@ -10,6 +10,7 @@
 
 #include "provider.h"
 #include "quarrix/bridge_table.h"
+#include "quarrix/host_extras.h"
 #include "quarrix/host_types.h"
 
 // One body entry, keyed by name.
@@ -102,6 +103,9 @@ struct qxvartyp {
     // The host functions: the module's own copy of the core's bridge table,
     // filled whole by initint; zero before it and after exitint.
     BridgeTable oapi;
+    // The host functions past the table, from a core that hands them
+    // (initextras); zero without them, and from each initint on.
+    HostExtras extras;
 
     // Entries 0 to count - 1 are valid (bodyat, vesselat).
     std::vector<pstyp> BodyRegistry;

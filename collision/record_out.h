@@ -10,18 +10,22 @@
 
 #include "collision_exports.h"
 
-// The size of each record's first version; later versions end at sizeof.
+// The size of each record's first version, and where each later version
+// but the last ends; the last ends at sizeof.
 template <typename Record>
 struct recordversions {
     static constexpr std::size_t first = sizeof(Record);
+    static constexpr std::size_t middle = 0;
 };
 template <>
 struct recordversions<VSTerrainProbe> {
     static constexpr std::size_t first = offsetof(VSTerrainProbe, nx);
+    static constexpr std::size_t middle = 0;
 };
 template <>
 struct recordversions<VSContactState> {
     static constexpr std::size_t first = offsetof(VSContactState, abovehighest);
+    static constexpr std::size_t middle = offsetof(VSContactState, restson);  // version 2's end
 };
 
 inline uint32_t recordsize(const void* out) {
@@ -41,7 +45,10 @@ int32_t checkrecord(const Record* out) {
 // How much of Record a caller's size holds: the last whole version.
 template <typename Record>
 std::size_t recordroom(uint32_t size) {
-    return size >= sizeof(Record) ? sizeof(Record) : recordversions<Record>::first;
+    if (size >= sizeof(Record)) return sizeof(Record);
+    constexpr std::size_t middle = recordversions<Record>::middle;
+    if (middle != 0 && size >= middle) return middle;
+    return recordversions<Record>::first;
 }
 
 // Copies r over out after its size field, which stays the caller's, up to

@@ -122,6 +122,7 @@ struct Contact {
     VECTOR3 up{0, 0, 0};      // the same direction in the vessel's frame as the host has it now
     MATRIX3 tovessel{};       // rows: the body's axes in the vessel's frame
     MATRIX3 tobody{};         // rows: the vessel's axes in the body frame (tovessel transposed)
+    double hostunder = 0.0;   // the host's own terrain under the vessel: the mean of its points' (0 without it)
     // the vessel's own points, cogelev, size and tilt: the entry's, or re-read from the host
     VECTOR3 base[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double cog = 0.0;
@@ -328,23 +329,29 @@ double ceilingaltitude(const Contact& c) {
 }
 
 // The terrain under each of the vessel's own points, asked at the vessel's
-// altitude, and the ground there as a point of the body frame.
+// altitude, and the ground there as a point of the body frame. The heights
+// the points move by stand on the host's own terrain, where it rests them.
 bool heightsunder(Contact& c) {
     const double ceilingalt = ceilingaltitude(c);
+    double host[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
         VECTOR3 s = vecadd(matvec(c.base[k], c.tobody), c.P);
         if (!allfinite(s)) return false;
         c.at[k] = s;
         cart2sph(s, 1.0);
-        const double h = getelevation(c.bodyIdx, false, s.y, s.x, c.alt, ceilingalt);
+        bool hasdata = false;
+        const double h = getelevationceiling(c.bodyIdx, false, s.y, s.x, c.alt, ceilingalt, &hasdata);
         if (!allfinite(h)) return false;
         c.rawh[k] = h;
-        c.h[k] = h;
+        host[k] = hostelevation(c.body, s.y, s.x);
+        c.h[k] = overhost(h, hasdata, host[k]);
         // cart2sph left the distance from the centre less 1 in s.z.
         c.dist[k] = s.z + 1.0;
         c.pointalt[k] = c.dist[k] - c.b->radius;
         c.points[k] = {s.x, s.y, c.pointalt[k]};
     }
+    // One host question a point: the vessel's own stands on their mean.
+    if (host[0] != 0.0 || host[1] != 0.0 || host[2] != 0.0) c.hostunder = (host[0] + host[1] + host[2]) / 3.0;
     return true;
 }
 
@@ -355,9 +362,11 @@ bool heightsunder(Contact& c) {
 // while the others moved, and sank by the hill's height under that point.
 bool settle(Contact& c) {
     const double cog = c.cog;
+    // The heights stand on the host's terrain, and so does the altitude they meet.
+    const double alt = c.hostunder != 0.0 ? c.alt - c.hostunder : c.alt;
     double hmax = max3(c.h[2], c.h[1], c.h[0]);
     if (!qxvar.tiltenable || !c.tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
-    c.clear = hmax + cog + kLiftoffMargin < c.alt;
+    c.clear = hmax + cog + kLiftoffMargin < alt;
     // A vessel the host holds landed on points moved for the terrain stands
     // on them, however the terrain under them looks from where they are
     // now: on ground as steep as a spike narrower than the vessel, its
@@ -374,11 +383,12 @@ bool settle(Contact& c) {
     }
 
     double push = 0.0;
-    if (c.alt - cog + epsilon < hmax) push = hmax - (c.alt - cog) + epsilon;
+    if (alt - cog + epsilon < hmax) push = hmax - (alt - cog) + epsilon;
     if (hmax < 0.0) push = 0.0;
 
     c.restalt = hmax + cog;
-    c.atl = c.alt - (hmax + cog);
+    if (c.hostunder != 0.0) c.restalt += c.hostunder;
+    c.atl = c.alt - c.restalt;
     if (!allfinite(c.restalt) || !allfinite(c.atl) || !allfinite(push)) return false;
     c.hmax = hmax;
     c.push = push;
@@ -434,8 +444,9 @@ void target(Contact& c) {
     // vessel rests on is raised onto the terrain under its centre, never
     // left below it.
     //   planeat = (d - R cos) / cos,  cos = n . radial;  under > planeat: d += (under - planeat) cos
-    const double under = getelevation(c.bodyIdx, false, c.lng, c.lat, c.alt, ceilingaltitude(c));
-    c.under = allfinite(under) ? under : c.hmax;
+    bool hasdata = false;
+    const double under = getelevationceiling(c.bodyIdx, false, c.lng, c.lat, c.alt, ceilingaltitude(c), &hasdata);
+    c.under = allfinite(under) ? overhost(under, hasdata, c.hostunder) : c.hmax;
     const double steepest = e.madefor == kMadeForLevel && !fresh ? kSteepBackCosine : kSteepestCosine;
     if (!planethrough(c.ground, c.radial, c.plane) || !(vecdot(c.plane.n, c.radial) >= steepest)) {
         c.plane = levelplane(c.ground, c.h, c.radial);
@@ -614,7 +625,8 @@ bool touchingdown(Contact& c) {
     const vstyp& e = *c.e;
     if (!e.tracked || c.update || c.clear || !(std::fabs(e.lastlift) >= kStiltLength)) return false;
     if (!qxvar.oapi.vesselSetFlightStatus || landed(c)) return false;
-    if (!(c.alt <= c.cog + e.lastlift + kStandingReach)) return false;
+    // Its points stand on the host's own terrain where it has one.
+    if (!(c.alt - c.hostunder <= c.cog + e.lastlift + kStandingReach)) return false;
     const double dt = qxvar.stepsimt - e.tracksimt;
     if (!(dt > 0.0)) return false;
     double dlng = c.lng - e.tracklng;

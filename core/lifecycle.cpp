@@ -5,6 +5,7 @@
 #include "bridge_fill.h"
 #include "core_exports.h"
 #include "held_state.h"
+#include "host_elevation.h"
 #include "orbiter/orbiter_sdk.h"
 #include "quarrix/bridge_table.h"
 #include "quarrix/platform.h"
@@ -15,6 +16,7 @@
 namespace {
 
 typedef void(QX_STDCALL* InitintFn)(const BridgeTable* table);
+typedef void(QX_STDCALL* InitextrasFn)(const HostExtras* extras);
 typedef void(QX_STDCALL* MaincallFn)(double simt, double simdt, double mjd);
 typedef void(QX_STDCALL* ExitintFn)();
 
@@ -52,6 +54,14 @@ void LoadCollisionModule(const char* path) {
     if (initint != nullptr) {
         initint(&g_table);
         g_collisionStarted = true;
+        // The host functions past the table, to a module that takes them;
+        // an older one has no initextras and goes on without them.
+        const InitextrasFn initextras = qxGetProc<InitextrasFn>(g_collision, "initextras");
+        if (initextras != nullptr) {
+            HostExtras extras;
+            fillHostExtras(extras);
+            initextras(&extras);
+        }
         // The display's terrain values, from a module that has them.
         bindSurfaceTerrain(g_collision);
     }
@@ -63,6 +73,7 @@ QX_DLLEXPORT void QX_CDECL InitModule(HINSTANCE) {
     if (g_running) return;
     g_running = true;
     bindHostVertexCalls();
+    bindHostElevation();
     g_mfdMode = registerSurfaceMFDMode();
     LoadCollisionModule(kCollisionPath);
     if (g_collision == nullptr) {

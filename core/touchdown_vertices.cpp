@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "quarrix/platform.h"
+#include "host_program.h"
 
 namespace {
 
@@ -28,22 +28,16 @@ double dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + 
 
 bool finite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-#if !defined(QX_HOST_ABI) && !defined(QUARRIX_REAL_SDK)
-// The stand-in's: the names of the host build it stands for.
-void* hostProc(const char* name) { return qxHostProgramProc(name); }
-#else
-void* hostProc(const char* name) {
-    HMODULE host = GetModuleHandleA(nullptr);
-    return host ? reinterpret_cast<void*>(GetProcAddress(host, name)) : nullptr;
-}
-#endif
-
 }  // namespace
 
 void bindHostVertexCalls() {
     g_calls = HostVertexCalls{nullptr, nullptr, nullptr};
-#if !defined(_WIN64)
-#if defined(QX_HOST_ABI)
+#if defined(QX_HOST_ABI) && defined(_WIN64)
+    // The Microsoft names of the host's 64-bit builds.
+    const char* const kCount = "?GetTouchdownPointCount@VESSEL@@QEBAKXZ";
+    const char* const kGet = "?GetTouchdownPoint@VESSEL@@QEBA_NAEAUTOUCHDOWNVTX@@K@Z";
+    const char* const kSet = "?SetTouchdownPoints@VESSEL@@QEBAXPEBUTOUCHDOWNVTX@@K@Z";
+#elif defined(QX_HOST_ABI)
     // The Microsoft names of the host builds users install.
     const char* const kCount = "?GetTouchdownPointCount@VESSEL@@QBEKXZ";
     const char* const kGet = "?GetTouchdownPoint@VESSEL@@QBE_NAAUTOUCHDOWNVTX@@K@Z";
@@ -57,13 +51,12 @@ void bindHostVertexCalls() {
 #endif
     HostVertexCalls c;
     c.count = reinterpret_cast<DWORD(QX_THISCALL*)(const VESSEL*)>(
-        hostProc(kCount));
+        hostProgramProc(kCount));
     c.get = reinterpret_cast<bool(QX_THISCALL*)(const VESSEL*, TouchdownVertex*, DWORD)>(
-        hostProc(kGet));
+        hostProgramProc(kGet));
     c.set = reinterpret_cast<void(QX_THISCALL*)(const VESSEL*, const TouchdownVertex*, DWORD)>(
-        hostProc(kSet));
+        hostProgramProc(kSet));
     if (c.count && c.get && c.set) g_calls = c;
-#endif
 }
 
 void useHostVertexCalls(const HostVertexCalls* calls) {

@@ -45,6 +45,31 @@ void operator delete[](void* block) noexcept { release(block); }
 void operator delete(void* block, size_t) noexcept { release(block); }
 void operator delete[](void* block, size_t) noexcept { release(block); }
 
+#if defined(_WIN64)
+// __chkstk, 64-bit: called with the frame size in rax before a frame of more
+// than a page. It touches each page below the caller's stack pointer in
+// turn, so the guard page grows the stack; the caller lowers rsp itself
+// after the call. Every register is as it was.
+extern "C" __attribute__((naked)) void __chkstk() {
+    __asm__ volatile(
+        "pushq %rcx\n\t"
+        "pushq %rax\n\t"
+        "leaq 24(%rsp), %rcx\n\t"  // the caller's stack pointer
+        "1:\n\t"
+        "cmpq $0x1000, %rax\n\t"
+        "jb 2f\n\t"
+        "subq $0x1000, %rcx\n\t"
+        "testq %rax, (%rcx)\n\t"
+        "subq $0x1000, %rax\n\t"
+        "jmp 1b\n\t"
+        "2:\n\t"
+        "subq %rax, %rcx\n\t"
+        "testq %rax, (%rcx)\n\t"
+        "popq %rax\n\t"
+        "popq %rcx\n\t"
+        "ret");
+}
+#else
 // __chkstk: called with the frame size in eax before a frame of more than a
 // page. It touches each page below the caller's stack pointer in turn, so the
 // guard page grows the stack, and then allocates the frame itself: the
@@ -75,3 +100,4 @@ extern "C" __attribute__((naked)) void _chkstk() {
         "movl (%eax), %eax\n\t"
         "ret");
 }
+#endif

@@ -19,9 +19,12 @@ group_main=(cmake ninja-build g++ zlib1g-dev)
 # lld and llvm (lld-link, llvm-dlltool, llvm-rc, llvm-readobj, llvm-undname)
 # with clang for the core module in the host's own binary interface;
 # librsvg2-bin (rsvg-convert) and imagemagick to render the runner's
-# pictures to PNG and look at them.
+# pictures to PNG and look at them; the MinGW x86-64 compiler and wine64
+# for the core of the host's 64-bit build (preset host-abi-x64) and its
+# tests.
 group_tests=(libgtest-dev libgmock-dev googletest g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32
-             clang libclang-rt-14-dev valgrind zip unzip lld llvm librsvg2-bin imagemagick)
+             clang libclang-rt-14-dev valgrind zip unzip lld llvm librsvg2-bin imagemagick
+             g++-mingw-w64-x86-64 wine64)
 # terrain: GDAL for quarrix-terrain (native only; everything else builds
 # without it), and real DEMs that no one here made, shipped as example data:
 # Luxembourg in latitude/longitude (r-cran-terra: ex/elev.tif) and Olinda,

@@ -91,6 +91,10 @@ stage win32-build build win32 && stage win32-tests ctest --preset win32 -j "$job
 # The core in the host's own binary interface, and the tests across it: the
 # test host orbiter.exe under Wine (build/host-abi/wine-prefix).
 stage hostabi-build build host-abi && stage hostabi-tests ctest --preset host-abi -j "$jobs"
+# The same core for the host's 64-bit build (not shipped), with the
+# collision module and providers from MinGW x86-64, tested across the
+# interface under Wine's 64-bit loader (build/host-abi-x64/wine-prefix).
+stage hostabi-x64-build build host-abi-x64 && stage hostabi-x64-tests ctest --preset host-abi-x64 -j "$jobs"
 # Quarrix in the host's own program under Wine (scripts/realhost.sh): only
 # where that program is at hand; elsewhere skipped, which is not passed.
 realhost=${QX_REALHOST_DIR:-../shared/realhost}

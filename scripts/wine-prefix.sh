@@ -31,7 +31,8 @@ ready="$prefix/.quarrix-ready"
 mark="$prefix/.quarrix-prefix"
 
 export WINEPREFIX="$prefix"
-export WINEARCH=win32
+# The 32-bit tests in a 32-bit prefix; the 64-bit build's (host-abi-x64) in a 64-bit one.
+export WINEARCH=${QX_WINEARCH:-win32}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer: the tests need neither, and there is no network.
 export WINEDLLOVERRIDES="mscoree,mshtml="

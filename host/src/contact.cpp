@@ -109,7 +109,7 @@ void restLanded(VesselRec& v) {
 
     // R maps (lx, n, lf) of the vessel frame onto (gx, gu, gf).
     v.rot = mul(columns(gx, gu, gf), transpose(columns(lx, plane.normal, lf)));
-    v.rpos = gu * (b->d.radius + plane.height);
+    v.rpos = gu * (b->d.radius + terrainElevation(v.body, v.surfLng, v.surfLat) + plane.height);
     v.rvel = surfaceVelocity(b->d, v.rpos);
     v.status = 1;
 }
@@ -141,7 +141,9 @@ void stepFree(VesselRec& v, double dt) {
 
     bool touching = false;
     for (int k = 0; k < 3; ++k) {
-        if (length(v.rpos + mul(v.rot, v.td[k])) <= b->d.radius) touching = true;
+        // A point reaches the ground at the mean radius plus the host's own terrain under it.
+        const VECTOR3 q = v.rpos + mul(v.rot, v.td[k]);
+        if (length(q) <= b->d.radius + terrainElevationUnder(v.body, b->d, q)) touching = true;
     }
     if (!touching) return;
     surfacePosition(v, &v.surfLat, &v.surfLng, &v.surfHdg);

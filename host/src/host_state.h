@@ -117,6 +117,9 @@ struct World {
     ContactModel contactModel = ContactModel::Square;
     bool driving = false;  // some vessel has a drive (setDrive)
     bool vertexCalls = true;  // the host program has the touchdown-vertex calls
+    bool elevationCall = true;  // ... and oapiSurfaceElevation
+    HostTerrainFn hostTerrain = nullptr;  // the host's own terrain; null: off
+    void* hostTerrainContext = nullptr;
     bool inPostStep = false;  // the plug-ins' post-step calls are under way
     char debug[kDebugStringSize] = {};
     std::string lastDebugSeen;
@@ -163,6 +166,10 @@ VECTOR3 surfaceVelocity(const BodyDesc& b, const VECTOR3& rel);
 void surfacePosition(const VesselRec& v, double* lat, double* lng, double* hdg);
 // Rotation by the angle |w| about the axis w (Rodrigues).
 MATRIX3 axisAngle(const VECTOR3& w);
+// The host's own terrain at lng, lat of the body; 0 with it off.
+double terrainElevation(OBJHANDLE body, double lng, double lat);
+// The same under a point rpos relative to the body, global orientation.
+double terrainElevationUnder(OBJHANDLE body, const BodyDesc& b, const VECTOR3& rpos);
 // Puts a landed vessel down at its surfLat/surfLng/surfHdg on its touchdown plane.
 void restLanded(VesselRec& v);
 // Applies a VESSELSTATUS2 (version 2); false when it is refused.

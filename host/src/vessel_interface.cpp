@@ -388,11 +388,16 @@ DWORD QX_STANDIN_THISCALL programCount(const VESSEL* v) { return v->GetTouchdown
 bool QX_STANDIN_THISCALL programGet(const VESSEL* v, TOUCHDOWNVTX* t, DWORD i) { return v->GetTouchdownPoint(*t, i); }
 void QX_STANDIN_THISCALL programSet(const VESSEL* v, const TOUCHDOWNVTX* t, DWORD n) { v->SetTouchdownPoints(t, n); }
 
+
 }  // namespace
 
 void* qxHostProgramProc(const char* name) {
-    if (name == nullptr || !world().vertexCalls) return nullptr;
+    if (name == nullptr) return nullptr;
     // The names the host's GNU build exports them by.
+    if (world().elevationCall && std::strcmp(name, "_Z20oapiSurfaceElevationPvdd") == 0) {
+        return reinterpret_cast<void*>(&oapiSurfaceElevation);
+    }
+    if (!world().vertexCalls) return nullptr;
     if (std::strcmp(name, "_ZNK6VESSEL22GetTouchdownPointCountEv") == 0) return reinterpret_cast<void*>(&programCount);
     if (std::strcmp(name, "_ZNK6VESSEL17GetTouchdownPointER12TOUCHDOWNVTXm") == 0) return reinterpret_cast<void*>(&programGet);
     if (std::strcmp(name, "_ZNK6VESSEL18SetTouchdownPointsEPK12TOUCHDOWNVTXm") == 0) return reinterpret_cast<void*>(&programSet);

@@ -42,8 +42,9 @@ void landAt(VesselRec& v, double lat, double lng, double hdg) {
     }
 }
 
-// Landed at a place of its body at an altitude over its mean radius, with
-// an attitude in the body's frame; the points are not looked at.
+// Landed at a place of its body at an altitude over its surface (the mean
+// radius plus the host's own terrain there), with an attitude in the
+// body's frame; the points are not looked at.
 void landPosed(VesselRec& v, double lat, double lng, double hdg, double alt, const MATRIX3& inBody) {
     BodyRec* b = body(v.body);
     if (b == nullptr) return;
@@ -54,7 +55,7 @@ void landPosed(VesselRec& v, double lat, double lng, double hdg, double alt, con
     v.compression = 0.0;
     const MATRIX3 bm = bodyMatrix(b->d);
     const VECTOR3 up = vec(std::cos(lng) * std::cos(lat), std::sin(lat), std::sin(lng) * std::cos(lat));
-    v.rpos = mul(bm, up) * (b->d.radius + alt);
+    v.rpos = mul(bm, up) * (b->d.radius + terrainElevation(v.body, lng, lat) + alt);
     v.rot = mul(bm, inBody);
     v.rvel = surfaceVelocity(b->d, v.rpos);
     v.status = 1;
@@ -164,11 +165,12 @@ void fillStatus2(const VesselRec& v, VESSELSTATUS2* s) {
     s->arot = eulerFromRotation(v.rot);
     if (v.status == 1) {
         // The host's landed meaning: the attitude in the body's frame, and
-        // the altitude over the mean radius in vrot.x.
+        // the altitude over its surface (the mean radius plus the host's own
+        // terrain there) in vrot.x.
         BodyRec* b = body(v.body);
         if (b != nullptr) {
             s->arot = eulerFromRotation(mul(transpose(bodyMatrix(b->d)), v.rot));
-            s->vrot = vec(length(v.rpos) - b->d.radius, 0, 0);
+            s->vrot = vec(length(v.rpos) - b->d.radius - terrainElevation(v.body, v.surfLng, v.surfLat), 0, 0);
         }
         s->surf_lng = v.surfLng;
         s->surf_lat = v.surfLat;

@@ -9,15 +9,22 @@ typedef unsigned char BYTE;
 typedef unsigned short WORD;
 typedef long LONG;
 typedef unsigned int UINT;
+// Pointer-wide, as Windows has them: a message's lparam carries a VESSEL*.
+#if defined(_WIN64)
+typedef unsigned long long UINT_PTR;
+typedef long long LONG_PTR;
+typedef unsigned long long SIZE_T;
+#else
 typedef unsigned int UINT_PTR;
 typedef long LONG_PTR;
+typedef unsigned long SIZE_T;
+#endif
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef void* LPVOID;
 typedef void* HANDLE;
 typedef const char* LPCSTR;
 typedef char* LPSTR;
-typedef unsigned long SIZE_T;
 
 #define QX_WIN32_HANDLE(name) \
     struct name##__ {         \

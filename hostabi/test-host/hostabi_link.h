@@ -75,6 +75,7 @@
     X(OBJHANDLE, oapiGetVesselByName, (char* name), (name)) \
     X(OBJHANDLE, oapiCreateVesselEx, (const char* name, const char* classname, const void* status), (name, classname, status)) \
     X(int, Date2Int, (char* date), (date)) \
+    X(double, oapiSurfaceElevation, (OBJHANDLE hPlanet, double lng, double lat), (hPlanet, lng, lat)) \
 
 // Every VESSEL method, as (result, name, (parameters), (arguments)), and the
 // same with the interface first, for plain functions; all const.
@@ -132,6 +133,16 @@ struct HostAbiWorld {
     int(QX_CDECL* messageBox)(void* owner, const char* text, const char* caption, unsigned type);
 };
 
+// The host's display base, which it writes whole into every display
+// object, and where in it the members lie: its 32-bit and 64-bit builds.
+#if defined(_WIN64)
+constexpr int kMfdBaseBytes = 40;
+constexpr int kMfdW = 8, kMfdH = 12, kMfdCw = 16, kMfdCh = 20, kMfdPV = 24, kMfdHost = 32;
+#else
+constexpr int kMfdBaseBytes = 28;
+constexpr int kMfdW = 4, kMfdH = 8, kMfdCw = 12, kMfdCh = 16, kMfdPV = 20, kMfdHost = 24;
+#endif
+
 // One display of the test host, as the tests read it back.
 struct HostAbiDisplay {
     MFD* object;             // as the mode's message procedure returned it
@@ -174,7 +185,7 @@ struct HostAbiHost {
     int(QX_CDECL* defaultVirtuals)(int display);
     bool(QX_CDECL* closeDisplay)(int display);
     // The raw base of a display: its 28 bytes as the host sees them.
-    bool(QX_CDECL* displayBase)(int display, unsigned char out[28]);
+    bool(QX_CDECL* displayBase)(int display, unsigned char out[kMfdBaseBytes]);
     // The display's class as the host asks for it: its run-time type record
     // read as the system's runtime reads it (the decorated class name into
     // name), then the host's dynamic_cast to its newer display class MFD2.

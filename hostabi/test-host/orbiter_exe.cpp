@@ -85,18 +85,22 @@ DWORD readDword(const unsigned char* p) {
 void installRecorders(HINSTANCE module) {
     const unsigned char* base = reinterpret_cast<const unsigned char*>(module);
     const DWORD pe = readDword(base + 0x3C);
-    // Optional header at pe + 24; its data directory 1 (imports) at 96 + 8.
-    const DWORD importsRva = readDword(base + pe + 24 + 104);
+    // Optional header at pe + 24; its data directory 1 (imports) at 96 + 8,
+    // or 112 + 8 in a 64-bit module's, whose name entries are 8 bytes.
+    const bool wide = (readDword(base + pe + 24) & 0xFFFFu) == 0x20Bu;
+    const DWORD importsRva = readDword(base + pe + 24 + (wide ? 120 : 104));
     if (importsRva == 0) return;
     for (const ImportDescriptor* d = reinterpret_cast<const ImportDescriptor*>(base + importsRva); d->name != 0; ++d) {
         const char* dll = reinterpret_cast<const char*>(base + d->name);
         const bool user = sameName(dll, "user32.dll"), gdi = sameName(dll, "gdi32.dll");
         if (!user && !gdi) continue;
-        const DWORD* names = reinterpret_cast<const DWORD*>(base + (d->originalFirstThunk ? d->originalFirstThunk : d->firstThunk));
+        const unsigned char* names = base + (d->originalFirstThunk ? d->originalFirstThunk : d->firstThunk);
+        const int entry = wide ? 8 : 4;
         void** slots = reinterpret_cast<void**>(const_cast<unsigned char*>(base) + d->firstThunk);
-        for (int i = 0; names[i] != 0; ++i) {
-            if (names[i] & 0x80000000u) continue;  // by ordinal
-            const char* fn = reinterpret_cast<const char*>(base + names[i] + 2);
+        for (int i = 0; readDword(names + i * entry) != 0 || (wide && readDword(names + i * entry + 4) != 0); ++i) {
+            // By ordinal: the entry's top bit.
+            if (readDword(names + i * entry + entry - 4) & 0x80000000u) continue;
+            const char* fn = reinterpret_cast<const char*>(base + readDword(names + i * entry) + 2);
             void* to = nullptr;
             if (user && strcmp(fn, "MessageBoxA") == 0) to = reinterpret_cast<void*>(&recordMessageBox);
             if (gdi && strcmp(fn, "TextOutA") == 0) to = reinterpret_cast<void*>(&recordTextOut);
@@ -228,6 +232,24 @@ struct TypeDescriptor {
     void* spare;
     char name[1];  // decorated, terminated: ".?AVSurfaceMFD@@"
 };
+#if defined(_WIN64)
+// 64-bit modules: signature 1, the records named by their offsets from the
+// module's base, which the locator's own offset gives.
+struct ObjectLocator {
+    DWORD signature;
+    DWORD offset;
+    DWORD constructorOffset;
+    DWORD typeOffset;
+    DWORD hierarchyOffset;
+    DWORD selfOffset;
+};
+constexpr DWORD kLocatorSignature = 1;
+const char* moduleBase(const ObjectLocator* l) { return reinterpret_cast<const char*>(l) - l->selfOffset; }
+const TypeDescriptor* locatedType(const ObjectLocator* l) {
+    return reinterpret_cast<const TypeDescriptor*>(moduleBase(l) + l->typeOffset);
+}
+const void* locatedHierarchy(const ObjectLocator* l) { return moduleBase(l) + l->hierarchyOffset; }
+#else
 struct ObjectLocator {
     DWORD signature;  // 0 in 32-bit modules
     DWORD offset;
@@ -235,6 +257,10 @@ struct ObjectLocator {
     const TypeDescriptor* type;
     const void* hierarchy;
 };
+constexpr DWORD kLocatorSignature = 0;
+const TypeDescriptor* locatedType(const ObjectLocator* l) { return l->type; }
+const void* locatedHierarchy(const ObjectLocator* l) { return l->hierarchy; }
+#endif
 
 // Whether size bytes from p are committed, readable memory.
 bool readable(const void* p, SIZE_T size) {
@@ -257,9 +283,11 @@ const TypeDescriptor* typeOf(const MFD* object) {
     const void* const* table = *reinterpret_cast<const void* const* const*>(object);
     if (!readable(table - 1, sizeof(void*))) return nullptr;
     const ObjectLocator* locator = static_cast<const ObjectLocator*>(table[-1]);
-    if (!readable(locator, sizeof *locator) || locator->signature != 0 || locator->offset != 0) return nullptr;
-    const TypeDescriptor* type = locator->type;
-    if (!readable(type, 2 * sizeof(void*) + 4) || !readable(locator->hierarchy, 16)) return nullptr;
+    if (!readable(locator, sizeof *locator) || locator->signature != kLocatorSignature || locator->offset != 0) {
+        return nullptr;
+    }
+    const TypeDescriptor* type = locatedType(locator);
+    if (!readable(type, 2 * sizeof(void*) + 4) || !readable(locatedHierarchy(locator), 16)) return nullptr;
     if (strncmp(type->name, ".?A", 3) != 0) return nullptr;
     for (int i = 0; i < 256; ++i) {
         if (!readable(type->name + i, 1)) return nullptr;
@@ -352,9 +380,9 @@ int QX_CDECL hostOpenDisplay(int mode, unsigned width, unsigned height, VESSEL* 
     unsigned char* base = reinterpret_cast<unsigned char*>(object);
     const int cw = kCharWidth, ch = kCharHeight;
     DisplayRec* rec = &d;
-    memcpy(base + 12, &cw, 4);
-    memcpy(base + 16, &ch, 4);
-    memcpy(base + 24, &rec, 4);
+    memcpy(base + kMfdCw, &cw, 4);
+    memcpy(base + kMfdCh, &ch, 4);
+    memcpy(base + kMfdHost, &rec, sizeof rec);
     return id;
 }
 
@@ -391,12 +419,14 @@ int QX_CDECL hostButtonMenu(int id, const char** line1, const char** line2, char
     if (d == nullptr) return 0;
     const MFDBUTTONMENU* menu = nullptr;
     const int n = slotOf<MenuFn>(d->info.object, kMenu)(d->info.object, &menu);
-    // The host steps through the array by its own record size.
+    // The host steps through the array by its own packed record size: two
+    // pointers and a character.
+    const int p = static_cast<int>(sizeof(void*));
     const unsigned char* at = reinterpret_cast<const unsigned char*>(menu);
-    for (int i = 0; i < n && i < max && at != nullptr; ++i, at += 9) {
-        memcpy(&line1[i], at, 4);
-        memcpy(&line2[i], at + 4, 4);
-        selchar[i] = static_cast<char>(at[8]);
+    for (int i = 0; i < n && i < max && at != nullptr; ++i, at += 2 * p + 1) {
+        memcpy(&line1[i], at, p);
+        memcpy(&line2[i], at + p, p);
+        selchar[i] = static_cast<char>(at[2 * p]);
     }
     return n;
 }
@@ -436,10 +466,10 @@ int QX_CDECL hostOwnNewerDisplayClass(char* name, int size) {
     return classOf(&own, name, size);
 }
 
-bool QX_CDECL hostDisplayBase(int id, unsigned char out[28]) {
+bool QX_CDECL hostDisplayBase(int id, unsigned char out[kMfdBaseBytes]) {
     DisplayRec* d = display(id);
     if (d == nullptr) return false;
-    memcpy(out, static_cast<const void*>(d->info.object), 28);
+    memcpy(out, static_cast<const void*>(d->info.object), kMfdBaseBytes);
     return true;
 }
 

@@ -119,6 +119,12 @@ QX_HOST_API int qxMoveTo(HDC hDC, int x, int y);
 QX_HOST_API int qxLineTo(HDC hDC, int x, int y);
 #endif
 
+// The host's own terrain, its later releases only: the elevation above the
+// mean radius of hPlanet at lng, lat (radians); 0 everywhere with its
+// terrain off. Modules find it at run time (qxHostProgramProc, or the host
+// program's exports), never import it: the older hosts lack it.
+QX_HOST_API double oapiSurfaceElevation(OBJHANDLE hPlanet, double lng, double lat);
+
 // Length of the host's debug-line buffer, terminator included.
 constexpr int kDebugStringSize = 256;
 
@@ -245,10 +251,16 @@ private:
 // Mouse-event flag of ConsumeButton: the left button going down.
 constexpr int PANEL_MOUSE_LBDOWN = 0x01;
 
-#if defined(_WIN32) && !defined(_WIN64)
-// The host writes all 28 bytes of the base into every display object.
+#if defined(_WIN32)
+// The host writes the whole base into every display object: 28 bytes in
+// its 32-bit build, 40 in its 64-bit one (from its SDK's headers).
+#if defined(_WIN64)
+static_assert(sizeof(VESSEL) == 16, "VESSEL is the host's 16 bytes (64-bit)");
+static_assert(sizeof(MFD) == 40, "MFD is the host's 40 bytes (64-bit)");
+#else
 static_assert(sizeof(VESSEL) == 8, "VESSEL is the host's 8 bytes");
 static_assert(sizeof(MFD) == 28, "MFD is the host's 28 bytes");
+#endif
 
 // Each member where the host reads and writes it. A friend sees them all;
 // offsetof of a class with virtual functions is what both our compilers
@@ -258,6 +270,17 @@ static_assert(sizeof(MFD) == 28, "MFD is the host's 28 bytes");
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
 struct HostLayoutCheck {
+#if defined(_WIN64)
+    static_assert(offsetof(MFD, W) == 8, "MFD::W at byte 8 (64-bit)");
+    static_assert(offsetof(MFD, H) == 12, "MFD::H at byte 12 (64-bit)");
+    static_assert(offsetof(MFD, cw) == 16, "MFD::cw at byte 16 (64-bit)");
+    static_assert(offsetof(MFD, ch) == 20, "MFD::ch at byte 20 (64-bit)");
+    static_assert(offsetof(MFD, pV) == 24, "MFD::pV at byte 24 (64-bit)");
+    static_assert(offsetof(MFD, host_) == 32, "the host's record of the display at byte 32 (64-bit)");
+    static_assert(offsetof(VESSEL, hVessel_) == 0, "the host's record of the vessel at byte 0");
+    static_assert(offsetof(VESSEL, fmodel_) == 8, "VESSEL's first short at byte 8 (64-bit)");
+    static_assert(offsetof(VESSEL, version_) == 10, "VESSEL's second short at byte 10 (64-bit)");
+#else
     static_assert(offsetof(MFD, W) == 4, "MFD::W at byte 4");
     static_assert(offsetof(MFD, H) == 8, "MFD::H at byte 8");
     static_assert(offsetof(MFD, cw) == 12, "MFD::cw at byte 12");
@@ -267,6 +290,7 @@ struct HostLayoutCheck {
     static_assert(offsetof(VESSEL, hVessel_) == 0, "the host's record of the vessel at byte 0");
     static_assert(offsetof(VESSEL, fmodel_) == 4, "VESSEL's first short at byte 4");
     static_assert(offsetof(VESSEL, version_) == 6, "VESSEL's second short at byte 6");
+#endif
 };
 #if defined(__GNUC__) || defined(__clang__)
 #pragma GCC diagnostic pop

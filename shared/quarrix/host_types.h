@@ -139,7 +139,8 @@ struct VESSELSTATUS2 {
 };
 
 // The result of a display mode's message procedure carries the display
-// object's address: the host's int on 32 bits, pointer wide elsewhere.
+// object's address: the host's int on 32 bits, its LRESULT (pointer wide)
+// on 64.
 typedef intptr_t MFDMSGRESULT;
 
 struct MFDMODESPEC {
@@ -158,8 +159,10 @@ struct MFDBUTTONMENU {
 };
 #pragma pack(pop)
 
-// The host's layouts, byte for byte, wherever a module meets it.
-#if defined(_WIN32) && !defined(_WIN64)
+// The host's layouts, byte for byte, wherever a module meets it: those of
+// its 32-bit build, and below those of its 64-bit build (measured from its
+// SDK's headers), where every record holding a pointer or a handle grows.
+#if defined(_WIN32)
 namespace qxhostlayout {
 template <typename A, typename B>
 struct same {
@@ -170,7 +173,7 @@ struct same<A, A> {
     static constexpr bool value = true;
 };
 }  // namespace qxhostlayout
-static_assert(qxhostlayout::same<MFDMSGRESULT, int>::value, "a display mode's message procedure returns int");
+// The same in both builds: no pointer in them.
 static_assert(sizeof(DWORD) == 4 && qxhostlayout::same<DWORD, unsigned long>::value, "DWORD is unsigned long");
 static_assert(sizeof(VECTOR3) == 24 && offsetof(VECTOR3, z) == 16, "VECTOR3");
 static_assert(sizeof(MATRIX3) == 72 && offsetof(MATRIX3, m21) == 24 && offsetof(MATRIX3, m33) == 64, "MATRIX3");
@@ -178,6 +181,39 @@ static_assert(sizeof(ATMCONST) == 96 && offsetof(ATMCONST, color0) == 72, "ATMCO
 static_assert(sizeof(ATMPARAM) == 24, "ATMPARAM");
 static_assert(sizeof(TOUCHDOWNVTX) == 56 && offsetof(TOUCHDOWNVTX, mu_lng) == 48, "TOUCHDOWNVTX");
 static_assert(sizeof(MATERIAL) == 68 && offsetof(MATERIAL, power) == 64, "MATERIAL");
+#if defined(_WIN64)
+static_assert(qxhostlayout::same<MFDMSGRESULT, LONG_PTR>::value,
+              "a display mode's message procedure returns LRESULT (64-bit)");
+static_assert(sizeof(WPARAM) == 8 && sizeof(LPARAM) == 8, "a message's parameters hold a pointer");
+static_assert(sizeof(VESSELSTATUS) == 504, "VESSELSTATUS size (64-bit)");
+static_assert(offsetof(VESSELSTATUS, rvel) == 24 && offsetof(VESSELSTATUS, vrot) == 48 &&
+                  offsetof(VESSELSTATUS, arot) == 72 && offsetof(VESSELSTATUS, fuel) == 96 &&
+                  offsetof(VESSELSTATUS, eng_main) == 104 && offsetof(VESSELSTATUS, eng_hovr) == 112 &&
+                  offsetof(VESSELSTATUS, rbody) == 120 && offsetof(VESSELSTATUS, base) == 128 &&
+                  offsetof(VESSELSTATUS, port) == 136 && offsetof(VESSELSTATUS, status) == 140 &&
+                  offsetof(VESSELSTATUS, vdata) == 144 && offsetof(VESSELSTATUS, fdata) == 384 &&
+                  offsetof(VESSELSTATUS, flag) == 464,
+              "VESSELSTATUS fields (64-bit)");
+static_assert(sizeof(VESSELSTATUS2) == 208, "VESSELSTATUS2 size (64-bit)");
+static_assert(offsetof(VESSELSTATUS2, flag) == 4 && offsetof(VESSELSTATUS2, rbody) == 8 &&
+                  offsetof(VESSELSTATUS2, base) == 16 && offsetof(VESSELSTATUS2, port) == 24 &&
+                  offsetof(VESSELSTATUS2, status) == 28 && offsetof(VESSELSTATUS2, rpos) == 32 &&
+                  offsetof(VESSELSTATUS2, rvel) == 56 && offsetof(VESSELSTATUS2, vrot) == 80 &&
+                  offsetof(VESSELSTATUS2, arot) == 104 && offsetof(VESSELSTATUS2, surf_lng) == 128 &&
+                  offsetof(VESSELSTATUS2, surf_lat) == 136 && offsetof(VESSELSTATUS2, surf_hdg) == 144 &&
+                  offsetof(VESSELSTATUS2, nfuel) == 152 && offsetof(VESSELSTATUS2, fuel) == 160 &&
+                  offsetof(VESSELSTATUS2, nthruster) == 168 && offsetof(VESSELSTATUS2, thruster) == 176 &&
+                  offsetof(VESSELSTATUS2, ndockinfo) == 184 && offsetof(VESSELSTATUS2, dockinfo) == 192 &&
+                  offsetof(VESSELSTATUS2, xpdr) == 200,
+              "VESSELSTATUS2 fields (64-bit)");
+static_assert(sizeof(MFDMODESPEC) == 24 && offsetof(MFDMODESPEC, key) == 8 && offsetof(MFDMODESPEC, msgproc) == 16,
+              "MFDMODESPEC (64-bit)");
+static_assert(sizeof(MFDBUTTONMENU) == 17 && offsetof(MFDBUTTONMENU, line2) == 8 &&
+                  offsetof(MFDBUTTONMENU, selchar) == 16,
+              "MFDBUTTONMENU is packed to 17 bytes (64-bit)");
+#else
+static_assert(qxhostlayout::same<MFDMSGRESULT, int>::value, "a display mode's message procedure returns int");
+static_assert(sizeof(WPARAM) == 4 && sizeof(LPARAM) == 4, "a message's parameters hold a pointer");
 static_assert(sizeof(VESSELSTATUS) == 496, "VESSELSTATUS size");
 static_assert(offsetof(VESSELSTATUS, rvel) == 24 && offsetof(VESSELSTATUS, vrot) == 48 &&
                   offsetof(VESSELSTATUS, arot) == 72 && offsetof(VESSELSTATUS, fuel) == 96 &&
@@ -204,6 +240,7 @@ static_assert(sizeof(MFDMODESPEC) == 12 && offsetof(MFDMODESPEC, key) == 4 && of
 static_assert(sizeof(MFDBUTTONMENU) == 9 && offsetof(MFDBUTTONMENU, line2) == 4 &&
                   offsetof(MFDBUTTONMENU, selchar) == 8,
               "MFDBUTTONMENU is packed to 9 bytes");
+#endif
 #endif
 
 #endif

@@ -11,5 +11,5 @@ int cxx98BindCount() {
     int bound = qxtBindTerrainApi(&api) + qxtBindTerrainApi2(&api2) + qxtBindTerrainApi3(&api3);
     int set = (api.VSGetATL != QXT_NULL) + (api2.VSProbeTerrain != QXT_NULL) + (api3.VSCastTerrainRay != QXT_NULL);
     if (bound != set) return -1;
-    return QXT_TERRAIN_API_VERSION == 2 && QXT_TERRAIN_API2_VERSION == QXT_TERRAIN_API_VERSION ? set : -2;
+    return QXT_TERRAIN_API_VERSION == 3 && QXT_TERRAIN_API2_VERSION == QXT_TERRAIN_API_VERSION ? set : -2;
 }

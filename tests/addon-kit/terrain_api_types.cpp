@@ -109,6 +109,8 @@ QXT_SAME_MEMBER(qxtContactState, VSContactState, touchdowns);
 QXT_SAME_MEMBER(qxtContactState, VSContactState, onground);
 QXT_SAME_MEMBER(qxtContactState, VSContactState, lasttouchdown);
 QXT_SAME_MEMBER(qxtContactState, VSContactState, abovehighest);
+QXT_SAME_MEMBER(qxtContactState, VSContactState, restson);
+static_assert(QXT_RESTS_OURS == VS_RESTS_OURS && QXT_RESTS_HOST == VS_RESTS_HOST, "restson's bits");
 
 // The third set's records and function types.
 static_assert(std::is_same<qxtVSGetTerrainApiVersionFn, int(QXT_CALL*)()>::value &&

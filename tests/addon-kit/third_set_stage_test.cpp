@@ -97,7 +97,7 @@ TEST_F(ThirdSet, BindsAllFiveAndGivesItsVersion) {
     ASSERT_EQ(qxtBindTerrainApi3(&api), 1);
     EXPECT_EQ(cBindCount3(), 5);
     EXPECT_EQ(api.VSGetTerrainApiVersion(), QXT_TERRAIN_API_VERSION);
-    EXPECT_EQ(cGetTerrainApiVersion(), 2);
+    EXPECT_EQ(cGetTerrainApiVersion(), 3);
     // The older sets still bind beside it.
     EXPECT_EQ(cBindCount(), 7);
     EXPECT_EQ(cBindCount2(), 3);

@@ -575,6 +575,6 @@ TEST_F(TerrainQuery, ABodyNoLongerSteppedIsAskedWhereItHasTurnedTo) {
     expectplaneheight("Moon");
 }
 
-TEST_F(TerrainQuery, TheModuleGivesItsVersion) { EXPECT_EQ(VSGetTerrainApiVersion(), 2); }
+TEST_F(TerrainQuery, TheModuleGivesItsVersion) { EXPECT_EQ(VSGetTerrainApiVersion(), 3); }
 
 }  // namespace

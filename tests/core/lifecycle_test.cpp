@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quarrix/bridge_table.h"
+#include "quarrix/host_extras.h"
 #include "staged_tree.h"
 
 namespace {
@@ -17,6 +18,7 @@ typedef void(QX_CDECL* LastStepFn)(uint64_t bits[3]);
 typedef int(QX_CDECL* VersionFn)();
 typedef void(QX_CDECL* EntryFn)(HINSTANCE);
 typedef void(QX_CDECL* PostStepFn)(double, double, double);
+typedef const HostExtras*(QX_CDECL* ExtrasFn)();
 
 const char kFull[] = "test/core/full/collision.dll";
 const char kInitintOnly[] = "test/core/initint-only/collision.dll";
@@ -70,6 +72,48 @@ TEST_F(CoreStart, InitintWithoutMaincallStartsOnceAndShowsOneBox) {
     qxhost::runSteps(3, 0.1);
     EXPECT_EQ(1, callCollision<CountFn>("probeInitintCalls"));
 }
+
+// The host's own terrain, 300 m everywhere but 7 m east of longitude 1.
+double hostTerrain(void*, OBJHANDLE, double lng, double) { return lng > 1.0 ? 7.0 : 300.0; }
+
+struct ExtrasCase {
+    const char* why;
+    bool elevationCall;  // the host program has oapiSurfaceElevation
+};
+
+void PrintTo(const ExtrasCase& c, std::ostream* os) { *os << c.why; }
+
+class CoreExtras : public StagedTree, public ::testing::WithParamInterface<ExtrasCase> {};
+
+// The extras follow initint once, a whole first version, with the host's
+// own elevation call where the host program has it (and it answers the
+// host's terrain), none where not.
+TEST_P(CoreExtras, FollowInitintWithTheHostsElevationWhereItHasOne) {
+    const ExtrasCase c = GetParam();
+    const OBJHANDLE moon = qxhost::addBody(qxhost::makeBodyDesc("Moon", 1737400.0, 7.342e22));
+    ASSERT_NE(nullptr, qxhost::addVessel(qxhost::makeVesselDesc("Probe", moon)));
+    qxhost::setHostTerrain(&hostTerrain, nullptr);
+    qxhost::setElevationCall(c.elevationCall);
+    install(kFull, "collision.dll");
+    ASSERT_GE(loadCore(), 0);
+    EXPECT_EQ(1, callCollision<CountFn>("probeExtrasCalls"));
+    EXPECT_EQ(1, callCollision<CountFn>("probeInitintsBeforeExtras"));
+    const HostExtras* x = callCollision<ExtrasFn>("probeExtras");
+    ASSERT_NE(nullptr, x);
+    EXPECT_EQ(sizeof(HostExtras), x->size);
+    EXPECT_EQ(kHostExtrasVersion, x->version);
+    if (!c.elevationCall) {
+        EXPECT_EQ(nullptr, x->surfaceElevation);
+        return;
+    }
+    ASSERT_NE(nullptr, x->surfaceElevation);
+    EXPECT_EQ(300.0, x->surfaceElevation(moon, 0.5, 0.1));
+    EXPECT_EQ(7.0, x->surfaceElevation(moon, 1.5, -0.1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, CoreExtras,
+                         ::testing::Values(ExtrasCase{"a later host", true},
+                                           ExtrasCase{"an older host, without the call", false}));
 
 TEST_F(CoreStart, MaincallWithoutInitintShowsNothingAndGetsNoStep) {
     install(kMaincallOnly, "collision.dll");

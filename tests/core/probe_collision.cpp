@@ -1,12 +1,13 @@
 // A stand-in collision module for the core module's tests, built in three
-// variants: with initint, maincall and exitint, with initint only, and with
-// maincall only. It records what the core hands it; the tests read that through the
+// variants: with initint, initextras, maincall and exitint, with initint
+// only, and with maincall only. It records what the core hands it; the tests read that through the
 // probe exports.
 #include <cstdint>
 #include <cstring>
 
 #include "quarrix/bridge_table.h"
 #include "quarrix/callconv.h"
+#include "quarrix/host_extras.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ const BridgeTable* g_seen = nullptr;
 int g_initintCalls = 0;
 int g_maincallCalls = 0;
 int g_exitintCalls = 0;
+HostExtras g_extras;
+int g_extrasCalls = 0;
+int g_initintsBeforeExtras = 0;
 uint64_t g_lastStep[3] = {0, 0, 0};
 
 }  // namespace
@@ -26,6 +30,15 @@ QX_DEF_EXPORT void QX_STDCALL initint(const BridgeTable* table) {
     std::memcpy(&g_copy, table, sizeof g_copy);
     g_seen = table;
     ++g_initintCalls;
+}
+#endif
+
+#if defined(QX_PROBE_INITEXTRAS)
+QX_DEF_EXPORT void QX_STDCALL initextras(const HostExtras* extras) {
+    std::memset(&g_extras, 0, sizeof g_extras);
+    if (extras) std::memcpy(&g_extras, extras, extras->size < sizeof g_extras ? extras->size : sizeof g_extras);
+    g_initintsBeforeExtras = g_initintCalls;
+    ++g_extrasCalls;
 }
 #endif
 
@@ -58,6 +71,12 @@ QX_DEF_EXPORT const BridgeTable* QX_CDECL probeTableCopy() {
 QX_DEF_EXPORT const BridgeTable* QX_CDECL probeTableSeen() {
     return g_seen;
 }
+
+// The extras record as initextras got it, how often, and how many initint
+// calls came before it.
+QX_DEF_EXPORT const HostExtras* QX_CDECL probeExtras() { return &g_extras; }
+QX_DEF_EXPORT int QX_CDECL probeExtrasCalls() { return g_extrasCalls; }
+QX_DEF_EXPORT int QX_CDECL probeInitintsBeforeExtras() { return g_initintsBeforeExtras; }
 
 QX_DEF_EXPORT int QX_CDECL probeMaincallCalls() {
     return g_maincallCalls;

@@ -9,6 +9,13 @@
 #   - with HOST_EXPORTS, every name it exports is one of the host's (the
 #     test host orbiter.exe exports nothing the host lacks), and it exports
 #     some;
+#   - with SIGNATURES (the 64-bit core, whose host has no list here), each
+#     name from orbiter.exe is held instead to a host export of the same
+#     decoded signature, pointer width and calling convention aside (the
+#     64-bit build has one convention, and marks its pointers __ptr64);
+#   - with LATER_ONLY, it imports none of those names (calls only the later
+#     hosts have, which it must look up at run time: the older hosts'
+#     loader would refuse a module importing them);
 #   - with MIN_ORBITER, it imports at least that many names from orbiter.exe,
 #     so that a table the check cannot read (or a module that no longer asks
 #     the host for anything) does not pass as one without unknown names;
@@ -18,7 +25,8 @@
 # name's decoded signature, say): the test of the check itself.
 #
 #   cmake -DDLL=... -DEXPORTS=... -DREADOBJ=... -DUNDNAME=... -DALLOWED=a;b
-#         [-DPLAIN_EXPORTS=a;b] [-DHOST_EXPORTS=ON] [-DMIN_ORBITER=n] [-DREQUIRED=dll:name;...]
+#         [-DPLAIN_EXPORTS=a;b] [-DHOST_EXPORTS=ON] [-DMIN_ORBITER=n] [-DREQUIRED=dll:name;...] [-DLATER_ONLY=a;b]
+#         [-DSIGNATURES=ON]
 #         [-DEXPECT_PROBLEM=text] -P check_imports.cmake
 foreach(v DLL EXPORTS READOBJ UNDNAME ALLOWED)
     if(NOT DEFINED ${v})
@@ -32,10 +40,42 @@ if(NOT rc EQUAL 0)
 endif()
 file(STRINGS ${EXPORTS} export_lines)
 set(host_names)
+set(host_signatures)
+# A signature as both builds' decoded names compare.
+function(plain_signature text outvar)
+    string(REPLACE " __ptr64" "" text "${text}")
+    string(REGEX REPLACE "__(thiscall|stdcall|cdecl)" "__cdecl" text "${text}")
+    set(${outvar} "${text}" PARENT_SCOPE)
+endfunction()
 foreach(line IN LISTS export_lines)
     string(REGEX REPLACE "\t.*" "" name "${line}")
     list(APPEND host_names "${name}")
+    if(SIGNATURES)
+        string(REGEX REPLACE "^[^\t]*\t" "" decoded "${line}")
+        plain_signature("${decoded}" decoded)
+        list(APPEND host_signatures "${decoded}")
+    endif()
 endforeach()
+
+# Whether the host exports a name (found: -1 when not), and the name
+# decoded where that was needed to know, or to say why not.
+function(host_export name foundvar decodedvar)
+    set(decoded "")
+    if(SIGNATURES)
+        execute_process(COMMAND ${UNDNAME} "${name}" OUTPUT_VARIABLE decoded OUTPUT_STRIP_TRAILING_WHITESPACE)
+        string(REGEX REPLACE ".*\n" "" decoded "${decoded}")
+        plain_signature("${decoded}" plain)
+        list(FIND host_signatures "${plain}" found)
+    else()
+        list(FIND host_names "${name}" found)
+        if(found EQUAL -1)
+            execute_process(COMMAND ${UNDNAME} "${name}" OUTPUT_VARIABLE decoded OUTPUT_STRIP_TRAILING_WHITESPACE)
+            string(REGEX REPLACE ".*\n" "" decoded "${decoded}")
+        endif()
+    endif()
+    set(${foundvar} ${found} PARENT_SCOPE)
+    set(${decodedvar} "${decoded}" PARENT_SCOPE)
+endfunction()
 
 set(problems)
 set(dll "")
@@ -56,10 +96,14 @@ foreach(line IN LISTS lines)
         list(APPEND imported "${lower}:${symbol}")
         if(lower STREQUAL "orbiter.exe")
             math(EXPR orbiter_count "${orbiter_count} + 1")
-            list(FIND host_names "${symbol}" found)
+            if(DEFINED LATER_ONLY)
+                list(FIND LATER_ONLY "${symbol}" later)
+                if(NOT later EQUAL -1)
+                    list(APPEND problems "imports ${symbol}, which only the later hosts have")
+                endif()
+            endif()
+            host_export("${symbol}" found decoded)
             if(found EQUAL -1)
-                execute_process(COMMAND ${UNDNAME} "${symbol}" OUTPUT_VARIABLE decoded OUTPUT_STRIP_TRAILING_WHITESPACE)
-                string(REGEX REPLACE ".*\n" "" decoded "${decoded}")
                 list(APPEND problems "orbiter.exe does not export ${symbol}: ${decoded}")
             endif()
         endif()
@@ -104,10 +148,8 @@ if(HOST_EXPORTS)
     endif()
     foreach(n IN LISTS named)
         string(REGEX REPLACE "^Name: " "" n "${n}")
-        list(FIND host_names "${n}" found)
+        host_export("${n}" found decoded)
         if(found EQUAL -1)
-            execute_process(COMMAND ${UNDNAME} "${n}" OUTPUT_VARIABLE decoded OUTPUT_STRIP_TRAILING_WHITESPACE)
-            string(REGEX REPLACE ".*\n" "" decoded "${decoded}")
             list(APPEND problems "exports ${n}, which the host does not: ${decoded}")
         endif()
     endforeach()

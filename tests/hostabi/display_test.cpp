@@ -52,16 +52,17 @@ TEST_F(HostAbiDisplayTest, TheObjectHoldsTheHostsWholeBase) {
     ASSERT_GE(id, 0);
     HostAbiDisplay info;
     ASSERT_TRUE(testHost().displayInfo(id, &info));
-    // The host writes 28 bytes into it: the block must hold them.
-    EXPECT_GE(info.heapBytes, 28u);
-    unsigned char base[28];
+    // The host writes its whole base into it (28 bytes, 40 in its 64-bit
+    // build): the block must hold them.
+    EXPECT_GE(info.heapBytes, static_cast<unsigned long>(kMfdBaseBytes));
+    unsigned char base[kMfdBaseBytes];
     ASSERT_TRUE(testHost().displayBase(id, base));
     // What the module's constructor put there (the font cell the host
     // fills in; the module's view of it is the line spacing, below).
-    EXPECT_EQ(512u, at<uint32_t>(base, 4));   // W
-    EXPECT_EQ(256u, at<uint32_t>(base, 8));   // H
-    EXPECT_EQ(iface_, at<VESSEL*>(base, 20)); // pV
-    EXPECT_NE(nullptr, at<void*>(base, 24));  // the host's record
+    EXPECT_EQ(512u, at<uint32_t>(base, kMfdW));
+    EXPECT_EQ(256u, at<uint32_t>(base, kMfdH));
+    EXPECT_EQ(iface_, at<VESSEL*>(base, kMfdPV));
+    EXPECT_NE(nullptr, at<void*>(base, kMfdHost));  // the host's record
     EXPECT_EQ(0, testHost().defaultVirtuals(id));
     ASSERT_TRUE(testHost().closeDisplay(id));
     ASSERT_TRUE(testHost().displayInfo(id, &info));
@@ -212,7 +213,8 @@ TEST_F(HostAbiDisplayTest, ButtonsAndTheMenuAsTheHostReadsThem) {
     EXPECT_STREQ("Quick Orbiter shutdown", line1[0]);
     EXPECT_EQ(nullptr, line2[0]);
     EXPECT_EQ('Q', sel[0]);
-    // The second record at byte 9, where the host looks for it.
+    // The second record at byte 9 (17 in the 64-bit build), where the host
+    // looks for it.
     EXPECT_STREQ("Save mode switch", line1[1]);
     EXPECT_EQ(nullptr, line2[1]);
     EXPECT_EQ('S', sel[1]);

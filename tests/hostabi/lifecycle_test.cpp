@@ -9,6 +9,7 @@
 
 #include "hostabi_env.h"
 #include "quarrix/bridge_table.h"
+#include "quarrix/host_extras.h"
 #include "staged_tree.h"
 
 namespace {
@@ -43,6 +44,27 @@ TEST_F(HostAbiCore, LoadsThroughInitLibAndGivesTheDateStamp) {
     EXPECT_EQ(0x26u, registered[0].key);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(1, callCollision<CountFn>("probeInitintCalls"));
+}
+
+// The host's own terrain: 300 m, 7 m east of longitude 1.
+double hostTerrain(void*, OBJHANDLE, double lng, double) { return lng > 1.0 ? 7.0 : 300.0; }
+
+// The core finds the later hosts' elevation in the host program by its
+// Microsoft name (no import) and hands it on after initint.
+TEST_F(HostAbiCore, HandsOnTheHostsElevationFoundInTheHostProgram) {
+    typedef const HostExtras*(QX_CDECL* ExtrasFn)();
+    const OBJHANDLE moon = qxhost::addBody(qxhost::makeBodyDesc("Moon", 1737400.0, 7.342e22));
+    ASSERT_NE(nullptr, moon);
+    qxhost::setHostTerrain(&hostTerrain, nullptr);
+    install(kFull, "collision.dll");
+    ASSERT_GE(loadCore(), 0);
+    EXPECT_EQ(1, callCollision<CountFn>("probeExtrasCalls"));
+    const HostExtras* x = callCollision<ExtrasFn>("probeExtras");
+    ASSERT_NE(nullptr, x);
+    EXPECT_EQ(sizeof(HostExtras), x->size);
+    ASSERT_NE(nullptr, x->surfaceElevation) << "?oapiSurfaceElevation@@YANPAXNN@Z not found in orbiter.exe";
+    EXPECT_EQ(300.0, x->surfaceElevation(moon, 0.5, 0.1));
+    EXPECT_EQ(7.0, x->surfaceElevation(moon, 1.5, 0.1));
 }
 
 TEST_F(HostAbiCore, StepsReachMaincallBitForBitAndEndWithFreeLibrary) {

@@ -76,6 +76,59 @@ TEST_P(Rest, CentreOfGravityRestsAtCogelevPlusTheTerrainHeight) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rest, ::testing::ValuesIn(kRests), casenames::ByWhy());
 
+struct HostTerrainCase {
+    const char* why;
+    const char* host;    // the scenario's 'host terrain' lines
+    double ours;         // our flat terrain; NaN: no provider
+    double rests;        // the height the vessel's points rest at
+};
+
+const HostTerrainCase kHostTerrains[] = {
+    {"ours above the host's", "host terrain base 200\n", 230.0, 230.0},
+    {"ours at the host's", "host terrain base 200\n", 200.0, 200.0},
+    {"ours below the host's", "host terrain base 200\n", 160.0, 160.0},
+    {"no data of ours: the host's", "host terrain base 200\n", std::nan(""), 200.0},
+    {"the host's hill where we have no data", "host terrain hill 10 20 60 5000\n", std::nan(""), 60.0},
+    {"the host's terrain off", "host terrain base 200\nhost terrain off\n", 30.0, 30.0},
+};
+
+class HostTerrain : public ::testing::TestWithParam<HostTerrainCase> {};
+
+// A host with terrain of its own rests the vessel on ours where we have
+// data and on its own where not, landed from the start or coming down:
+// never on both.
+TEST_P(HostTerrain, TheVesselRestsOnOneTerrainOnly) {
+    const HostTerrainCase& c = GetParam();
+    for (const bool landed : {true, false}) {
+        const fs::path dir = testFolder("host-terrain-" + std::to_string(&c - kHostTerrains) + (landed ? "l" : "f"));
+        const bool ours = !std::isnan(c.ours);
+        // Coming down from 25 m above where it rests.
+        const std::string start = landed ? "  landed\n" : "  altitude " + std::to_string(c.rests + 27.0) + "\n";
+        const std::string text = "steps 150\n" + std::string(c.host) + flatWorld(ours ? c.ours : 0.0) +
+                                 "vessel V\n  position 10 20\n" + start + touchdownAt(-2.0);
+        const std::string args = writeScenario(dir, "host", text).string() + (ours ? "" : " --no-terrain") +
+                                 " --quiet --out " + dir.string();
+        const Outcome o = runRunner(dir, args);
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        const auto rows = readCsv(dir / (ours ? "host.csv" : "host-no-terrain.csv"));
+        const CsvRow* v = vesselRow(rows, "V");
+        ASSERT_NE(v, nullptr) << o.out;
+        EXPECT_EQ(v->at("landed"), "yes") << c.why << ", " << start;
+        EXPECT_NEAR(num(*v, "host_alt_m"), 2.0 + c.rests, 0.05) << c.why << ", " << start;
+    }
+}
+
+TEST(HostTerrainPack, ThatCannotBeReadStopsTheRunWithTheReason) {
+    const fs::path dir = testFolder("host-terrain-pack");
+    const std::string text = "steps 5\nhost terrain pack missing.qxtp\n" + flatWorld(0.0) + "vessel V\n  landed\n";
+    const Outcome o = runRunner(dir, writeScenario(dir, "pack", text).string() + " --quiet --out " + dir.string());
+    EXPECT_NE(o.exitCode, 0);
+    EXPECT_NE(o.err.find("pack.qxs:2: the host's terrain: "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("missing.qxtp"), std::string::npos) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostTerrain, ::testing::ValuesIn(kHostTerrains), casenames::ByWhy());
+
 struct LiftCase {
     const char* why;
     double lift;        // metres up from resting at 32 m over terrain of 30 m
@@ -206,6 +259,8 @@ const BadRun kBadRuns[] = {
     {"a huge count", "steps 10000000000\n", "", 2, "bad.qxs:1: expected a whole number from 1 to 1000000 after 'steps'"},
     {"no such file", nullptr, "", 2, "none.qxs: cannot open the file"},
     {"an unknown option", nullptr, "--terrain-off", 2, "quarrix-run: unknown option '--terrain-off'"},
+    {"a host terrain setting the formula does not have", "steps 5\nhost terrain wobble 3\n", "", 2,
+     "bad.qxs:2: host terrain: unknown setting 'wobble'"},
 };
 
 class BadRunInput : public ::testing::TestWithParam<BadRun> {};

@@ -46,7 +46,7 @@ const BadLines kBad[] = {
     {"steps 0", "bad.qxs:7: expected a whole number from 1 to 1000000 after 'steps'"},
     {"step 0", "bad.qxs:7: 'step' must lie in [0.0001, 1000] seconds"},
     {"step 1001", "bad.qxs:7: 'step' must lie in [0.0001, 1000] seconds"},
-    {"host bouncy", "bad.qxs:7: expected 'host springs', 'host square', 'host dynamic' or 'host three-points'"},
+    {"host bouncy", "bad.qxs:7: expected 'host springs', 'host square', 'host dynamic', 'host three-points' or 'host terrain ...'"},
     {"rotation 100", "bad.qxs:7: 'rotation' must follow a 'body' line"},
     {"drive 0", "bad.qxs:7: 'drive' must be a ground speed in (0, 300] m/s"},
     {"drive -5", "bad.qxs:7: 'drive' must be a ground speed in (0, 300] m/s"},

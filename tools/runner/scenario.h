@@ -77,6 +77,12 @@ struct Scenario {
     bool terrain = true;          // false: no provider in the host's folders
     GroundModel ground = GroundModel::Square;
     bool vertexCalls = true;      // the host has the touchdown-vertex calls (an older one has not)
+    // The host's own terrain on the focus vessel's body: the sample
+    // terrain's settings over flat ground at the mean radius, or a terrain
+    // pack (absolute); neither: its terrain off.
+    std::vector<std::string> hostTerrainLines;
+    std::string hostTerrainPack;
+    int hostTerrainLine = 0;      // the last 'host terrain' line
     TerrainKind terrainKind = TerrainKind::Sample;
     // Lines for the provider's relivex.cfg, checked when read against the
     // settings of the provider the scenario chose.

@@ -53,6 +53,7 @@ struct Reader {
     // Per body: which of gravity, mass, gm was given.
     std::vector<int> gravityKind;
     SampleParamsReader provider;
+    SampleParamsReader hostTerrain;  // the host's own terrain formula, as read so far
     std::vector<int> providerLineAt;  // where each provider line was
     int terrainLine = 0;
 
@@ -165,13 +166,51 @@ bool readTerrain(Reader& r, const Words& w) {
     return true;
 }
 
+// The host's own terrain: off, a terrain pack (relative to the scenario's
+// folder), or one line of the sample terrain's settings, over flat ground
+// at the mean radius.
+bool readHostTerrain(Reader& r, const Words& w) {
+    Scenario& sc = r.sc;
+    if (w.size() < 3) return r.fail("expected 'host terrain SETTING...', 'host terrain pack PACK' or 'host terrain off'");
+    sc.hostTerrainLine = r.line;
+    if (w.size() == 3 && w[2] == "off") {
+        sc.hostTerrainLines.clear();
+        sc.hostTerrainPack.clear();
+        return true;
+    }
+    if (w[2] == "pack") {
+        if (w.size() != 4) return r.fail("expected 'host terrain pack PACK'");
+        std::error_code ec;
+        fs::path pack(w[3]);
+        if (pack.is_relative() && !isBuiltIn(sc.source)) pack = fs::path(sc.source).parent_path() / pack;
+        sc.hostTerrainPack = fs::absolute(pack, ec).lexically_normal().string();
+        if (ec) sc.hostTerrainPack = pack.string();
+        sc.hostTerrainLines.clear();
+        return true;
+    }
+    if (!withinLimit(r, sc.hostTerrainLines.size(), kSampleMaxFeatures, "'host terrain' lines")) return false;
+    if (sc.hostTerrainLines.empty()) {
+        r.hostTerrain = SampleParamsReader{};
+        std::string what;
+        for (const char* start : kHostTerrainStart) readSampleSetting(&r.hostTerrain, start, &what);
+    }
+    std::string setting;
+    for (size_t i = 2; i < w.size(); ++i) setting += (i > 2 ? " " : "") + w[i];
+    std::string what;
+    if (!readSampleSetting(&r.hostTerrain, setting, &what)) return r.fail("host terrain: " + what);
+    sc.hostTerrainLines.push_back(setting);
+    sc.hostTerrainPack.clear();
+    return true;
+}
+
 bool readHost(Reader& r, const Words& w) {
+    if (w.size() >= 2 && w[1] == "terrain") return readHostTerrain(r, w);
     if (w.size() == 2 && w[1] == "three-points") {
         r.sc.vertexCalls = false;
         return true;
     }
     if (w.size() != 2 || (w[1] != "springs" && w[1] != "square" && w[1] != "dynamic")) {
-        return r.fail("expected 'host springs', 'host square', 'host dynamic' or 'host three-points'");
+        return r.fail("expected 'host springs', 'host square', 'host dynamic', 'host three-points' or 'host terrain ...'");
     }
     r.sc.ground = w[1] == "springs" ? GroundModel::Springs : w[1] == "dynamic" ? GroundModel::Dynamic : GroundModel::Square;
     return true;
@@ -438,7 +477,7 @@ const Keyword kKeywords[] = {
     {"terrain", Block::Any, "sample | dem | none", readTerrain},
     {"provider", Block::Any, "SETTING...", readProvider},
     {"dem", Block::Any, "BODY PACK [RADIUS]", readDem},
-    {"host", Block::Any, "springs | square | dynamic | three-points", readHost},
+    {"host", Block::Any, "springs | square | dynamic | three-points | terrain SETTING... | terrain pack PACK | terrain off", readHost},
     {"focus", Block::Any, "VESSEL", readFocus},
     {"camera", Block::Any, "VESSEL DISTANCE", readCamera},
     {"body", Block::Any, "NAME", readBody},
@@ -623,6 +662,8 @@ bool finish(Reader& r) {
 }
 
 }  // namespace
+
+const char* const kHostTerrainStart[2] = {"waves 0", "features none"};
 
 std::vector<ScenarioKeyword> scenarioKeywords() {
     std::vector<ScenarioKeyword> list;

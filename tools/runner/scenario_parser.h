@@ -18,6 +18,11 @@ bool loadScenarioFile(const std::string& path, Scenario* out, std::string* error
 // "body NAME RADIUS PACK", the radius the scenario gives or its body's own.
 std::string demBodyLine(const Scenario& sc, const DemPackEntry& pack);
 
+// The sample terrain's settings the host's own terrain formula starts
+// from, before the scenario's 'host terrain' lines: flat ground at the
+// mean radius.
+extern const char* const kHostTerrainStart[2];
+
 // The DEM provider's relivex.cfg for the scenario: its packs' body lines,
 // then its own provider lines.
 std::string demSettingsText(const Scenario& sc);

@@ -20,6 +20,7 @@
 #include "quarrix_host/plugins.h"
 #include "quarrix_host/world.h"
 #include "quarrix/terrain_api.h"
+#include "host_terrain.h"
 #include "run_tree.h"
 
 namespace fs = std::filesystem;
@@ -361,6 +362,7 @@ struct Run {
     qxtTerrainApi api{};
     qxtTerrainApi2 second{};
     const qxtTerrainApi2* api2 = nullptr;  // null where the module lacks the second set
+    RunHostTerrain hostTerrain;             // the host's own terrain, while the run lasts
     HMODULE demModule = nullptr;            // the DEM provider, bound for its status
     DemStatusFn demStatus = nullptr;
     RunResult result;
@@ -424,6 +426,10 @@ bool buildWorld(Run& run, std::string* error) {
         }
         run.bodies.push_back(h);
     }
+    // The host's own terrain holds landed vessels from the start.
+    const size_t hostTerrainBody = static_cast<size_t>(sc.vessels[static_cast<size_t>(sc.focus)].body);
+    if (!run.hostTerrain.make(sc, hostTerrainBody, run.bodies[hostTerrainBody], error)) return false;
+    run.hostTerrain.install();
     if (!addVessels(sc, run.bodies, &run.runs, error)) return false;
     qxhost::setFocus(run.runs[static_cast<size_t>(sc.focus)].handle);
     run.camIndex = sc.cameraTarget >= 0 ? sc.cameraTarget : sc.focus;

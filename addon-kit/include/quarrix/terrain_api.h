@@ -54,7 +54,7 @@
 /* The version of the records and calls this header describes: what
  * VSGetTerrainApiVersion (third set) answers for a module that has all of
  * them. A module without that export has version 1. */
-#define QXT_TERRAIN_API_VERSION 2
+#define QXT_TERRAIN_API_VERSION 3
 
 /* The collision module's exports use the Windows standard calling convention
  * (the callee removes its arguments). It exists only on 32-bit Windows;
@@ -315,7 +315,17 @@ typedef struct qxtContactState {
     double lasttouchdown;    /* simulation time of the last touchdown; 0 before one */
     /* Version 2. */
     double abovehighest; /* altitude less cogelev less the highest terrain under any point */
+    /* Version 3. */
+    int restson;         /* which terrain is under the points: QXT_RESTS_OURS | QXT_RESTS_HOST, 0 neither */
+    int spare3;
 } qxtContactState;
+
+/* qxtContactState's restson: a point lies on Quarrix's terrain where the
+ * provider has data under it, on the host's own where it has none and the
+ * host's elevation there is not 0 (later hosts, their terrain on). Neither:
+ * the host's smooth sphere. */
+#define QXT_RESTS_OURS 1
+#define QXT_RESTS_HOST 2
 
 /* The terrain at lat, lng (radians, latitude FIRST) of the body named. */
 typedef int(QXT_CALL* qxtVSProbeTerrainFn)(const char* bodyName, double lat, double lng, qxtTerrainProbe* out);

@@ -339,6 +339,22 @@ QX_HOST_API VECTOR3 groundVelocity(OBJHANDLE body, const VECTOR3& rel);
 QX_HOST_API void setVertexCalls(bool on);
 QX_HOST_API bool vertexCalls();
 
+// The host's own terrain, as its later releases have it: the elevation
+// above the mean radius of a body at lng, lat (radians). With it the
+// stand-in rests a touchdown point at the mean radius plus the elevation
+// there, and lands a vessel at its centre's elevation plus its points'
+// plane; the host program's oapiSurfaceElevation answers it
+// (qxHostProgramProc, by the host's GNU name). Null: the terrain off, 0
+// everywhere (the default, and after reset). An answer that is not finite
+// counts as 0.
+typedef double (*HostTerrainFn)(void* context, OBJHANDLE body, double lng, double lat);
+QX_HOST_API void setHostTerrain(HostTerrainFn terrain, void* context);
+QX_HOST_API double hostTerrainElevation(OBJHANDLE body, double lng, double lat);
+// A host program with oapiSurfaceElevation (the default, and after reset),
+// or an older one without it (qxHostProgramProc then does not find it; the
+// terrain, if set, still holds the vessels).
+QX_HOST_API void setElevationCall(bool on);
+
 // ---------------------------------------------------------------- debug line
 
 // The debug-line buffer (kDebugStringSize chars) that oapiDebugString hands out.
