@@ -5,6 +5,7 @@
 #include <new>
 
 #include "landed_record.h"
+#include "quarrix/vec3.h"
 #include "vessel_status.h"
 
 namespace {
@@ -51,14 +52,6 @@ HeldChange* latestOpen(OBJHANDLE vessel) {
     return last.vessel == vessel && !last.setStatus ? &last : nullptr;
 }
 
-VECTOR3 vec(double x, double y, double z) {
-    VECTOR3 v;
-    v.x = x;
-    v.y = y;
-    v.z = z;
-    return v;
-}
-
 // The host's index of the vessel, searched from a hint onward and then from
 // the start; -1 for a vessel the host no longer lists (deleted since).
 int hostIndex(OBJHANDLE vessel, int hint, int count) {
@@ -83,8 +76,8 @@ void holdShift(VESSEL* vessel, StateField field, double dx, double dy, double dz
     HeldChange* c = latestOpen(h);
     if (!c) c = append(h);
     if (!c) {
-        VECTOR3 offsets[4] = {vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0)};
-        offsets[static_cast<int>(field)] = vec(dx, dy, dz);
+        VECTOR3 offsets[4] = {vec3::make(0, 0, 0), vec3::make(0, 0, 0), vec3::make(0, 0, 0), vec3::make(0, 0, 0)};
+        offsets[static_cast<int>(field)] = vec3::make(dx, dy, dz);
         changeState(vessel, offsets, false, 0);
         return;
     }
@@ -99,7 +92,7 @@ void holdStatus(VESSEL* vessel, int status) {
     HeldChange* c = latestOpen(h);
     if (!c) c = append(h);
     if (!c) {
-        const VECTOR3 none[4] = {vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0)};
+        const VECTOR3 none[4] = {vec3::make(0, 0, 0), vec3::make(0, 0, 0), vec3::make(0, 0, 0), vec3::make(0, 0, 0)};
         changeState(vessel, none, true, status);
         return;
     }

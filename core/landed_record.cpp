@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "body_axes.h"
+#include "quarrix/vec3.h"
 #include "vessel_status.h"
 
 namespace {
@@ -15,14 +16,6 @@ MATRIX3 rowsOf(const VECTOR3& a, const VECTOR3& b, const VECTOR3& c) {
     return m;
 }
 
-VECTOR3 vec(double x, double y, double z) {
-    VECTOR3 v;
-    v.x = x;
-    v.y = y;
-    v.z = z;
-    return v;
-}
-
 }  // namespace
 
 VECTOR3 eulerAngles(const MATRIX3& r) {
@@ -33,9 +26,9 @@ VECTOR3 eulerAngles(const MATRIX3& r) {
     const double y = std::atan2(s, std::sqrt((1.0 - s) * (1.0 + s)));
     if (1.0 - (s < 0 ? -s : s) < 1e-12) {
         // cos y = 0: only x - z (or x + z) shows, in m12 and m22.
-        return vec(std::atan2(-r.m23, r.m22), y, 0.0);
+        return vec3::make(std::atan2(-r.m23, r.m22), y, 0.0);
     }
-    return vec(std::atan2(r.m32, r.m33), y, std::atan2(r.m21, r.m11));
+    return vec3::make(std::atan2(r.m32, r.m33), y, std::atan2(r.m21, r.m11));
 }
 
 VECTOR3 hostAttitude(const MATRIX3& rotation) {
@@ -54,12 +47,12 @@ MATRIX3 vesselGlobalRotation(VESSEL* vessel) {
 
 void landedToFlight(VESSEL* vessel, VESSELSTATUS2& vs) {
     vs.arot = hostAttitude(vesselGlobalRotation(vessel));
-    vs.vrot = vec(0.0, 0.0, 0.0);
+    vs.vrot = vec3::make(0.0, 0.0, 0.0);
 }
 
 void putDownOnPoints(VESSEL* vessel, VESSELSTATUS2& vs, bool landed) {
-    vs.arot = vec(kNoLandedAttitude, 0.0, 0.0);
-    vs.vrot = vec(0.0, 0.0, 0.0);
+    vs.arot = vec3::make(kNoLandedAttitude, 0.0, 0.0);
+    vs.vrot = vec3::make(0.0, 0.0, 0.0);
     // A landed record has its place and heading already.
     if (landed) return;
     const OBJHANDLE self = vessel->GetHandle();

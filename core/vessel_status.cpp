@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "held_state.h"
+#include "quarrix/vec3.h"
 
 VESSELSTATUS2 readStatus(VESSEL* vessel) {
     VESSELSTATUS2 vs;
@@ -25,21 +26,13 @@ VECTOR3& stateField(VESSELSTATUS2& vs, StateField f) {
 
 namespace {
 
-VECTOR3 vec(double x, double y, double z) {
-    VECTOR3 v;
-    v.x = x;
-    v.y = y;
-    v.z = z;
-    return v;
-}
-
 void shift(VESSEL* vessel, StateField f, double dx, double dy, double dz) {
     if (holdingState()) {
         holdShift(vessel, f, dx, dy, dz);
         return;
     }
-    VECTOR3 offsets[4] = {vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0)};
-    offsets[static_cast<int>(f)] = vec(dx, dy, dz);
+    VECTOR3 offsets[4] = {vec3::make(0, 0, 0), vec3::make(0, 0, 0), vec3::make(0, 0, 0), vec3::make(0, 0, 0)};
+    offsets[static_cast<int>(f)] = vec3::make(dx, dy, dz);
     changeState(vessel, offsets, false, 0);
 }
 
@@ -62,7 +55,7 @@ void QX_CDECL vesselSetFlightStatus(VESSEL* vessel, int status) {
         holdStatus(vessel, status);
         return;
     }
-    const VECTOR3 none[4] = {vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0), vec(0, 0, 0)};
+    const VECTOR3 none[4] = {vec3::make(0, 0, 0), vec3::make(0, 0, 0), vec3::make(0, 0, 0), vec3::make(0, 0, 0)};
     changeState(vessel, none, true, status);
 }
 

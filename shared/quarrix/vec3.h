@@ -10,6 +10,14 @@
 
 namespace vec3 {
 
+inline VECTOR3 make(double x, double y, double z) {
+    VECTOR3 v;
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    return v;
+}
+
 inline VECTOR3 add(const VECTOR3& a, const VECTOR3& b) { return VECTOR3{a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline VECTOR3 sub(const VECTOR3& a, const VECTOR3& b) { return VECTOR3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline VECTOR3 scale(const VECTOR3& a, double s) { return VECTOR3{a.x * s, a.y * s, a.z * s}; }
