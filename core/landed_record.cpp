@@ -16,8 +16,8 @@ MATRIX3 rowsOf(const VECTOR3& a, const VECTOR3& b, const VECTOR3& c) {
     return m;
 }
 
-}  // namespace
-
+// Euler angles (x, y, z) of the rotation r = Rz(z) Ry(y) Rx(x); at y = +-90
+// degrees z is taken as 0.
 VECTOR3 eulerAngles(const MATRIX3& r) {
     // r.m31 = -sin y; asin through atan2, which every build has.
     double s = -r.m31;
@@ -31,6 +31,8 @@ VECTOR3 eulerAngles(const MATRIX3& r) {
     return vec3::make(std::atan2(r.m32, r.m33), y, std::atan2(r.m21, r.m11));
 }
 
+// The host's attitude angles of a rotation matrix as the host gives them
+// (GetRotationMatrix): its matrix is Rz(z) Ry(y) Rx(x) transposed.
 VECTOR3 hostAttitude(const MATRIX3& rotation) {
     MATRIX3 t;
     t.m11 = rotation.m11; t.m12 = rotation.m21; t.m13 = rotation.m31;
@@ -39,11 +41,15 @@ VECTOR3 hostAttitude(const MATRIX3& rotation) {
     return eulerAngles(t);
 }
 
+// Rows: the global frame's axes in the vessel's frame (the vessel's
+// rotation into the global frame), each a double's rounding at any distance.
 MATRIX3 vesselGlobalRotation(VESSEL* vessel) {
     VECTOR3 x, y, z;
     vesselGetGlobalAxesExact(vessel, &x, &y, &z);
     return rowsOf(x, y, z);
 }
+
+}  // namespace
 
 void landedToFlight(VESSEL* vessel, VESSELSTATUS2& vs) {
     vs.arot = hostAttitude(vesselGlobalRotation(vessel));

@@ -8,13 +8,6 @@
 
 #include "orbiter/orbiter_sdk.h"
 
-// Euler angles (x, y, z) of the rotation r = Rz(z) Ry(y) Rx(x); at y = +-90
-// degrees z is taken as 0.
-VECTOR3 eulerAngles(const MATRIX3& r);
-// The host's attitude angles of a rotation matrix as the host gives them
-// (GetRotationMatrix): its matrix is Rz(z) Ry(y) Rx(x) transposed.
-VECTOR3 hostAttitude(const MATRIX3& rotation);
-
 // The record of a landed vessel made one of free flight from where it is:
 // its global attitude, no spin; position and velocity as the host gave them.
 void landedToFlight(VESSEL* vessel, VESSELSTATUS2& vs);
@@ -29,8 +22,3 @@ void putDownOnPoints(VESSEL* vessel, VESSELSTATUS2& vs, bool landed);
 
 // What the host reads as no attitude in a landed record.
 const double kNoLandedAttitude = 10.0;
-
-
-// Rows: the global frame's axes in the vessel's frame (the vessel's
-// rotation into the global frame), each a double's rounding at any distance.
-MATRIX3 vesselGlobalRotation(VESSEL* vessel);

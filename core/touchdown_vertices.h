@@ -12,12 +12,6 @@
 
 typedef TOUCHDOWNVTX TouchdownVertex;
 
-#if defined(_WIN32) && !defined(_WIN64) && (defined(__GNUC__) || defined(__clang__))
-#define QX_THISCALL __attribute__((thiscall))
-#else
-#define QX_THISCALL
-#endif
-
 // The host's member functions, called as plain functions taking the vessel
 // first (the member calling convention puts it where the host reads this).
 struct HostVertexCalls {

@@ -376,17 +376,11 @@ double VESSEL::GetCOG_elev() const {
 
 namespace {
 
-#if defined(_WIN32) && !defined(_WIN64) && (defined(__GNUC__) || defined(__clang__))
-#define QX_STANDIN_THISCALL __attribute__((thiscall))
-#else
-#define QX_STANDIN_THISCALL
-#endif
-
 // The vertex calls as a module calls what it finds in the host program:
 // plain functions taking the vessel first, in the member convention.
-DWORD QX_STANDIN_THISCALL programCount(const VESSEL* v) { return v->GetTouchdownPointCount(); }
-bool QX_STANDIN_THISCALL programGet(const VESSEL* v, TOUCHDOWNVTX* t, DWORD i) { return v->GetTouchdownPoint(*t, i); }
-void QX_STANDIN_THISCALL programSet(const VESSEL* v, const TOUCHDOWNVTX* t, DWORD n) { v->SetTouchdownPoints(t, n); }
+DWORD QX_THISCALL programCount(const VESSEL* v) { return v->GetTouchdownPointCount(); }
+bool QX_THISCALL programGet(const VESSEL* v, TOUCHDOWNVTX* t, DWORD i) { return v->GetTouchdownPoint(*t, i); }
+void QX_THISCALL programSet(const VESSEL* v, const TOUCHDOWNVTX* t, DWORD n) { v->SetTouchdownPoints(t, n); }
 
 
 }  // namespace

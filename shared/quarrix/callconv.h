@@ -13,6 +13,15 @@
 #define QX_STDCALL
 #endif
 
+// The host's member functions called as plain functions taking the object
+// first (calls a module looks up in the host program): the member
+// convention puts that first argument where the host reads this.
+#if defined(_WIN32) && !defined(_WIN64) && (defined(__GNUC__) || defined(__clang__))
+#define QX_THISCALL __attribute__((thiscall))
+#else
+#define QX_THISCALL
+#endif
+
 // Exports of a loadable module. On Windows the collision module and the
 // providers list their exports in a .def file so that stdcall names stay
 // undecorated; the core module and the host stand-in use dllexport.
