@@ -62,6 +62,16 @@ constexpr double kStandingReach = 0.1;
 // ... points moved by this much or more: on less the host's springs hold it
 // as on its own points, and its own rest test lands it.
 constexpr double kStiltLength = 0.5;
+// On sloping ground the host's springs never hold a vessel still: its
+// friction fades with the speed over the ground, so it creeps downhill, and
+// its rest test, which wants it all but still for 5 s, never lands it (a
+// ShuttlePB let go 1 m over 4.9 degrees slid 0.8 m, still in flight 10 s
+// later). One on points made for ground tilted more than this, moving
+// across it slower than the creep speed below, is set down too; a faster
+// one slides and rolls on its springs as the host has it until it is that
+// slow.
+constexpr double kLevelCosine = 0.9999984769132877;  // cos 0.1 degrees
+constexpr double kSetDownCreep = 1.0;                 // m/s
 
 // Steeper ground than this gives no resting tilt: the vessel then stands
 // upright on the highest terrain under its points (it never sinks).
@@ -617,23 +627,44 @@ void place(Contact& c) {
     c.update = true;
 }
 
+// Its speed over the ground and up or down since the step before: its own
+// track between the steps where it has one; first seen (already down on its
+// points, as after a long first step) the host's airspeed over the surface.
+bool groundspeed(const Contact& c, double& across, double& vertical) {
+    const vstyp& e = *c.e;
+    if (e.tracked) {
+        const double dt = qxvar.stepsimt - e.tracksimt;
+        if (!(dt > 0.0)) return false;
+        double dlng = c.lng - e.tracklng;
+        if (dlng > kPi) dlng -= 2.0 * kPi;
+        if (dlng < -kPi) dlng += 2.0 * kPi;
+        across = (c.b->radius + c.alt) * std::hypot(c.lat - e.tracklat, std::cos(c.lat) * dlng) / dt;
+        vertical = std::fabs(c.alt - e.trackalt) / dt;
+        return true;
+    }
+    if (!qxvar.oapi.vesselGetHorizonAirspeedVector) return false;
+    const VECTOR3 v = qxvar.oapi.vesselGetHorizonAirspeedVector(c.iface);
+    across = std::hypot(v.x, v.z);
+    vertical = std::fabs(v.y);
+    return allfinite(across) && allfinite(vertical);
+}
+
 // Whether the vessel, in flight, stands on points made for the terrain
-// that it has stood on since the step before, slowly enough to be set down:
-// its own track between the steps gives its speed over the ground, the host
-// its spin and thrusters.
+// (applied before, or this step) slowly enough to be set down: on stilts,
+// or slower than a creep across sloping ground; the host gives its spin
+// and thrusters.
 bool touchingdown(Contact& c) {
     const vstyp& e = *c.e;
-    if (!e.tracked || c.update || c.clear || !(std::fabs(e.lastlift) >= kStiltLength)) return false;
-    if (!qxvar.oapi.vesselSetFlightStatus || landed(c)) return false;
+    if (c.clear || !qxvar.oapi.vesselSetFlightStatus || landed(c)) return false;
+    const double lift = c.update ? c.lift : e.lastlift;
+    const bool stilts = std::fabs(lift) >= kStiltLength;
+    const bool sloping = c.madefor == kMadeForPlane && vecdot(c.plane.n, c.radial) < kLevelCosine;
+    if (!stilts && !sloping) return false;
     // Its points stand on the host's own terrain where it has one.
-    if (!(c.alt - c.hostunder <= c.cog + e.lastlift + kStandingReach)) return false;
-    const double dt = qxvar.stepsimt - e.tracksimt;
-    if (!(dt > 0.0)) return false;
-    double dlng = c.lng - e.tracklng;
-    if (dlng > kPi) dlng -= 2.0 * kPi;
-    if (dlng < -kPi) dlng += 2.0 * kPi;
-    const double across = (c.b->radius + c.alt) * std::hypot(c.lat - e.tracklat, std::cos(c.lat) * dlng);
-    if (!(across <= kSetDownSpeed * dt) || !(std::fabs(c.alt - e.trackalt) <= kSetDownSpeed * dt)) return false;
+    if (!(c.alt - c.hostunder <= c.cog + lift + kStandingReach)) return false;
+    double across = 0.0, vertical = 0.0;
+    if (!groundspeed(c, across, vertical)) return false;
+    if (!(vertical <= kSetDownSpeed) || !(across <= (stilts ? kSetDownSpeed : kSetDownCreep))) return false;
     if (qxvar.oapi.vesselGetAngularVel) {
         const VECTOR3 w = qxvar.oapi.vesselGetAngularVel(c.iface);
         if (!(std::sqrt(vecdot(w, w)) <= kSetDownSpin)) return false;
@@ -672,7 +703,6 @@ void store(Contact& c) {
     e.trackalt = c.alt;
     e.tracksimt = qxvar.stepsimt;
     e.tracked = allfinite(qxvar.stepsimt);
-    if (c.setdown) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
     if (c.refresh && (e.madefor != c.madefor || c.madefor == kMadeForPlane || !within(c.madeh, e.lasth, 0.0))) {
         // The points applied are also those of this target.
         e.madefor = c.madefor;
@@ -681,11 +711,15 @@ void store(Contact& c) {
         e.planed = c.plane.d;
         for (int k = 0; k < 3; ++k) e.lasth[k] = c.madeh[k];
     }
-    if (!c.update) return;
+    if (!c.update) {
+        if (c.setdown) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
+        return;
+    }
     // The host holds a landed vessel where it is and reads no points while
     // it stays landed: it is set down again on its new points below (and
     // lies on them as the host lays it). One in flight is pushed out where
-    // it has sunk, and its springs do the rest.
+    // it has sunk, and its springs do the rest, or, touching down, it is set
+    // down on them too.
     const bool held = landed(c);
     const double move = held ? 0.0 : c.push;
     VECTOR3 w{0, 0, 0};
@@ -707,7 +741,7 @@ void store(Contact& c) {
     // A change of points makes the host lift a landed vessel off at its
     // next step, onto springs that must settle again: it is set down on
     // them instead, which the host takes before that step.
-    if (held && qxvar.oapi.vesselSetFlightStatus) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
+    if ((held || c.setdown) && qxvar.oapi.vesselSetFlightStatus) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
     noteupdate(e, c.push != 0.0);
 }
 
@@ -724,7 +758,7 @@ void solvevessel(OBJHANDLE hV) {
     if (!settle(c)) return;                                                 // heights, push-out, altitudes
     target(c);                                                              // what the points are made for
     place(c);                                                               // the points and the size
-    c.setdown = touchingdown(c);                                            // touching down on stilts
+    c.setdown = touchingdown(c);                                            // touching down on them
     store(c);                                                               // the entry, and the host update
 }
 

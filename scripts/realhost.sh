@@ -161,11 +161,7 @@ open=0
 # and stays in the list until it holds (a row of it that passes prints
 # PASS). "case vessel|reason".
 open_rows=(
-    "drop5-1 C1|the host alone throws a Carina dropped 3 m at 1 s steps into space (ref-drop3-1)"
-    "slopedrop-1 C1|the host alone throws a Carina dropped 3 m at 1 s steps into space (ref-drop3-1)"
-    "slopedrop-0.01 PB1|the host's GetTouchdownPoint hands out no longitudinal friction: back at its default 0.1, a ShuttlePB slides on the slope"
-    "slopedrop-0.1 PB1|the host's GetTouchdownPoint hands out no longitudinal friction: back at its default 0.1, a ShuttlePB slides on the slope"
-    "slopedrop-1 PB1|the host's GetTouchdownPoint hands out no longitudinal friction: back at its default 0.1, a ShuttlePB slides on the slope"
+    "slopedrop-1 C1|the host throws the Carina in its first 1 s step, before any plug-in sees it move: let go 1 m over the slope, it falls 4.9 m in that step, through the sphere under its own points, as it does alone (ref-drop3-1)"
 )
 # The checker's lines with the open rows' FAIL turned OPEN and their reason.
 mark_open() {

@@ -592,6 +592,8 @@ class SolverLevelGroundBack : public Solver, public ::testing::WithParamInterfac
 TEST_P(SolverLevelGroundBack, PointsForTheGroundTheStepItComesBack) {
     const bool landed = GetParam();
     fb.obj(lander).landed = landed;
+    // In flight, coming down too fast to be set down on its points.
+    if (!landed) fb.obj(lander).airspeed = {0, -20, 0};
     fb.place(lander, 0.3, -0.7, 14.3);
     fb.setheights({12.3});
     step();
@@ -1102,41 +1104,56 @@ INSTANTIATE_TEST_SUITE_P(Hosts, SolverTailHost, ::testing::ValuesIn(kRestingHost
                          [](const ::testing::TestParamInfo<RestingHost>& i) { return std::string(i.param.name); });
 
 // A vessel in flight coming down on points moved down for the terrain
-// stands as on stilts, which the host's springs do not hold upright: on
-// them it is set down at once, put on them as the host lands a vessel,
-// unless it comes down fast, or is not on them yet, or they are its own.
+// stands as on stilts, which the host's springs do not hold upright, and on
+// sloping ground it creeps downhill and never rests: on them it is set down
+// at once, put on them as the host lands a vessel, unless it comes down or
+// slides fast, or is not on them yet, or they are its own. Its speed comes
+// from its track, and the first time it is seen, from the host.
 struct TouchdownCase {
     const char* why;
-    double above;     // its altitude above where its points hold it unloaded
-    double drift;     // radians of latitude per step (0.1 s) on a body of 1000 m
-    double terrain;   // the flat terrain height
-    bool setdown;
+    double h[3];      // the terrain under its three points
+    double above;     // its altitude above its own points' on the sphere, less the lift
+    double lift;      // how far the points made for h rest it above its own points
+    double north;     // m/s over the ground, north: its track, and the host's airspeed
+    double down;      // m/s, the host's airspeed down at the first step
+    int from;         // the first step it is set down at (each after it too), -1 for none
 };
 
 void PrintTo(const TouchdownCase& c, std::ostream* os) { *os << c.why; }
 
+// 0.7 m over the 8 m from the nose to the mains: 5 degrees.
 const TouchdownCase kTouchdownCases[] = {
-    {"standing on its compressed springs", -0.05, 0.0, 5.0, true},
-    {"sliding at 1 m/s", -0.05, 1e-4, 5.0, true},
-    {"sliding at 20 m/s", -0.05, 2e-3, 5.0, false},
-    {"half a metre above its points", 0.5, 0.0, 5.0, false},
-    {"on its own points (no terrain): the host's own rest test", -0.05, 0.0, 0.0, false},
-    {"on points moved less than half a metre", -0.05, 0.0, 0.3, false},
+    {"standing on its compressed springs", {5, 5, 5}, -0.05, 5.0, 0.0, 0.0, 0},
+    {"sliding at 1 m/s", {5, 5, 5}, -0.05, 5.0, 1.0, 0.0, 0},
+    {"sliding at 20 m/s", {5, 5, 5}, -0.05, 5.0, 20.0, 0.0, -1},
+    {"sunk 2 m into them at the first step, coming down at 9 m/s", {5, 5, 5}, -2.0, 5.0, 0.0, 9.0, 0},
+    {"coming down at 15 m/s at the first step, its track still after it", {5, 5, 5}, -0.05, 5.0, 0.0, 15.0, 1},
+    {"half a metre above its points", {5, 5, 5}, 0.5, 5.0, 0.0, 0.0, -1},
+    {"on its own points (no terrain): the host's own rest test", {0, 0, 0}, -0.05, 0.0, 0.0, 0.0, -1},
+    {"on level points moved less than half a metre", {0.3, 0.3, 0.3}, -0.05, 0.3, 0.0, 0.0, -1},
+    {"on a 5 degree slope, at rest", {0.3, -0.4, -0.4}, -0.05, 0.0, 0.0, 0.0, 0},
+    {"on a 5 degree slope, creeping at 0.5 m/s", {0.3, -0.4, -0.4}, -0.05, 0.0, 0.5, 0.0, 0},
+    {"on a 5 degree slope, sliding at 2 m/s", {0.3, -0.4, -0.4}, -0.05, 0.0, 2.0, 0.0, -1},
 };
 
 class SolverSetDown : public Solver, public ::testing::WithParamInterface<TouchdownCase> {};
 
-TEST_P(SolverSetDown, AVesselComingDownOnStiltsIsSetDown) {
+TEST_P(SolverSetDown, AVesselComingDownOnStiltsOrASlopeIsSetDown) {
     const TouchdownCase& c = GetParam();
-    fb.setheights({c.terrain, c.terrain, c.terrain});
     double lat = 0.3;
-    fb.place(lander, lat, -0.7, kCog + c.terrain + c.above);
+    const double alt = kCog + c.lift + c.above;
+    fb.place(lander, lat, -0.7, alt);
+    fb.setpointterrain(lander, c.h[0], c.h[1], c.h[2]);
+    fb.obj(lander).airspeed = {0, -c.down, c.north};
     fb.clearcalls();
     int landings = 0;
     double at = -1.0;
     for (int i = 0; i < 10; ++i) {
-        lat += c.drift;
-        fb.place(lander, lat, -0.7, kCog + c.terrain + c.above);
+        if (i > 0) {
+            lat += c.north * 0.1 / kRadius;
+            fb.place(lander, lat, -0.7, alt);
+            fb.obj(lander).airspeed = {0, 0, c.north};
+        }
         maincall(0.1 * i, 0.1, 60000.0);
         for (const FakeCall& call : fb.calls) {
             if (call.slot != kSlotVesselSetFlightStatus) continue;
@@ -1148,14 +1165,13 @@ TEST_P(SolverSetDown, AVesselComingDownOnStiltsIsSetDown) {
         // The fake keeps it in flight, as a host whose landing did not take.
         fb.obj(lander).landed = false;
     }
-    if (!c.setdown) {
+    if (c.from < 0) {
         EXPECT_EQ(0, landings);
         return;
     }
-    // The points change at the first step; on them at the second, and at
-    // every step after it, as long as it stays in flight on them.
-    EXPECT_NEAR(0.1, at, 1e-9);
-    EXPECT_EQ(9, landings);
+    // At every step from then on, as long as it stays in flight on them.
+    EXPECT_NEAR(0.1 * c.from, at, 1e-9);
+    EXPECT_EQ(10 - c.from, landings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SolverSetDown, ::testing::ValuesIn(kTouchdownCases));

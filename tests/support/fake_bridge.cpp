@@ -223,6 +223,12 @@ void QX_CDECL fSetTouchdownPoints(VESSEL* v, const VECTOR3* p1, const VECTOR3* p
     }
 }
 
+VECTOR3 QX_CDECL fGetHorizonAirspeedVector(VESSEL* v) {
+    count(kSlotVesselGetHorizonAirspeedVector);
+    FakeObject* o = vesselof(v);
+    return o ? o->airspeed : VECTOR3{0, 0, 0};
+}
+
 // Recorded with the status in value; the vessel is landed after it or not.
 void QX_CDECL fSetFlightStatus(VESSEL* v, int status) {
     count(kSlotVesselSetFlightStatus);
@@ -334,6 +340,7 @@ FakeBridge::FakeBridge(int maxobjects, int maxcalls) : maxobjects_(maxobjects) {
     table.vesselGetSurfaceRef = fGetSurfaceRef;
     table.vesselGetTouchdownPoints = fGetTouchdownPoints;
     table.vesselGetFlightStatus = fGetFlightStatus;
+    table.vesselGetHorizonAirspeedVector = fGetHorizonAirspeedVector;
     table.vesselSetTouchdownPoints = fSetTouchdownPoints;
     table.vesselShiftRpos = fShiftRpos;
     table.vesselSetFlightStatus = fSetFlightStatus;

@@ -85,6 +85,7 @@ struct alignas(128) FakeObject {
     int32_t statusbits;
 
     VECTOR3 bodyaxes[3];
+    VECTOR3 airspeed;  // over the surface, horizon frame (east, up, north)
 
     // Body fields.
     double radius;
