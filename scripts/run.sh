@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds what the scenario runner needs (native), then runs the
 # built-in default scenario with the sample terrain and again without any
-# terrain provider, then, where GDAL and the real DEM are installed, the
+# terrain provider, then the taxi scenario (vessels that move), then, where GDAL and the real DEM are installed, the
 # real-terrain scenario on a pack it makes from that DEM, and says where the
 # pictures and tables went.
 #
@@ -43,6 +43,9 @@ echo "== the default scenario on the sample terrain"
 echo
 echo "== the same scenario without a terrain provider: the smooth sphere"
 "$runner" --out "$out" --no-terrain --quiet
+echo
+echo "== vessels that move: one landing with drift on a slope, one taxiing over hills"
+"$runner" --out "$out" --quiet scenarios/taxi.qxs
 
 # Real terrain: Luxembourg from a DEM of Debian's example data, made into a
 # pack by quarrix-terrain and served by the DEM provider.
@@ -69,6 +72,7 @@ cat <<TEXT
 Look at the pictures first (any web browser opens them):
   $out/default.svg              vessels on the sample terrain
   $out/default-no-terrain.svg   the same vessels on the smooth sphere
+  $out/taxi.svg                 a vessel landing with drift on a slope, one taxiing over hills
 ${real}Tables: $out/default.csv, $out/default-no-terrain.csv (and *-track.csv per sample).
 What the columns and the picture mean: docs/running.md
 TEXT

@@ -502,6 +502,12 @@ void applyDrive(VesselRec& v, double dt) {
     v.driveIntegral = std::max(-most, std::min(most, v.driveIntegral + err * dt / (response * hold)));
     const double a = std::max(-most, std::min(most, err / response + v.driveIntegral));
     addForce(v, vec(0, 0, a * v.mass), vec(0, 0, 0));
+    // A pilot taxiing does it on the thrusters: the drive shows as their
+    // level, forward on the main group, braking on the retro group, so that
+    // a plug-in sees the vessel under thrust as it would in the host.
+    const double level = most > 0 ? std::fabs(a) / most : 0.0;
+    v.thrusterLevel[thrusterSlot(THGROUP_MAIN)] = a > 0 ? level : 0.0;
+    v.thrusterLevel[thrusterSlot(THGROUP_RETRO)] = a < 0 ? level : 0.0;
 }
 
 }  // namespace detail

@@ -482,6 +482,22 @@ TEST_F(Dynamic, TheDriveHoldsItsGroundSpeed) {
     EXPECT_FALSE(qxhost::setDrive(nullptr, 1.0));
 }
 
+// The drive is the pilot's thrust: a plug-in reads it as the main group's
+// level while it speeds the vessel up, the retro group's while it brakes.
+TEST_F(Dynamic, TheDriveShowsAsTheThrustersLevel) {
+    OBJHANDLE h = dropped("Taxi", moon, 0.0, 0.0, kPointDepth);
+    ASSERT_TRUE(qxhost::setDrive(h, 8.0));
+    qxhost::step(0.05);
+    EXPECT_GT(qxhost::vesselThrusterGroupLevel(h, THGROUP_MAIN), 0.5) << "speeding up from rest";
+    EXPECT_EQ(qxhost::vesselThrusterGroupLevel(h, THGROUP_RETRO), 0.0);
+    EXPECT_LE(qxhost::vesselThrusterGroupLevel(h, THGROUP_MAIN), 1.0);
+    for (int i = 0; i < 400; ++i) qxhost::step(0.05);
+    ASSERT_TRUE(qxhost::setDrive(h, 1.0));
+    qxhost::step(0.05);
+    EXPECT_GT(qxhost::vesselThrusterGroupLevel(h, THGROUP_RETRO), 0.5) << "braking from 8 m/s to 1 m/s";
+    EXPECT_EQ(qxhost::vesselThrusterGroupLevel(h, THGROUP_MAIN), 0.0);
+}
+
 // The host lands a vessel at the end of its step, after the plug-ins'
 // post-step calls: they see it landed from the next step on.
 std::vector<int> g_seenInPostStep;
