@@ -14,6 +14,7 @@
 #include "bench_world.h"
 #include "collision_exports.h"
 #include "maths.h"
+#include "moving_world.h"
 #include "plane_terrain.h"
 #include "qxvar.h"
 #include "registry.h"
@@ -46,15 +47,16 @@ bool settled() {
 // step, or one call), host calls per unit, and heap allocations per
 // iteration (a step, or a call).
 struct Measure {
+    BenchWorld* w;
     uint64_t allocs0;
-    explicit Measure() : allocs0(heapallocations()) { world->fb.clearcalls(); }
+    explicit Measure(BenchWorld* of = world.get()) : w(of), allocs0(heapallocations()) { w->fb.clearcalls(); }
 
     void report(benchmark::State& state, int64_t unitsperiteration, const char* timename, const char* allocname) {
         const double iterations = static_cast<double>(state.iterations());
         const double units = iterations * static_cast<double>(unitsperiteration);
         const double allocs = static_cast<double>(heapallocations() - allocs0);
         state.counters[timename] = benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        const qxfake::FakeBridge& fb = world->fb;
+        const qxfake::FakeBridge& fb = w->fb;
         state.counters["host_calls_per_unit"] = static_cast<double>(fb.totalslotcalls()) / units;
         state.counters[allocname] = allocs / iterations;
         if (std::getenv("QX_BENCH_SLOTS") != nullptr) {
@@ -149,6 +151,44 @@ void BM_maincall_moving(benchmark::State& state) {
     m.report(state, n, "per_vessel", "allocs_per_step");
 }
 BENCHMARK(BM_maincall_moving)->Arg(10)->Arg(10000);
+
+// Vessels moving over the plane (moving_world.h), moved before every step
+// as the host would have moved them, outside the timing: taxiing round
+// circles on it, or coming down onto it with drift. Beside the time, how
+// often a vessel's points were handed to the host.
+std::unique_ptr<MovingWorld> moving;
+
+void movingsteps(benchmark::State& state, Motion motion) {
+    const int n = static_cast<int>(state.range(0));
+    world.reset();
+    moving.reset();
+    moving = std::make_unique<MovingWorld>(n, motion);
+    BenchWorld& w = moving->world;
+    // Registration and the first points, then a few steps of motion.
+    for (int i = 0; i < 5; ++i) maincall(moving->advance(), kMovingStep, 60000.0);
+    if (w.fb.slotcalls[kSlotVesselSetTouchdownPoints] < static_cast<uint64_t>(n)) {
+        state.SkipWithError("the vessels were handed no points on the plane");
+        moving.reset();
+        return;
+    }
+    Measure m(&w);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double simt = moving->advance();
+        state.ResumeTiming();
+        maincall(simt, kMovingStep, 60000.0);
+    }
+    const double updates = static_cast<double>(w.fb.slotcalls[kSlotVesselSetTouchdownPoints]);
+    m.report(state, n, "per_vessel", "allocs_per_step");
+    state.counters["updates_per_vessel_step"] = updates / (static_cast<double>(state.iterations()) * n);
+    moving.reset();
+}
+
+void BM_maincall_taxi(benchmark::State& state) { movingsteps(state, Motion::Taxi); }
+BENCHMARK(BM_maincall_taxi)->Arg(10)->Arg(10000);
+
+void BM_maincall_landing(benchmark::State& state) { movingsteps(state, Motion::Landing); }
+BENCHMARK(BM_maincall_landing)->Arg(10)->Arg(10000);
 
 // Query positions cycled through so the trigonometry sees varied angles.
 struct Position {

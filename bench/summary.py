@@ -15,6 +15,17 @@ LINEAR_LIMITS = {10000: 1.5, 100000: 2.5}
 # A step of 1,000 vessels on DEM terrain over the same step on the flat
 # benchmark provider.
 DEM_STEP_LIMIT = 1.3
+# Vessels that move over the tilted plane: their per-vessel step time over
+# the resting step's on flat ground in the same run, as measured for the
+# build at 8395b33 (medians of three runs of five interleaved repetitions).
+# A later build holds its moving step within MOVING_LIMIT times these.
+MOVING_BASELINE = {
+    ("BM_maincall_taxi", 10): 1.23,
+    ("BM_maincall_taxi", 10000): 1.19,
+    ("BM_maincall_landing", 10): 1.15,
+    ("BM_maincall_landing", 10000): 1.10,
+}
+MOVING_LIMIT = 1.1
 
 
 def load(paths):
@@ -108,6 +119,27 @@ def main(paths):
                   f"{b['host_calls_per_unit']:.1f} host calls/vessel, "
                   f"{worst_allocs(runs, f'BM_maincall_plane/{n}', 'allocs_per_step'):.3g} allocs/step")
 
+    moving_ratios = {}
+    if any(name.startswith(("BM_maincall_taxi/", "BM_maincall_landing/")) for name in runs):
+        print("maincall, vessels moving over a plane tilted 20 degrees, beside the resting steps")
+        print(f"  {'':<20} {'vessels':>8}  {'ns/vessel/step':>14}  {'x flat rest':>11}  {'x plane rest':>12}"
+              f"  {'host calls/vessel':>17}  {'updates/vessel/step':>19}  {'allocs/step':>11}")
+        for prefix, what in (("BM_maincall", "resting, flat"), ("BM_maincall_plane", "resting, plane"),
+                             ("BM_maincall_taxi", "taxiing 10 m/s"), ("BM_maincall_landing", "landing, drift")):
+            for n in (10, 10000):
+                b = median(runs, f"{prefix}/{n}")
+                flat_rest = median(runs, f"BM_maincall/{n}")
+                plane_rest = median(runs, f"BM_maincall_plane/{n}")
+                if not b:
+                    continue
+                x_flat = b["per_vessel"] / flat_rest["per_vessel"] if flat_rest else float("nan")
+                x_plane = b["per_vessel"] / plane_rest["per_vessel"] if plane_rest else float("nan")
+                if prefix in ("BM_maincall_taxi", "BM_maincall_landing"):
+                    moving_ratios[(prefix, n)] = x_flat
+                print(f"  {what:<20} {n:>8}  {ns(b['per_vessel']):>14.1f}  {x_flat:>11.2f}  {x_plane:>12.2f}"
+                      f"  {b['host_calls_per_unit']:>17.1f}  {b.get('updates_per_vessel_step', 0.0):>19.3f}"
+                      f"  {worst_allocs(runs, f'{prefix}/{n}', 'allocs_per_step'):>11.3g}")
+
     reg = [(n, median(runs, f"BM_register/{n}")) for n in (1000, 10000, 100000)]
     reg = [(n, b) for n, b in reg if b]
     if reg:
@@ -199,12 +231,20 @@ def main(paths):
         print(f"  [info] through the host stand-in, per-vessel time 10,000 vs 10 vessels: {host_flat:.2f}x")
 
     steady = [worst_allocs(runs, f"BM_maincall/{n}", "allocs_per_step") for n in (1, 10, 100, 1000, 10000)]
-    steady += [worst_allocs(runs, f"BM_maincall_plane/{n}", "allocs_per_step") for n in (10, 10000)]
+    steady += [worst_allocs(runs, f"{prefix}/{n}", "allocs_per_step")
+               for prefix in ("BM_maincall_plane", "BM_maincall_taxi", "BM_maincall_landing") for n in (10, 10000)]
     steady = [a for a in steady if a is not None]
     if steady:
-        check(max(steady) == 0, f"heap allocations per steady-state step: {max(steady):.3g} (must be 0)")
+        check(max(steady) == 0, f"heap allocations per steady-state step, resting and moving: {max(steady):.3g} (must be 0)")
     else:
         check(False, "heap allocations per steady-state step: no results")
+    for (prefix, n), baseline in MOVING_BASELINE.items():
+        ratio = moving_ratios.get((prefix, n))
+        if ratio is None:
+            continue
+        check(ratio <= MOVING_LIMIT * baseline,
+              f"{prefix}/{n}: {ratio:.2f}x the flat resting step (8395b33: {baseline:.2f}x; "
+              f"at most {MOVING_LIMIT}x that, {MOVING_LIMIT * baseline:.2f}x)")
     host_steady = [worst_allocs(runs, f"BM_host_poststep/{n}", "allocs_per_step") for n in (1, 10, 100, 1000, 10000)]
     host_steady = [a for a in host_steady if a is not None]
     if host_steady:
