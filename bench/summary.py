@@ -21,9 +21,9 @@ DEM_STEP_LIMIT = 1.3
 # A later build holds its moving step within MOVING_LIMIT times these.
 MOVING_BASELINE = {
     ("BM_maincall_taxi", 10): 1.23,
-    ("BM_maincall_taxi", 10000): 1.19,
+    ("BM_maincall_taxi", 10000): 1.20,
     ("BM_maincall_landing", 10): 1.15,
-    ("BM_maincall_landing", 10000): 1.10,
+    ("BM_maincall_landing", 10000): 1.09,
 }
 MOVING_LIMIT = 1.1
 
