@@ -22,6 +22,13 @@ constexpr int kLandingCycle = 150;        // and standing
 
 V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
+// A taxiing vessel is driven on its main thrusters, as a pilot does it;
+// counted as the fake counts its own slots.
+double QX_CDECL driventhrusters(VESSEL*, THGROUP_TYPE group) {
+    ++qxfake::activefake()->slotcalls[kSlotVesselGetThrusterGroupLevel];
+    return group == THGROUP_MAIN ? 0.3 : 0.0;
+}
+
 }  // namespace
 
 MovingWorld::MovingWorld(int n, Motion motion) : world(n), motion_(motion) {
@@ -45,6 +52,7 @@ MovingWorld::MovingWorld(int n, Motion motion) : world(n), motion_(motion) {
         t.phase = motion == Motion::Taxi ? std::remainder(i * 2.39996322972865332, 2 * M_PI) : (i * 37) % kLandingCycle;
     }
     advance();
+    if (motion == Motion::Taxi) fb.table.vesselGetThrusterGroupLevel = driventhrusters;
     fb.runinitint();
     fb.setprovider(planeterrain::planedistance, &plane_, kBenchMaxAlt);
     fb.clearcalls();
@@ -83,9 +91,6 @@ double MovingWorld::advance() {
             const V out = std::cos(a) * across_ + std::sin(a) * uphill_;
             const V forward = (-std::sin(a)) * across_ + std::cos(a) * uphill_;
             put(v, tr.centre + kTaxiCircle * out, kBenchCogElev, forward, true, kTaxiSpeed * forward);
-            // Driven, it stays in flight on its springs: the host lifts it
-            // off again whatever set it down.
-            world.fb.obj(world.firstvessel + v).landed = false;
         } else {
             const int k = static_cast<int>((static_cast<long>(tr.phase) + step_) % kLandingCycle);
             const int down = k < kLandingSteps ? k : kLandingSteps;

@@ -4,9 +4,10 @@
 // apart around one place, each moved by the benchmark before every step as
 // the host would have moved it:
 //
-//   Taxi     driven on its springs round a circle of 50 m on the plane at
-//            10 m/s, so uphill, downhill and across it in turn, tilted
-//            with the plane, its centre of gravity cogelev above it;
+//   Taxi     driven on its main thrusters, on its springs, round a circle
+//            of 50 m on the plane at 10 m/s, so uphill, downhill and across
+//            it in turn, tilted with the plane, its centre of gravity
+//            cogelev above it;
 //   Landing  coming down upright at 1 m/s from 2 m above the plane,
 //            drifting 2 m/s across and down it, then standing where it
 //            touched for a while, then lifted back to the start: 100

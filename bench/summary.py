@@ -20,10 +20,10 @@ DEM_STEP_LIMIT = 1.3
 # build at 8395b33 (medians of three runs of five interleaved repetitions).
 # A later build holds its moving step within MOVING_LIMIT times these.
 MOVING_BASELINE = {
-    ("BM_maincall_taxi", 10): 1.23,
+    ("BM_maincall_taxi", 10): 1.24,
     ("BM_maincall_taxi", 10000): 1.20,
-    ("BM_maincall_landing", 10): 1.15,
-    ("BM_maincall_landing", 10000): 1.09,
+    ("BM_maincall_landing", 10): 1.13,
+    ("BM_maincall_landing", 10000): 1.08,
 }
 MOVING_LIMIT = 1.1
 

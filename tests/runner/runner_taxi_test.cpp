@@ -75,8 +75,8 @@ TEST(TaxiScenario, RunsWithASampleEveryStep) {
     EXPECT_EQ(r.taxi.size(), 1800u);
 }
 
-// The drifting vessel touches down, slides to rest and is landed on the
-// slope it came down on, a few metres north of where it fell.
+// The drifting vessel touches down and is landed on the slope it came down
+// on, a few metres north of where it fell.
 TEST(TaxiScenario, TheDrifterComesDownOnTheSlopeAndRests) {
     const TaxiRun& r = taxiRun();
     ASSERT_EQ(r.outcome.exitCode, 0) << r.outcome.err;
@@ -106,11 +106,13 @@ TEST(TaxiScenario, TheTaxiKeepsItsSpeedOverTheHillsAndEndsOnTheGround) {
     EXPECT_GT(speed, 0.9 * kDriveSpeed);
     EXPECT_LT(speed, 1.05 * kDriveSpeed);
     EXPECT_GT(num(to, "lng_deg"), num(from, "lng_deg")) << "east, as it faces";
-    // Over both hills: up onto ground 12 m high and down past the second.
+    // Over both hills, the second 15 m high at 3.12 degrees east, and down
+    // its far side.
     double highest = -1e300;
     for (const CsvRow& s : r.taxi) highest = std::max(highest, num(s, "ground_m"));
     EXPECT_GT(highest, 14.0);
-    EXPECT_LT(num(to, "ground_m"), 10.0);
+    EXPECT_GT(num(to, "lng_deg"), 3.12) << "past the second hill's top";
+    EXPECT_LT(num(to, "ground_m"), 10.0) << "down its far side";
     EXPECT_EQ(r.taxiEnd.at("landed"), "no") << "driven, it stays on its springs";
     expectOnTheGround(r.taxiEnd, "Taxi");
 }
