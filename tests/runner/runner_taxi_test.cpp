@@ -31,11 +31,14 @@ struct TaxiRun {
     CsvRow drifterEnd, taxiEnd;
 };
 
-// The scenario as it ships, with a track sample at every step.
+// The scenario as it ships, with a track sample at every step: run once
+// per process, in a folder named for the test that runs it first (CTest
+// runs each test in a process of its own, side by side).
 const TaxiRun& taxiRun() {
     static const TaxiRun run = [] {
         TaxiRun r;
-        const fs::path dir = testFolder("taxi");
+        const ::testing::TestInfo* first = ::testing::UnitTest::GetInstance()->current_test_info();
+        const fs::path dir = testFolder(std::string("taxi-") + (first ? first->name() : "run"));
         std::ifstream in(fs::path(QX_SCENARIO_DIR) / "taxi.qxs", std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf() << "\nrecord 1\n";

@@ -328,7 +328,9 @@ QX_HOST_API bool springs();
 QX_HOST_API bool vesselGroundContact(OBJHANDLE vessel);
 // A pilot who holds the vessel's ground speed along its +z axis at speed
 // m/s with a force along +z, given as AddForce gives it, before each step
-// (0: none). False for an unknown vessel or a speed that is not finite.
+// (0: none), on the thrusters: the main group's level shows the share of
+// the most the drive gives while it pushes, the retro group's while it
+// brakes. False for an unknown vessel or a speed that is not finite.
 QX_HOST_API bool setDrive(OBJHANDLE vessel, double speed);
 // The velocity of the body's surface (co-rotation) at rel from its centre,
 // global orientation; zero for an unknown body.
