@@ -221,9 +221,11 @@ void BM_getelevation(benchmark::State& state) {
     fillpositions();
     Measure m;
     PositionCycle at;
+    const TerrainSource src = terrainsource();
+    const pstyp& moon = qxvar.BodyRegistry[0];
     for (auto _ : state) {
         const Position& p = at.next();
-        benchmark::DoNotOptimize(getelevation(0, false, p.lng, p.lat, 14.3));
+        benchmark::DoNotOptimize(getelevation(src, moon, false, p.lat, p.lng, 14.3));
     }
     m.report(state, 1, "per_call", "allocs_per_call");
 }

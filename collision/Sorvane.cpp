@@ -17,7 +17,7 @@ void QX_STDCALL initint(const BridgeTable* table) {
     qxvar.oapi = *table;  // all 114 slots, null ones included; no pointer kept
     // Extras come after initint, from a core that has them.
     qxvar.extras = HostExtras{};
-    bindprovider();
+    bindprovider(qxvar.provider);
     resetstate();
 }
 
@@ -47,7 +47,7 @@ void QX_STDCALL maincall(double simt, double, double) {
     ExtendedPrecisionScope fpu;
     try {
         solvestep();
-        notespins();
+        notespins(qxvar, qxvar.oapi, qxvar.stepsimt);
     } catch (...) {
         // Only an allocation can fail here; the host must not see it.
     }

@@ -13,7 +13,10 @@
 #include "contact_state.h"
 #include "elevation.h"
 #include "extended_precision.h"
+#include "entries.h"
 #include "maths.h"
+#include "module_settings.h"
+#include "provider.h"
 #include "qxvar.h"
 #include "record_out.h"
 #include "registry.h"
@@ -21,27 +24,30 @@
 namespace {
 
 // The terrain under each point where the latest step found it, from the
-// mean radius, what follows from it, and which terrain the points are on.
-void terrainunder(const vstyp& e, VSContactState& r) {
-    const pstyp* b = bodyat(e.body);
-    const double limit = b && qxvar.provider.hasprovider ? providermaxalt(*b) : 0.0;
+// mean radius, what follows from it, and which terrain the points are on
+// (ours, from src, or the host's own, through extras).
+void terrainunder(const Registries& reg, const TerrainSource& src, const HostExtras& extras, const vstyp& e,
+                  VSContactState& r) {
+    const pstyp* b = bodyat(reg, e.body);
+    const double limit = b && src.provider.hasprovider ? providermaxalt(src.provider, *b) : 0.0;
+    const double tdgrid = src.settings.tdgrid;
     double highest = 0.0;
     for (int k = 0; k < 3; ++k) {
         VSContactPoint& p = r.points[k];
         double raw = 0.0;
         const bool data = b && allfinite(e.ptlat[k]) && allfinite(e.ptlng[k]) &&
-                          heightfrommean(*b, limit, e.ptlat[k], e.ptlng[k], raw);
+                          heightfrommean(src, *b, limit, e.ptlat[k], e.ptlng[k], raw);
         // Without data the terrain counts as the mean radius, as everywhere.
-        p.terrain = data ? gridround(raw) : 0.0;
+        p.terrain = data ? gridround(raw, tdgrid) : 0.0;
         p.hasdata = data ? 1 : 0;
         p.clearance = e.ptalt[k] - p.terrain;
-        p.contact = touches(p.clearance) ? 1 : 0;
+        p.contact = touches(p.clearance, tdgrid) ? 1 : 0;
         r.contacts += p.contact;
         if (k == 0 || p.clearance < r.clearance) r.clearance = p.clearance;
         if (k == 0 || p.terrain > highest) highest = p.terrain;
         if (data) {
             r.restson |= VS_RESTS_OURS;
-        } else if (b && hostelevation(b->handle, e.ptlng[k], e.ptlat[k]) != 0.0) {
+        } else if (b && hostelevation(extras, b->handle, e.ptlat[k], e.ptlng[k]) != 0.0) {
             r.restson |= VS_RESTS_HOST;
         }
     }
@@ -52,20 +58,22 @@ void terrainunder(const vstyp& e, VSContactState& r) {
     }
 }
 
-int32_t contactstate(OBJHANDLE vessel, VSContactState& r) {
+// ready: the module is (isready); step: the latest (presencestep).
+int32_t contactstate(bool ready, const Registries& reg, uint32_t step, const TerrainSource& src,
+                     const HostExtras& extras, OBJHANDLE vessel, VSContactState& r) {
     r = VSContactState{};
-    if (!isready()) return VS_NOT_STARTED;
+    if (!ready) return VS_NOT_STARTED;
     // Read only: a vessel Quarrix has no entry for is not registered here.
-    const vstyp* entry = vessel ? vesselentry(vessel) : nullptr;
+    const vstyp* entry = vessel ? vesselentry(reg, vessel) : nullptr;
     if (!entry) return VS_UNKNOWN_VESSEL;
     const vstyp& e = *entry;
     // The entry stays; the vessel is no longer the host's.
-    if (!ispresent(e)) return VS_UNKNOWN_VESSEL;
+    if (!ispresent(e, step)) return VS_UNKNOWN_VESSEL;
     r.current = e.valid ? 1 : 0;
     r.collide = e.collide ? 1 : 0;
     r.atl = e.atl;
     r.simt = e.stepsimt;
-    if (e.hasstate) terrainunder(e, r);
+    if (e.hasstate) terrainunder(reg, src, extras, e, r);
     r.updates = e.updates;
     r.pushouts = e.pushouts;
     r.touchdowns = e.touchdowns;
@@ -82,7 +90,9 @@ extern "C" {
 
 int32_t QX_STDCALL VSGetContactState(OBJHANDLE vessel, VSContactState* out) {
     ExtendedPrecisionScope precision;
-    return answerinto(out, [&](VSContactState& r) { return contactstate(vessel, r); });
+    return answerinto(out, [&](VSContactState& r) {
+        return contactstate(isready(), qxvar, qxvar.presencestep, terrainsource(), qxvar.extras, vessel, r);
+    });
 }
 
 }  // extern "C"

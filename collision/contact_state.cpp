@@ -8,27 +8,30 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "entries.h"
 #include "maths.h"
-#include "qxvar.h"
+#include "module_settings.h"
 #include "registry.h"
+#include "step_clock.h"
 
 bool landedstatus(int status) { return (status & 1) != 0; }
 
-bool touches(double clearance) { return clearance <= qxvar.tdgrid + epsilon; }
+bool touches(double clearance, double tdgrid) { return clearance <= tdgrid + kSameValue; }
 
 namespace {
 
 // The host's flight status says landed; asked once per vessel, at its first
 // step.
-bool hostlanded(OBJHANDLE vessel) {
-    if (!qxvar.oapi.oapiGetVesselInterface || !qxvar.oapi.vesselGetFlightStatus) return false;
-    VESSEL* iface = qxvar.oapi.oapiGetVesselInterface(vessel);
-    return iface && landedstatus(qxvar.oapi.vesselGetFlightStatus(iface));
+bool hostlanded(const BridgeTable& oapi, OBJHANDLE vessel) {
+    if (!oapi.oapiGetVesselInterface || !oapi.vesselGetFlightStatus) return false;
+    VESSEL* iface = oapi.oapiGetVesselInterface(vessel);
+    return iface && landedstatus(oapi.vesselGetFlightStatus(iface));
 }
 
 }  // namespace
 
-void notecontact(vstyp& e, const PointPlace (&points)[3], const double (&rawh)[3], double alt) {
+void notecontact(const BridgeTable& oapi, const ModuleSettings& settings, double simt, vstyp& e,
+                 const PointPlace (&points)[3], const double (&rawh)[3], double alt) {
     uint8_t touching = 0;
     bool allclear = true;
     for (int k = 0; k < 3; ++k) {
@@ -37,19 +40,19 @@ void notecontact(vstyp& e, const PointPlace (&points)[3], const double (&rawh)[3
         e.ptlng[k] = points[k].lng;
         e.ptalt[k] = points[k].alt;
         e.ptclear[k] = points[k].alt - rawh[k];
-        if (touches(e.ptclear[k])) touching = static_cast<uint8_t>(touching | (1u << k));
+        if (touches(e.ptclear[k], settings.tdgrid)) touching = static_cast<uint8_t>(touching | (1u << k));
         if (!(e.ptclear[k] > kLiftoffClearance)) allclear = false;
     }
     e.ptcontact = touching;
     e.stepalt = alt;
     // A time the host gives that is not finite is no time: 0, as before any.
-    e.stepsimt = allfinite(qxvar.stepsimt) ? qxvar.stepsimt : 0.0;
+    e.stepsimt = allfinite(simt) ? simt : 0.0;
     if (!e.hasstate) {
         // Where the vessel starts, in contact or put down landed by the host
         // (over a hollow it meets the terrain a step later): on the ground,
         // but no landing.
         e.hasstate = true;
-        e.onground = touching != 0 || hostlanded(e.handle);
+        e.onground = touching != 0 || hostlanded(oapi, e.handle);
     } else if (!e.onground && touching != 0) {
         e.onground = true;
         ++e.touchdowns;
@@ -64,10 +67,10 @@ void noteupdate(vstyp& e, bool pushed) {
     if (pushed) ++e.pushouts;
 }
 
-void beginpresence() { ++qxvar.presencestep; }
+void beginpresence(StepClock& clock) { ++clock.presencestep; }
 
-void notepresent(OBJHANDLE vessel) {
-    if (vstyp* e = vesselentry(vessel)) e->seenstep = qxvar.presencestep;
+void notepresent(Registries& reg, uint32_t step, OBJHANDLE vessel) {
+    if (vstyp* e = vesselentry(reg, vessel)) e->seenstep = step;
 }
 
-bool ispresent(const vstyp& e) { return e.seenstep == qxvar.presencestep; }
+bool ispresent(const vstyp& e, uint32_t step) { return e.seenstep == step; }

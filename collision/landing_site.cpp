@@ -11,6 +11,8 @@
 #include "api_body.h"
 #include "collision_exports.h"
 #include "extended_precision.h"
+#include "elevation.h"
+#include "entries.h"
 #include "maths.h"
 #include "qxvar.h"
 #include "record_out.h"
@@ -73,9 +75,10 @@ VECTOR3 offsetdir(const LocalFrame& f, double e, double n, double radius) {
 
 // The grid points inside the circle of the area, row by row from the south
 // and west, each probed for its height and slope.
-void samplesite(const pstyp& b, double lat, double lng, double radius, double step, SiteSamples& out) {
+void samplesite(const TerrainSource& src, const pstyp& b, double lat, double lng, double radius, double step,
+                SiteSamples& out) {
     const LocalFrame f = localframe(lat, lng);
-    const bool terrain = providerlimit(b) > 0.0;
+    const bool terrain = providerlimit(src.provider, b) > 0.0;
     const Baseline base = probebaseline(b);
     out.count = 0;
     for (int row = -kSiteSteps; row <= kSiteSteps; ++row) {
@@ -86,7 +89,7 @@ void samplesite(const pstyp& b, double lat, double lng, double radius, double st
             s.e = e;
             s.n = n;
             s.dir = offsetdir(f, e, n, b.radius);
-            const PointProbe p = probeframe(b, terrain, framealong(s.dir), true, base);
+            const PointProbe p = probeframe(src, b, terrain, framealong(s.dir), true, base);
             s.hasdata = p.hasdata;
             s.usable = p.hasslope;
             s.height = p.height;
@@ -158,19 +161,20 @@ int findfootprint(const SiteSamples& ss, double radius, double footprint, double
     return best;
 }
 
-int32_t checksite(const char* bodyName, double lat, double lng, double radius, double footprint, double maxslope,
-                  VSLandingSite& r) {
+// ready: the module is (isready).
+int32_t checksite(bool ready, const Registration& reg, const TerrainSource& src, const char* bodyName, double lat,
+                  double lng, double radius, double footprint, double maxslope, VSLandingSite& r) {
     r = sitefallback(lat, lng);
-    if (!isready()) return VS_NOT_STARTED;
+    if (!ready) return VS_NOT_STARTED;
     if (!siteargsok(lat, lng, radius, footprint, maxslope)) return VS_BAD_ARGUMENT;
-    const pstyp* found = bodyat(apibody(bodyName));
+    const pstyp* found = bodyat(reg.registries, apibody(reg, bodyName));
     if (!found) return VS_UNKNOWN_BODY;
     const pstyp& b = *found;
 
     const double step = radius / kSiteSteps;
     r.spacing = step;
     SiteSamples samples;
-    samplesite(b, lat, lng, radius, step, samples);
+    samplesite(src, b, lat, lng, radius, step, samples);
     if (!sitefigures(samples, r)) return VS_NO_TERRAIN_DATA;
 
     double spotslope = 0.0;
@@ -192,8 +196,9 @@ extern "C" {
 int32_t QX_STDCALL VSCheckLandingSite(const char* bodyName, double lat, double lng, double radius, double footprint,
                                       double maxslope, VSLandingSite* out) {
     ExtendedPrecisionScope precision;
-    return answerinto(out,
-                      [&](VSLandingSite& r) { return checksite(bodyName, lat, lng, radius, footprint, maxslope, r); });
+    return answerinto(out, [&](VSLandingSite& r) {
+        return checksite(isready(), registration(), terrainsource(), bodyName, lat, lng, radius, footprint, maxslope, r);
+    });
 }
 
 }  // extern "C"

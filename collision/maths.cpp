@@ -40,13 +40,13 @@ double veclen(const VECTOR3& v) {
 VECTOR3 vecnorm(const VECTOR3& v) {
     // Divides by the length as veclen rounds it, not by the extended one.
     const double len = veclen(v);
-    if (!(std::fabs(len) >= epsilon)) return v;
+    if (!(std::fabs(len) >= kShortestNormed)) return v;
     const ext l = len;
     return {stored(v.x / l), stored(v.y / l), stored(v.z / l)};
 }
 
 bool vecequal(const VECTOR3& a, const VECTOR3& b) {
-    const ext e = epsilon;
+    const ext e = kSameValue;
     if (!(std::fabs(static_cast<ext>(a.x) - b.x) < e)) return false;
     if (!(std::fabs(static_cast<ext>(a.y) - b.y) < e)) return false;
     return std::fabs(static_cast<ext>(a.z) - b.z) < e;

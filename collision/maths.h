@@ -10,8 +10,15 @@
 #include "quarrix/host_types.h"
 #include "quarrix/vec3.h"
 
-// The single comparison tolerance: vecnorm's length threshold, vecequal's
-// tolerance, the solver's push-out margin.
+// Vectors shorter than this are no direction: vecnorm leaves them as they are.
+constexpr double kShortestNormed = 1e-05;
+// Stored values closer than this are the same: vecequal's tolerance per
+// component, and the slack on the grid's bands and on touching.
+constexpr double kSameValue = 1e-05;
+// How far a push-out lifts a sunken vessel beyond the terrain, so that the
+// next step finds it resting, not sunk.
+constexpr double kPushOutMargin = 1e-05;
+// The solver's one name for kSameValue and kPushOutMargin, until it names each.
 constexpr double epsilon = 1e-05;
 
 // Nothing that is not finite may reach the host: the solver and the terrain

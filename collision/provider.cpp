@@ -1,18 +1,17 @@
 #include "provider.h"
 
+#include "entries.h"
 #include "maths.h"
-#include "qxvar.h"
 
 #include "quarrix/win32_calls.h"
 
 namespace {
 
-bool bodyaware() { return qxvar.provider.rlvbodyalt && qxvar.provider.rlvbodymaxalt; }
+bool bodyaware(const ProviderBinding& p) { return p.rlvbodyalt && p.rlvbodymaxalt; }
 
 }  // namespace
 
-void bindprovider() {
-    ProviderBinding& p = qxvar.provider;
+void bindprovider(ProviderBinding& p) {
     p.hasprovider = true;
     HMODULE h = LoadLibraryA("modules\\relivex.dll");
     p.rlvchk = nullptr;
@@ -37,11 +36,10 @@ void bindprovider() {
     if ((!p.rlvgetaltbyvec || !p.rlvgetmaxalt) && !p.rlvbodyalt) p.hasprovider = false;
 }
 
-double providermaxalt(const pstyp& b) {
-    return bodyaware() ? qxvar.provider.rlvbodymaxalt(b.name.c_str()) : qxvar.provider.rlvgetmaxalt();
+double providermaxalt(const ProviderBinding& p, const pstyp& b) {
+    return bodyaware(p) ? p.rlvbodymaxalt(b.name.c_str()) : p.rlvgetmaxalt();
 }
 
-double providerdistance(const pstyp& b, const VECTOR3& p) {
-    return bodyaware() ? qxvar.provider.rlvbodyalt(b.name.c_str(), p.x, p.y, p.z)
-                       : qxvar.provider.rlvgetaltbyvec(matvec(p, b.gaxes));
+double providerdistance(const ProviderBinding& p, const pstyp& b, const VECTOR3& at) {
+    return bodyaware(p) ? p.rlvbodyalt(b.name.c_str(), at.x, at.y, at.z) : p.rlvgetaltbyvec(matvec(at, b.gaxes));
 }

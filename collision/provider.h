@@ -17,7 +17,7 @@ typedef double(QX_CDECL* RlvGetMaxAlt)();
 typedef double(QX_CDECL* RlvBodyAlt)(const char* body, double x, double y, double z);
 typedef double(QX_CDECL* RlvBodyMaxAlt)(const char* body);
 
-// Held by the module's state (qxvar.provider).
+// Held by the module's state (qxvar.provider) and handed to every call below.
 struct ProviderBinding {
     // A provider is bound whose entries the elevation query can call: one
     // pair or the other whole.
@@ -34,14 +34,14 @@ struct ProviderBinding {
 // Binds "modules\relivex.dll", relative to the host's working directory.
 // The handle is not kept and the library is never freed. Without the
 // library the classic addresses stay as an earlier binding left them.
-void bindprovider();
+void bindprovider(ProviderBinding& p);
 
 // The provider's altitude limit for body b, through whichever entry it has:
 // a body-aware provider is asked about the body by name, a classic one is not
 // told the body. Only to be asked while hasprovider holds.
-double providermaxalt(const pstyp& b);
+double providermaxalt(const ProviderBinding& p, const pstyp& b);
 
-// The provider's distance from b's centre to the terrain along p, a point in
-// b's own frame: a body-aware provider is handed p itself, a classic one p
-// turned into the global frame's orientation by b.gaxes.
-double providerdistance(const pstyp& b, const VECTOR3& p);
+// The provider's distance from b's centre to the terrain along at, a point
+// in b's own frame: a body-aware provider is handed the point itself, a
+// classic one the point turned into the global frame's orientation by b.gaxes.
+double providerdistance(const ProviderBinding& p, const pstyp& b, const VECTOR3& at);

@@ -7,20 +7,12 @@
 qxvartyp qxvar;
 
 qxvartyp::qxvartyp()
-    : oapi{},
+    : Registries{},
+      ModuleSettings{},
+      StepClock{},
+      oapi{},
       extras{},
-      BodyCount(0),
-      VesselCount(0),
-      bodiesbyname{nullptr, 0, 0, false},
-      vesselsbyhandle{nullptr, 0, 0, false},
-      tdgrid(0.0),
-      probeofs(0.0),
-      cogclamp(false),
-      tiltenable(false),
-      stepvalid(0),
-      provider{false, nullptr, nullptr, nullptr, nullptr, nullptr},
-      stepsimt(0.0),
-      presencestep(0) {
+      provider{false, nullptr, nullptr, nullptr, nullptr, nullptr} {
     attachstate();
 }
 
@@ -29,13 +21,6 @@ qxvartyp::~qxvartyp() { releasestate(); }
 bool isready() { return qxvar.readymark == kReadyMark; }
 
 void attachstate() { qxvar.readymark.clear(); }
-
-void clearindex(IndexTable& t) {
-    if (t.slots)
-        for (uint32_t i = 0; i < t.capacity; ++i) t.slots[i] = -1;
-    t.used = 0;
-    t.unusable = false;
-}
 
 namespace {
 

@@ -1,105 +1,32 @@
 // The collision module's state, owned by qxvar: the host functions, the
-// registry records and registries, the settings that initint fixes, the
-// provider binding and the readiness mark.
+// registries, the settings that initint fixes, where the steps stand, the
+// provider binding and the readiness mark. The stages are handed the parts
+// they use (TerrainSource, Registration, or a part itself); only the
+// library's entries and the calls at the end of this file reach qxvar.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "contact_state.h"
+#include "elevation.h"
+#include "entries.h"
+#include "module_settings.h"
 #include "provider.h"
 #include "quarrix/bridge_table.h"
 #include "quarrix/host_extras.h"
 #include "quarrix/host_types.h"
-
-// One body entry, keyed by name.
-struct pstyp {
-    std::string name;
-    double radius;   // mean radius, metres
-    MATRIX3 vaxes;   // solver scratch: body axes in the last vessel's frame, transposed
-    MATRIX3 gaxes;   // rows: body axes (lng 0, lng 90 deg, pole) in the global frame
-    uint32_t axesstep;  // the step (presencestep) whose solver set gaxes; 0 before one did
-
-    // Kept for the terrain API, which may register a body the solver has
-    // not met (by name, through the host) and asks the host about it.
-    OBJHANDLE handle;   // the host's handle of the body, from the registration
-    bool solverseen;    // the solver has met the body: the first set knows it
-    bool spinwanted;    // the surface velocity was asked for: each step samples the axes
-    bool spinsampled;   // spinx, spinz and spint hold a sample
-    bool spinknown;     // spinrate is measured
-    VECTOR3 spinx, spiny;  // the body's axes toward lng 0 and lng 90 deg, global frame, at spint
-    double spint;       // simulation time of that sample
-    double spinrate;    // rad/s about the pole, positive eastward
-};
-
-// One vessel entry, keyed by handle.
-struct vstyp {
-    std::string name;
-    OBJHANDLE handle;
-    double cogelev;
-    double size;         // size when registered; base of every size handed to the host
-    VECTOR3 basetd[3];   // the vessel's own touchdown points, vessel frame
-    VECTOR3 lasttd[3];   // the snapped points last handed to the host
-    VECTOR3 hosttd[3];   // the points the host was last handed (its own until the first update)
-    double lasth[3];     // the terrain heights those points were made for; 0 for the own points
-    VECTOR3 planen;      // the ground plane those points were made for (body frame): n . X = planed
-    double planed;
-    uint8_t madefor;     // what lasttd was made for: a ContactTarget (solver.h)
-    // How far the vessel rests above where its own points rest it on the
-    // sphere, on the points last handed to the host (how tall the stilts
-    // are that it stands on; the altitude a held plane target holds it at).
-    double lastlift;
-    // Where the latest step found the vessel (latitude, longitude, altitude,
-    // simulation time): its speed over the ground at the next.
-    double tracklat, tracklng, trackalt, tracksimt;
-    bool tracked;
-    int32_t body;        // BodyRegistry index; 0 until the solver first processes the vessel
-    double atl;          // altitude above the terrain
-    double restalt;      // altitude at which the vessel rests on the terrain
-    bool valid;          // terrain values computed in the latest step
-    bool collide;        // terrain contact on
-    bool tilt;           // per-point heights on
-    uint8_t spare;       // set to 0 at creation, read by nothing
-
-    // Contact bookkeeping for the terrain API's contact state; the solver
-    // keeps it beside the values above and hands none of it to the host.
-    double rawh[3];      // terrain under each point before the lift-off rule, as the step asked it
-    double ptclear[3];   // each own point's height above that terrain
-    double stepsimt;     // simulation time of the step that computed these
-    double lasttouchdown;  // simulation time of the last touchdown, 0 before one
-    uint32_t updates;    // touchdown-point changes handed to the host
-    uint32_t pushouts;   // push-outs handed to the host
-    uint32_t touchdowns; // steps in which a point came into contact after none was
-    uint8_t ptcontact;   // bit k: point k touches the terrain
-    bool onground;       // from a touchdown until every point is well clear
-    bool hasstate;       // a step has filled the contact bookkeeping
-    // Where the step found each own point (latitude, longitude, altitude
-    // above the mean radius) and the vessel's altitude: the contact state
-    // asks the terrain under them when it is read, from the mean radius.
-    double ptlat[3], ptlng[3], ptalt[3];
-    double stepalt;
-    // The step count (presencestep) of the latest step whose host listed
-    // the vessel; an entry made between steps counts as listed.
-    uint32_t seenstep;
-};
-
-// An open-addressing table of registry indexes beside a registry
-// (registry.cpp keeps it). The keys live in the entries themselves (a
-// vessel's handle, a body's name), so nothing in the table moves when the
-// registry reallocates. Plain memory: freed by releasestate alone.
-struct IndexTable {
-    int32_t* slots;     // registry index, or -1 for an empty slot
-    uint32_t capacity;  // zero or a power of two
-    uint32_t used;
-    bool unusable;      // growth failed: lookups scan the registry instead
-};
+#include "registry.h"
+#include "step_clock.h"
 
 // Every module-wide value of the collision module, in one record with one
 // owner, qxvar below. Loading the library attaches it, initint resets it,
 // unloading (or the core's exitint) releases it; nothing else creates or
-// frees any of it, so no teardown depends on the order of definitions.
-struct qxvartyp {
+// frees any of it, so no teardown depends on the order of definitions. The
+// parts a stage takes are its bases, so each is handed as itself and their
+// fields are still qxvar's own (qxvar.tdgrid, qxvar.BodyCount).
+struct qxvartyp : Registries, ModuleSettings, StepClock {
     // The host functions: the module's own copy of the core's bridge table,
     // filled whole by initint; zero before it and after exitint.
     BridgeTable oapi;
@@ -107,26 +34,8 @@ struct qxvartyp {
     // (initextras); zero without them, and from each initint on.
     HostExtras extras;
 
-    // Entries 0 to count - 1 are valid (bodyat, vesselat).
-    std::vector<pstyp> BodyRegistry;
-    int32_t BodyCount;
-    std::vector<vstyp> VesselRegistry;
-    int32_t VesselCount;
-    IndexTable bodiesbyname;
-    IndexTable vesselsbyhandle;
-
-    double tdgrid;
-    double probeofs;
-    bool cogclamp;
-    bool tiltenable;
-    int32_t stepvalid;
     ProviderBinding provider;
     std::string readymark;
-    // The simulation time maincall was handed for the step under way.
-    double stepsimt;
-    // Steps begun since the module was loaded: a vessel entry whose seenstep
-    // is older was not in the host's list of the latest step.
-    uint32_t presencestep;
 
     qxvartyp();
     ~qxvartyp();
@@ -149,20 +58,45 @@ void resetstate();
 // with every string in their entries, then their indexes. Idempotent.
 void releasestate();
 
-// Entry i of a registry when it is valid (below the count and held by the
-// array), else null: the one check of a registry index. Everything outside
-// the registry's own append reaches an entry through these (or through the
-// lookups built on them, vesselentry and findvesselentry) and tests for null.
-inline pstyp* bodyat(int32_t i) {
-    return i >= 0 && i < qxvar.BodyCount && static_cast<size_t>(i) < qxvar.BodyRegistry.size()
-               ? &qxvar.BodyRegistry[static_cast<size_t>(i)]
-               : nullptr;
-}
-inline vstyp* vesselat(int32_t i) {
-    return i >= 0 && i < qxvar.VesselCount && static_cast<size_t>(i) < qxvar.VesselRegistry.size()
-               ? &qxvar.VesselRegistry[static_cast<size_t>(i)]
-               : nullptr;
-}
+// The parts of qxvar as the stages take them.
+inline TerrainSource terrainsource() { return {qxvar.provider, qxvar}; }
+inline Registration registration() { return {qxvar, qxvar.oapi, qxvar.tdgrid, qxvar.presencestep}; }
 
-// An index table's slots all empty, its memory kept.
-void clearindex(IndexTable& t);
+// The registries' lookups and registration over qxvar.
+inline pstyp* bodyat(int32_t i) { return bodyat(qxvar, i); }
+inline vstyp* vesselat(int32_t i) { return vesselat(qxvar, i); }
+inline int32_t vesselindex(OBJHANDLE h) { return vesselindex(qxvar, h); }
+inline int32_t bodyindex(std::string_view name) { return bodyindex(qxvar, name); }
+inline vstyp* vesselentry(OBJHANDLE h) { return vesselentry(qxvar, h); }
+inline void registervessel(OBJHANDLE h, bool skipbody) { registervessel(registration(), h, skipbody); }
+// Index of the vessel's entry, registering it when unknown; -1 when there is
+// none (not ready, a vessel named "ThePlanet", or no memory for an entry).
+inline int32_t findvessel(OBJHANDLE h) { return isready() ? findvessel(registration(), h) : -1; }
+
+// The stages as the solver calls them, each handed its part of qxvar; the
+// elevation calls in its order, (lng, lat). They go once the solver hands
+// the parts itself.
+inline std::string_view readname(OBJHANDLE h, NameBuffer& buf) { return readname(qxvar.oapi, h, buf); }
+inline void readvessel(OBJHANDLE h, VESSEL* vi, double& cogelev, double& size, VECTOR3 (&basetd)[3]) {
+    readvessel(qxvar.oapi, h, vi, cogelev, size, basetd);
+}
+inline void makevessel(vstyp& e, OBJHANDLE h, std::string_view vname, double cogelev, double size,
+                       const VECTOR3 (&basetd)[3]) {
+    makevessel(e, h, vname, cogelev, size, basetd, qxvar.tdgrid, qxvar.presencestep);
+}
+inline void applyownpoints(vstyp& e) { applyownpoints(e, qxvar.tdgrid); }
+inline void notecontact(vstyp& e, const PointPlace (&points)[3], const double (&rawh)[3], double alt) {
+    notecontact(qxvar.oapi, qxvar, qxvar.stepsimt, e, points, rawh, alt);
+}
+inline void beginpresence() { beginpresence(qxvar); }
+inline void notepresent(OBJHANDLE vessel) { notepresent(qxvar, qxvar.presencestep, vessel); }
+// Callers pass registered bodies only; anything else has no terrain.
+inline double getelevationceiling(int32_t bodyIndex, bool mode, double lng, double lat, double alt,
+                                  double ceilingalt, bool* hasdata = nullptr) {
+    if (hasdata) *hasdata = false;
+    const pstyp* b = bodyat(bodyIndex);
+    return b ? getelevationceiling(terrainsource(), *b, mode, lat, lng, alt, ceilingalt, hasdata) : 0.0;
+}
+inline double hostelevation(OBJHANDLE body, double lng, double lat) {
+    return hostelevation(qxvar.extras, body, lat, lng);
+}

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "maths.h"
-#include "qxvar.h"
 #include "solver.h"
 
 namespace {
 
 constexpr int kHostNameLength = 255;
 
-// The indexes (qxvar's bodiesbyname and vesselsbyhandle) are at most half
+// The indexes (the registries' bodiesbyname and vesselsbyhandle) are at most half
 // full, so a probe always ends at an empty slot.
 
 uint64_t mix(uint64_t x) {
@@ -36,13 +35,13 @@ uint64_t hashname(std::string_view name) {
     return mix(x);
 }
 
-bool vesselmatches(int32_t i, OBJHANDLE h) {
-    const vstyp* e = vesselat(i);
+bool vesselmatches(const Registries& reg, int32_t i, OBJHANDLE h) {
+    const vstyp* e = vesselat(reg, i);
     return e && e->handle == h;
 }
 
-bool bodymatches(int32_t i, std::string_view name) {
-    const pstyp* b = bodyat(i);
+bool bodymatches(const Registries& reg, int32_t i, std::string_view name) {
+    const pstyp* b = bodyat(reg, i);
     return b && b->name == name;
 }
 
@@ -88,12 +87,12 @@ int32_t findinindex(const IndexTable& t, uint64_t hash, Matches matches) {
 }
 
 // Called for entries below the count only.
-uint64_t vesselkeyhash(int32_t i) {
-    const vstyp* e = vesselat(i);
+uint64_t vesselkeyhash(const Registries& reg, int32_t i) {
+    const vstyp* e = vesselat(reg, i);
     return e ? hashhandle(e->handle) : 0;
 }
-uint64_t bodykeyhash(int32_t i) {
-    const pstyp* b = bodyat(i);
+uint64_t bodykeyhash(const Registries& reg, int32_t i) {
+    const pstyp* b = bodyat(reg, i);
     return b ? hashname(b->name) : 0;
 }
 
@@ -115,39 +114,48 @@ std::string_view textof(const char (&buffer)[256]) {
 
 std::string bufstr(const char (&buffer)[256]) { return std::string(textof(buffer)); }
 
-std::string_view readname(OBJHANDLE h, NameBuffer& buf) {
+void clearindex(IndexTable& t) {
+    if (t.slots)
+        for (uint32_t i = 0; i < t.capacity; ++i) t.slots[i] = -1;
+    t.used = 0;
+    t.unusable = false;
+}
+
+std::string_view readname(const BridgeTable& oapi, OBJHANDLE h, NameBuffer& buf) {
     // Zeroed first: a host that writes nothing gives the empty name, and one
     // told 255 characters cannot leave the last one unset.
     std::memset(buf.text, 0, sizeof buf.text);
-    qxvar.oapi.oapiGetObjectName(h, buf.text, kHostNameLength);
+    oapi.oapiGetObjectName(h, buf.text, kHostNameLength);
     return textof(buf.text);
 }
 
 // Vessel entries are unique per handle and body entries per name (an entry
 // is only made when no entry has its key), so the scans' rules, last match
 // for vessels and first match for bodies, pick the one entry there is.
-int32_t vesselindex(OBJHANDLE h) {
-    if (qxvar.vesselsbyhandle.unusable) {
-        for (int32_t i = qxvar.VesselCount - 1; i >= 0; --i)
-            if (vesselmatches(i, h)) return i;
+int32_t vesselindex(const Registries& reg, OBJHANDLE h) {
+    if (reg.vesselsbyhandle.unusable) {
+        for (int32_t i = reg.VesselCount - 1; i >= 0; --i)
+            if (vesselmatches(reg, i, h)) return i;
         return -1;
     }
-    return findinindex(qxvar.vesselsbyhandle, hashhandle(h), [h](int32_t i) { return vesselmatches(i, h); });
+    return findinindex(reg.vesselsbyhandle, hashhandle(h),
+                       [&reg, h](int32_t i) { return vesselmatches(reg, i, h); });
 }
 
-int32_t bodyindex(std::string_view name) {
-    if (qxvar.bodiesbyname.unusable) {
-        for (int32_t i = 0; i < qxvar.BodyCount; ++i)
-            if (bodymatches(i, name)) return i;
+int32_t bodyindex(const Registries& reg, std::string_view name) {
+    if (reg.bodiesbyname.unusable) {
+        for (int32_t i = 0; i < reg.BodyCount; ++i)
+            if (bodymatches(reg, i, name)) return i;
         return -1;
     }
-    return findinindex(qxvar.bodiesbyname, hashname(name), [name](int32_t i) { return bodymatches(i, name); });
+    return findinindex(reg.bodiesbyname, hashname(name),
+                       [&reg, name](int32_t i) { return bodymatches(reg, i, name); });
 }
 
-void applyownpoints(vstyp& e) {
+void applyownpoints(vstyp& e, double tdgrid) {
     for (int k = 0; k < 3; ++k) {
         e.lasttd[k] = e.basetd[k];
-        vecquant(e.lasttd[k], qxvar.tdgrid);
+        vecquant(e.lasttd[k], tdgrid);
         e.lasth[k] = 0.0;
     }
     // Points of the vessel's own hold nothing over from before.
@@ -156,14 +164,15 @@ void applyownpoints(vstyp& e) {
     e.planed = 0.0;
 }
 
-void readvessel(OBJHANDLE h, VESSEL* vi, double& cogelev, double& size, VECTOR3 (&basetd)[3]) {
-    cogelev = qxvar.oapi.vesselGetCOG_elev(vi);
-    size = qxvar.oapi.oapiGetSize(h);
-    qxvar.oapi.vesselGetTouchdownPoints(vi, &basetd[0], &basetd[1], &basetd[2]);
+void readvessel(const BridgeTable& oapi, OBJHANDLE h, VESSEL* vi, double& cogelev, double& size,
+                VECTOR3 (&basetd)[3]) {
+    cogelev = oapi.vesselGetCOG_elev(vi);
+    size = oapi.oapiGetSize(h);
+    oapi.vesselGetTouchdownPoints(vi, &basetd[0], &basetd[1], &basetd[2]);
 }
 
 void makevessel(vstyp& e, OBJHANDLE h, std::string_view vname, double cogelev, double size,
-                const VECTOR3 (&basetd)[3]) {
+                const VECTOR3 (&basetd)[3], double tdgrid, uint32_t step) {
     e = vstyp{};
     e.name = std::string(vname);
     e.handle = h;
@@ -173,83 +182,85 @@ void makevessel(vstyp& e, OBJHANDLE h, std::string_view vname, double cogelev, d
     e.tilt = true;
     e.spare = 0;
     // Listed by the host now: an entry made between steps is no vessel gone.
-    e.seenstep = qxvar.presencestep;
+    e.seenstep = step;
     for (int k = 0; k < 3; ++k) e.basetd[k] = basetd[k];
-    applyownpoints(e);
+    applyownpoints(e, tdgrid);
     for (int k = 0; k < 3; ++k) e.hosttd[k] = e.basetd[k];
 }
 
-void fillvessel(vstyp& e, OBJHANDLE h, VESSEL* vi, std::string_view vname) {
+void fillvessel(const Registration& r, vstyp& e, OBJHANDLE h, VESSEL* vi, std::string_view vname) {
     double cogelev = 0.0, size = 0.0;
     VECTOR3 basetd[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    readvessel(h, vi, cogelev, size, basetd);
-    makevessel(e, h, vname, cogelev, size, basetd);
+    readvessel(r.oapi, h, vi, cogelev, size, basetd);
+    makevessel(e, h, vname, cogelev, size, basetd, r.tdgrid, r.step);
 }
 
-int32_t registerbody(OBJHANDLE hb, std::string_view name) {
-    const int32_t j = bodyindex(name);
+int32_t registerbody(Registries& reg, const BridgeTable& oapi, OBJHANDLE hb, std::string_view name) {
+    const int32_t j = bodyindex(reg, name);
     if (j >= 0) return j;
     // Built aside and appended whole: an allocation that fails leaves the
     // registry as it was. Fields not set here start zero.
     pstyp b{};
     b.name = std::string(name);
-    b.radius = qxvar.oapi.oapiGetSize(hb);
+    b.radius = oapi.oapiGetSize(hb);
     b.handle = hb;
-    fitlength(qxvar.BodyRegistry, qxvar.BodyCount);
-    qxvar.BodyRegistry.push_back(std::move(b));
-    ++qxvar.BodyCount;
-    addtoindex(qxvar.bodiesbyname, qxvar.BodyCount - 1, bodykeyhash);
-    return qxvar.BodyCount - 1;
+    fitlength(reg.BodyRegistry, reg.BodyCount);
+    reg.BodyRegistry.push_back(std::move(b));
+    ++reg.BodyCount;
+    addtoindex(reg.bodiesbyname, reg.BodyCount - 1, [&reg](int32_t i) { return bodykeyhash(reg, i); });
+    return reg.BodyCount - 1;
 }
 
-void registervessel(OBJHANDLE h, bool skipbody) {
+void registervessel(const Registration& r, OBJHANDLE h, bool skipbody) {
+    Registries& reg = r.registries;
     // The host is asked every time, also for a vessel registered already.
-    VESSEL* vi = qxvar.oapi.oapiGetVesselInterface(h);
+    VESSEL* vi = r.oapi.oapiGetVesselInterface(h);
     // A handle the host has no vessel for (unknown, or deleted since) is no
     // vessel: the adapters behind the next calls would have nothing to ask.
     if (!vi) return;
-    OBJHANDLE hb = qxvar.oapi.vesselGetSurfaceRef(vi);
+    OBJHANDLE hb = r.oapi.vesselGetSurfaceRef(vi);
     NameBuffer bodybuf;
     NameBuffer vesselbuf;
     std::string_view bname;
-    if (!skipbody) bname = readname(hb, bodybuf);
-    const std::string_view vname = readname(h, vesselbuf);
+    if (!skipbody) bname = readname(r.oapi, hb, bodybuf);
+    const std::string_view vname = readname(r.oapi, h, vesselbuf);
 
     if (!skipbody) {
         // The first set's body lookups know the bodies met here only.
-        if (pstyp* b = bodyat(registerbody(hb, bname))) b->solverseen = true;
+        if (pstyp* b = bodyat(reg, registerbody(reg, r.oapi, hb, bname))) b->solverseen = true;
     }
 
     if (vname == kPlanetName) return;
-    if (vesselindex(h) >= 0) return;
+    if (vesselindex(reg, h) >= 0) return;
 
     vstyp e{};
-    fillvessel(e, h, vi, vname);
-    fitlength(qxvar.VesselRegistry, qxvar.VesselCount);
-    qxvar.VesselRegistry.push_back(std::move(e));
-    ++qxvar.VesselCount;
-    addtoindex(qxvar.vesselsbyhandle, qxvar.VesselCount - 1, vesselkeyhash);
+    fillvessel(r, e, h, vi, vname);
+    fitlength(reg.VesselRegistry, reg.VesselCount);
+    reg.VesselRegistry.push_back(std::move(e));
+    ++reg.VesselCount;
+    addtoindex(reg.vesselsbyhandle, reg.VesselCount - 1, [&reg](int32_t i) { return vesselkeyhash(reg, i); });
 }
 
-int32_t findvessel(OBJHANDLE h) {
-    if (!isready()) return -1;
-    const int32_t i = vesselindex(h);
+int32_t findvessel(const Registration& r, OBJHANDLE h) {
+    const int32_t i = vesselindex(r.registries, h);
     if (i >= 0) return i;
     // The terrain API's callers are other modules, which must not see an
     // exception: an entry that cannot be allocated leaves the vessel without
     // one (registration changes nothing then), and each export answers as
     // for a vessel it cannot register.
     try {
-        registervessel(h, true);
+        registervessel(r, h, true);
     } catch (...) {
         return -1;
     }
-    return vesselindex(h);
+    return vesselindex(r.registries, h);
 }
 
-vstyp* findvesselentry(OBJHANDLE h) { return vesselat(findvessel(h)); }
+vstyp* findvesselentry(const Registration& r, OBJHANDLE h) { return vesselat(r.registries, findvessel(r, h)); }
 
-vstyp* vesselentry(OBJHANDLE h) { return vesselat(vesselindex(h)); }
+vstyp* vesselentry(Registries& reg, OBJHANDLE h) { return vesselat(reg, vesselindex(reg, h)); }
+
+const vstyp* vesselentry(const Registries& reg, OBJHANDLE h) { return vesselat(reg, vesselindex(reg, h)); }
 
 std::string_view callername(const char* name) {
     // Registered names are at most one host buffer long; a longer name

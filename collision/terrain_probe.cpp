@@ -14,7 +14,10 @@
 #include "elevation.h"
 #include "collision_exports.h"
 #include "extended_precision.h"
+#include "entries.h"
 #include "maths.h"
+#include "module_settings.h"
+#include "provider.h"
 #include "qxvar.h"
 #include "record_out.h"
 #include "registry.h"
@@ -34,14 +37,15 @@ LocalFrame localframe(double lat, double lng) {
     return {{cl * cn, cl * sn, sl}, {-sl * cn, -sl * sn, cl}, {-sn, cn, 0.0}};
 }
 
-double providerlimit(const pstyp& b) {
-    return qxvar.provider.hasprovider ? providermaxalt(b) : std::numeric_limits<double>::quiet_NaN();
+double providerlimit(const ProviderBinding& p, const pstyp& b) {
+    return p.hasprovider ? providermaxalt(p, b) : std::numeric_limits<double>::quiet_NaN();
 }
 
-bool rawheight(const pstyp& b, bool terrain, const VECTOR3& dir, double& h) {
+bool rawheight(const TerrainSource& src, const pstyp& b, bool terrain, const VECTOR3& dir, double& h) {
     if (!terrain) return false;
-    const double r = static_cast<double>(static_cast<long double>(b.radius) + qxvar.probeofs);
-    const double t = static_cast<double>(static_cast<long double>(providerdistance(b, vecscale(dir, r))) - b.radius);
+    const double r = static_cast<double>(static_cast<long double>(b.radius) + src.settings.probeofs);
+    const VECTOR3 at = vecscale(dir, r);
+    const double t = static_cast<double>(static_cast<long double>(providerdistance(src.provider, b, at)) - b.radius);
     if (!(t > kNoElevation) || !std::isfinite(t)) return false;
     h = t;
     return true;
@@ -56,9 +60,10 @@ Baseline probebaseline(const pstyp& b) {
 // through the four points kProbeSpacing away, so on a plane it is exact:
 //   n = (p_E - p_W) x (p_N - p_S) / |...|,  in the local frame (north, east, up)
 //   slope = atan2(sqrt(n_north^2 + n_east^2), n_up),  downhill = atan2(n_east, n_north)
-PointProbe probeframe(const pstyp& b, bool terrain, const LocalFrame& f, bool withslope, const Baseline& base) {
+PointProbe probeframe(const TerrainSource& src, const pstyp& b, bool terrain, const LocalFrame& f, bool withslope,
+                      const Baseline& base) {
     PointProbe p;
-    p.hasdata = rawheight(b, terrain, f.up, p.height);
+    p.hasdata = rawheight(src, b, terrain, f.up, p.height);
     if (!p.hasdata || !withslope) return p;
     // The four points along the mean sphere, east, west, north and south.
     const VECTOR3 along[4] = {f.east, vecscale(f.east, -1.0), f.north, vecscale(f.north, -1.0)};
@@ -66,7 +71,7 @@ PointProbe probeframe(const pstyp& b, bool terrain, const LocalFrame& f, bool wi
     for (int k = 0; k < 4; ++k) {
         const VECTOR3 d = vecadd(vecscale(f.up, base.c), vecscale(along[k], base.s));
         double h = 0.0;
-        if (!rawheight(b, terrain, d, h)) return p;
+        if (!rawheight(src, b, terrain, d, h)) return p;
         at[k] = vecscale(d, b.radius + h);
     }
     const VECTOR3 n = veccross(vecsub(at[0], at[1]), vecsub(at[2], at[3]));
@@ -102,8 +107,8 @@ LocalFrame pointframe(double lat, double lng) {
     return f;
 }
 
-PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir, bool withslope) {
-    return probeframe(b, terrain, framealong(dir), withslope, probebaseline(b));
+PointProbe probedir(const TerrainSource& src, const pstyp& b, bool terrain, const VECTOR3& dir, bool withslope) {
+    return probeframe(src, b, terrain, framealong(dir), withslope, probebaseline(b));
 }
 
 bool latlngok(double lat, double lng) {
@@ -131,23 +136,24 @@ VSTerrainProbe probefallback() {
     return r;
 }
 
-int32_t probeterrain(const char* bodyName, double lat, double lng, VSTerrainProbe& r) {
+// ready: the module is (isready).
+int32_t probeterrain(bool ready, const Registration& reg, const TerrainSource& src, const char* bodyName, double lat,
+                     double lng, VSTerrainProbe& r) {
     r = probefallback();
-    if (!isready()) return VS_NOT_STARTED;
+    if (!ready) return VS_NOT_STARTED;
     if (!latlngok(lat, lng)) return VS_BAD_ARGUMENT;
-    const int32_t j = apibody(bodyName);
-    const pstyp* found = bodyat(j);
+    const pstyp* found = bodyat(reg.registries, apibody(reg, bodyName));
     if (!found) return VS_UNKNOWN_BODY;
     const pstyp& b = *found;
-    const double limit = providerlimit(b);
+    const double limit = providerlimit(src.provider, b);
     // The limit in the record is 0 without a provider or with one that
     // gives none.
     r.maxalt = std::isfinite(limit) ? limit : 0.0;
-    const PointProbe p = probeframe(b, limit > 0.0, pointframe(lat, lng), true, probebaseline(b));
+    const PointProbe p = probeframe(src, b, limit > 0.0, pointframe(lat, lng), true, probebaseline(b));
     if (!p.hasdata) return VS_NO_TERRAIN_DATA;
     r.hasdata = 1;
     r.height = p.height;
-    const double g = getelevation(j, false, lng, lat, 0.0);
+    const double g = getelevation(src, b, false, lat, lng, 0.0);
     r.gridheight = std::isfinite(g) ? g : 0.0;
     if (!p.hasslope) return VS_PARTIAL_DATA;
     fillslope(p, r);
@@ -160,7 +166,9 @@ extern "C" {
 
 int32_t QX_STDCALL VSProbeTerrain(const char* bodyName, double lat, double lng, VSTerrainProbe* out) {
     ExtendedPrecisionScope precision;
-    return answerinto(out, [&](VSTerrainProbe& r) { return probeterrain(bodyName, lat, lng, r); });
+    return answerinto(out, [&](VSTerrainProbe& r) {
+        return probeterrain(isready(), registration(), terrainsource(), bodyName, lat, lng, r);
+    });
 }
 
 }  // extern "C"

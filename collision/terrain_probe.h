@@ -4,8 +4,12 @@
 #pragma once
 
 #include "collision_exports.h"
-#include "qxvar.h"
+#include "elevation.h"
+#include "quarrix/host_types.h"
 #include "quarrix/math_constants.h"
+
+struct pstyp;
+struct ProviderBinding;
 
 // Distance from the probed point to each of the four points around it, along
 // the mean sphere: short against the features a lander meets, long against
@@ -23,13 +27,13 @@ LocalFrame localframe(double lat, double lng);
 // The provider's limit as it answers it; not a number without a provider.
 // Asked once per call of the API: heights are asked from the mean radius, so
 // there is terrain to ask for only where it is above 0.
-double providerlimit(const pstyp& b);
+double providerlimit(const ProviderBinding& p, const pstyp& b);
 
 // The provider's terrain height above the mean radius along dir (a unit
 // vector, body frame), asked as the elevation query asks from the mean
 // radius; terrain: the provider's limit lies above that. False where there
 // is no terrain data.
-bool rawheight(const pstyp& b, bool terrain, const VECTOR3& dir, double& h);
+bool rawheight(const TerrainSource& src, const pstyp& b, bool terrain, const VECTOR3& dir, double& h);
 
 struct PointProbe {
     bool hasdata = false;
@@ -57,9 +61,10 @@ LocalFrame pointframe(double lat, double lng);
 
 // Height, normal and slope at the point whose local frame is f (up the unit
 // direction of the point); withslope false asks the height alone.
-PointProbe probeframe(const pstyp& b, bool terrain, const LocalFrame& f, bool withslope, const Baseline& base);
+PointProbe probeframe(const TerrainSource& src, const pstyp& b, bool terrain, const LocalFrame& f, bool withslope,
+                      const Baseline& base);
 // The same at the point of dir.
-PointProbe probedir(const pstyp& b, bool terrain, const VECTOR3& dir, bool withslope = true);
+PointProbe probedir(const TerrainSource& src, const pstyp& b, bool terrain, const VECTOR3& dir, bool withslope = true);
 
 // The probe record's slope fields from p, which has a slope.
 void fillslope(const PointProbe& p, VSTerrainProbe& r);

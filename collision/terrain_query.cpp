@@ -14,6 +14,7 @@
 #include "collision_exports.h"
 #include "contact_state.h"
 #include "extended_precision.h"
+#include "entries.h"
 #include "maths.h"
 #include "quarrix/math_constants.h"
 #include "qxvar.h"
@@ -56,6 +57,7 @@ struct RaySample {
 };
 
 struct Ray {
+    const TerrainSource& src;
     const pstyp* b;
     bool terrain;
     VECTOR3 o, d;
@@ -69,7 +71,7 @@ struct Ray {
         const double r = std::sqrt(vecdot(p, p));
         ++samples;
         double h = 0.0;
-        if (!(r > 0.0) || !rawheight(*b, terrain, vecscale(p, 1.0 / r), h)) {
+        if (!(r > 0.0) || !rawheight(src, *b, terrain, vecscale(p, 1.0 / r), h)) {
             ++nodata;
             return {false, r - b->radius, 0.0};
         }
@@ -154,7 +156,7 @@ int32_t march(Ray& ray, double length, VSRayHit& r) {
     const VECTOR3 p = ray.at(tb);
     const double len = std::sqrt(vecdot(p, p));
     if (len > 0.0 && end.data) {
-        const PointProbe q = probedir(*ray.b, ray.terrain, vecscale(p, 1.0 / len));
+        const PointProbe q = probedir(ray.src, *ray.b, ray.terrain, vecscale(p, 1.0 / len));
         if (q.hasdata) r.height = q.height;
         if (q.hasslope) {
             r.hasnormal = 1;
@@ -187,49 +189,52 @@ bool raysetup(const VECTOR3& origin, const VECTOR3& dir, double length, Ray& ray
     return true;
 }
 
-int32_t castray(const char* bodyName, const VECTOR3& origin, const VECTOR3& dir, double length, VSRayHit& r) {
+// ready: the module is (isready).
+int32_t castray(bool ready, const Registration& reg, const TerrainSource& src, const char* bodyName,
+                const VECTOR3& origin, const VECTOR3& dir, double length, VSRayHit& r) {
     r = rayfallback();
-    if (!isready()) return VS_NOT_STARTED;
-    Ray ray;
+    if (!ready) return VS_NOT_STARTED;
+    Ray ray{src, nullptr, false, {0, 0, 0}, {0, 0, 0}};
     if (!raysetup(origin, dir, length, ray)) return VS_BAD_ARGUMENT;
-    ray.b = bodyat(apibody(bodyName));
+    ray.b = bodyat(reg.registries, apibody(reg, bodyName));
     if (!ray.b) return VS_UNKNOWN_BODY;
-    ray.terrain = providerlimit(*ray.b) > 0.0;
+    ray.terrain = providerlimit(src.provider, *ray.b) > 0.0;
     const int32_t result = march(ray, length, r);
     r.samples = ray.samples;
     r.nodata = ray.nodata;
     return result;
 }
 
-int32_t castrayfromvessel(OBJHANDLE vessel, const VECTOR3& dir, double length, VSRayHit& r) {
+int32_t castrayfromvessel(bool ready, const Registration& reg, const TerrainSource& src, OBJHANDLE vessel,
+                          const VECTOR3& dir, double length, VSRayHit& r) {
     r = rayfallback();
-    if (!isready()) return VS_NOT_STARTED;
+    if (!ready) return VS_NOT_STARTED;
     VECTOR3 unit{0.0, 0.0, 0.0};
     if (!unitdirection(dir, unit) || !allfinite(length)) return VS_BAD_ARGUMENT;
     if (!vessel) return VS_UNKNOWN_VESSEL;
     // A vessel the latest step's host did not list may be deleted: its
     // handle is not the host's to be asked about any more.
-    if (const vstyp* e = vesselat(vesselindex(vessel)); e && !ispresent(*e)) return VS_UNKNOWN_VESSEL;
-    const BridgeTable& o = qxvar.oapi;
+    if (const vstyp* e = vesselentry(reg.registries, vessel); e && !ispresent(*e, reg.step)) return VS_UNKNOWN_VESSEL;
+    const BridgeTable& o = reg.oapi;
     if (!o.oapiGetVesselInterface || !o.vesselGetSurfaceRef || !o.oapiGetObjectName || !o.oapiGetEquPos ||
         !o.vesselGetBodyAxes)
         return VS_UNKNOWN_VESSEL;
-    VESSEL* iface = qxvar.oapi.oapiGetVesselInterface(vessel);
+    VESSEL* iface = o.oapiGetVesselInterface(vessel);
     if (!iface) return VS_UNKNOWN_VESSEL;
     NameBuffer buf;
-    const std::string_view bodyname = readname(qxvar.oapi.vesselGetSurfaceRef(iface), buf);
+    const std::string_view bodyname = readname(o, o.vesselGetSurfaceRef(iface), buf);
     // The vessel's place in its body's frame, and the direction turned from
     // the vessel's frame into it.
     double lng = 0.0, lat = 0.0, rad = 0.0;
-    qxvar.oapi.oapiGetEquPos(vessel, &lng, &lat, &rad);
+    o.oapiGetEquPos(vessel, &lng, &lat, &rad);
     VECTOR3 a[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    qxvar.oapi.vesselGetBodyAxes(iface, &a[0], &a[1], &a[2]);
+    o.vesselGetBodyAxes(iface, &a[0], &a[1], &a[2]);
     const VECTOR3 origin = sph2cart(lat, lng, rad);
     const VECTOR3 bodydir{vecdot(unit, a[0]), vecdot(unit, a[1]), vecdot(unit, a[2])};
     char name[sizeof buf.text + 1];
     std::memcpy(name, bodyname.data(), bodyname.size());
     name[bodyname.size()] = '\0';
-    return castray(name, origin, bodydir, length, r);
+    return castray(ready, reg, src, name, origin, bodydir, length, r);
 }
 
 VSTerrainProbe batchfallback() {
@@ -250,9 +255,11 @@ void writebatch(VSTerrainProbe* out, uint32_t stride, int32_t i, const VSTerrain
     writerecord(rec, r);
 }
 
-int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, int32_t flags, VSTerrainProbe* out) {
+// ready: the module is (isready).
+int32_t probebatch(bool ready, const Registration& reg, const TerrainSource& src, const char* bodyName,
+                   const double* latlng, int32_t count, int32_t flags, VSTerrainProbe* out) {
     if (count < 0 || count > kLargestBatch) return VS_BAD_ARGUMENT;
-    if (count == 0) return isready() ? VS_OK : VS_NOT_STARTED;
+    if (count == 0) return ready ? VS_OK : VS_NOT_STARTED;
     if (!out || !latlng) return VS_NULL_POINTER;
     const uint32_t stride = recordsize(out);
     // Records of an array lie a whole number of doubles apart.
@@ -263,15 +270,15 @@ int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, in
         for (int32_t i = 0; i < count; ++i) writebatch(out, stride, i, fallback);
         return why;
     };
-    if (!isready()) return refuse(VS_NOT_STARTED);
+    if (!ready) return refuse(VS_NOT_STARTED);
     if ((flags & ~kBatchHeightsOnly) != 0) return refuse(VS_BAD_ARGUMENT);
     for (int32_t i = 0; i < count; ++i)
         if (!latlngok(latlng[2 * i], latlng[2 * i + 1])) return refuse(VS_BAD_ARGUMENT);
-    const pstyp* found = bodyat(apibody(bodyName));
+    const pstyp* found = bodyat(reg.registries, apibody(reg, bodyName));
     if (!found) return refuse(VS_UNKNOWN_BODY);
     const pstyp& b = *found;
     // One question for the limit for the whole batch.
-    const double limit = providerlimit(b);
+    const double limit = providerlimit(src.provider, b);
     const bool terrain = limit > 0.0;
     const bool slopes = (flags & kBatchHeightsOnly) == 0;
     const Baseline base = probebaseline(b);
@@ -288,11 +295,11 @@ int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, in
         } else {
             f.up = sph2cart(lat, lng, 1.0);
         }
-        const PointProbe p = probeframe(b, terrain, f, slopes, base);
+        const PointProbe p = probeframe(src, b, terrain, f, slopes, base);
         if (p.hasdata) {
             r.hasdata = 1;
             r.height = p.height;
-            r.gridheight = gridround(p.height);
+            r.gridheight = gridround(p.height, src.settings.tdgrid);
             if (p.hasslope) fillslope(p, r);
         }
         if (!p.hasdata) ++none;
@@ -303,14 +310,14 @@ int32_t probebatch(const char* bodyName, const double* latlng, int32_t count, in
     return complete == count ? VS_OK : VS_PARTIAL_DATA;
 }
 
-// A sample of the body's axes at the latest step's time; with an earlier
-// one the rotation between the two gives the rate.
-void samplespin(pstyp& b) {
-    if (!b.handle || !qxvar.oapi.bodyGetAxes || !allfinite(qxvar.stepsimt)) return;
+// A sample of the body's axes at simt, the latest step's time; with an
+// earlier one the rotation between the two gives the rate.
+void samplespin(const BridgeTable& oapi, double simt, pstyp& b) {
+    if (!b.handle || !oapi.bodyGetAxes || !allfinite(simt)) return;
     VECTOR3 a[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    qxvar.oapi.bodyGetAxes(b.handle, &a[0], &a[1], &a[2]);
+    oapi.bodyGetAxes(b.handle, &a[0], &a[1], &a[2]);
     if (!allfinite(a)) return;
-    if (b.spinsampled && qxvar.stepsimt == b.spint) return;
+    if (b.spinsampled && simt == b.spint) return;
     if (b.spinsampled) {
         // How far the meridian of longitude 0 has turned toward where 90
         // degrees east lay: eastward positive, whatever the handedness of
@@ -319,7 +326,7 @@ void samplespin(pstyp& b) {
         // over this step gives the whole turns; before, a step over which
         // the body turned more than kMeasurableTurn tells nothing sure.
         double angle = std::atan2(vecdot(a[0], b.spiny), vecdot(a[0], b.spinx));
-        const double dt = qxvar.stepsimt - b.spint;
+        const double dt = simt - b.spint;
         bool measured = std::fabs(angle) <= kMeasurableTurn;
         if (b.spinknown) {
             const double expected = b.spinrate * dt;
@@ -335,22 +342,24 @@ void samplespin(pstyp& b) {
     }
     b.spinx = a[0];
     b.spiny = a[1];
-    b.spint = qxvar.stepsimt;
+    b.spint = simt;
     b.spinsampled = true;
 }
 
-int32_t surfacevelocity(const char* bodyName, double lat, double lng, VSSurfaceVelocity& r) {
+// ready: the module is (isready); simt: the latest step's time.
+int32_t surfacevelocity(bool ready, const Registration& reg, const TerrainSource& src, double simt,
+                        const char* bodyName, double lat, double lng, VSSurfaceVelocity& r) {
     r = VSSurfaceVelocity{};
-    if (!isready()) return VS_NOT_STARTED;
+    if (!ready) return VS_NOT_STARTED;
     if (!latlngok(lat, lng)) return VS_BAD_ARGUMENT;
-    pstyp* found = bodyat(apibody(bodyName));
+    pstyp* found = bodyat(reg.registries, apibody(reg, bodyName));
     if (!found) return VS_UNKNOWN_BODY;
     pstyp& b = *found;
     b.spinwanted = true;
-    samplespin(b);
+    samplespin(reg.oapi, simt, b);
     const LocalFrame f = localframe(lat, lng);
     double h = 0.0;
-    const bool data = rawheight(b, providerlimit(b) > 0.0, f.up, h);
+    const bool data = rawheight(src, b, providerlimit(src.provider, b) > 0.0, f.up, h);
     r.hasdata = data ? 1 : 0;
     r.height = data ? h : 0.0;
     if (!b.spinknown) return VS_NOT_CURRENT;
@@ -374,10 +383,10 @@ int32_t surfacevelocity(const char* bodyName, double lat, double lng, VSSurfaceV
 
 }  // namespace
 
-void notespins() {
-    for (int32_t j = 0; pstyp* found = bodyat(j); ++j) {
+void notespins(Registries& reg, const BridgeTable& oapi, double simt) {
+    for (int32_t j = 0; pstyp* found = bodyat(reg, j); ++j) {
         pstyp& b = *found;
-        if (b.spinwanted) samplespin(b);
+        if (b.spinwanted) samplespin(oapi, simt, b);
     }
 }
 
@@ -390,23 +399,29 @@ int32_t QX_STDCALL VSGetTerrainApiVersion() {
 
 int32_t QX_STDCALL VSCastTerrainRay(const char* bodyName, VECTOR3 origin, VECTOR3 dir, double length, VSRayHit* out) {
     ExtendedPrecisionScope precision;
-    return answerinto(out, [&](VSRayHit& r) { return castray(bodyName, origin, dir, length, r); });
+    return answerinto(out, [&](VSRayHit& r) {
+        return castray(isready(), registration(), terrainsource(), bodyName, origin, dir, length, r);
+    });
 }
 
 int32_t QX_STDCALL VSCastTerrainRayFromVessel(OBJHANDLE vessel, VECTOR3 dir, double length, VSRayHit* out) {
     ExtendedPrecisionScope precision;
-    return answerinto(out, [&](VSRayHit& r) { return castrayfromvessel(vessel, dir, length, r); });
+    return answerinto(out, [&](VSRayHit& r) {
+        return castrayfromvessel(isready(), registration(), terrainsource(), vessel, dir, length, r);
+    });
 }
 
 int32_t QX_STDCALL VSProbeTerrainBatch(const char* bodyName, const double* latlng, int32_t count, int32_t flags,
                                        VSTerrainProbe* out) {
     ExtendedPrecisionScope precision;
-    return probebatch(bodyName, latlng, count, flags, out);
+    return probebatch(isready(), registration(), terrainsource(), bodyName, latlng, count, flags, out);
 }
 
 int32_t QX_STDCALL VSGetSurfaceVelocity(const char* bodyName, double lat, double lng, VSSurfaceVelocity* out) {
     ExtendedPrecisionScope precision;
-    return answerinto(out, [&](VSSurfaceVelocity& r) { return surfacevelocity(bodyName, lat, lng, r); });
+    return answerinto(out, [&](VSSurfaceVelocity& r) {
+        return surfacevelocity(isready(), registration(), terrainsource(), qxvar.stepsimt, bodyName, lat, lng, r);
+    });
 }
 
 }  // extern "C"

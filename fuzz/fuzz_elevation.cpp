@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const double lng = in.number(), lat = in.number(), alt = in.number();
         altbyveccalls = 0;
         lastmaxalt = std::nan("");
-        const double r = getelevation(body, mode, lng, lat, alt);
+        const double r = getelevation(terrainsource(), qxvar.BodyRegistry[body], mode, lat, lng, alt);
 
         requireongrid(r, qxvar.tdgrid, "elevation");
         require(qxvar.provider.hasprovider || altbyveccalls == 0, "provider asked without a binding", r);

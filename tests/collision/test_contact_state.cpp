@@ -199,7 +199,7 @@ TEST_F(ContactState, ASimulationTimeThatIsNotFiniteIsNone) {
 // that the clearance is the height exactly), the other two well clear.
 struct ThresholdCase {
     const char* name;
-    double above;  // the point's height over the threshold (tdgrid + epsilon), in steps of one ulp
+    double above;  // the point's height over the threshold (tdgrid + kSameValue), in steps of one ulp
     int ulps;
     bool contact;
 };
@@ -218,7 +218,7 @@ class ContactThreshold : public ContactState, public ::testing::WithParamInterfa
 
 TEST_P(ContactThreshold, APointTouchesWithinOneGridStepAndEpsilon) {
     const ThresholdCase& c = GetParam();
-    const double threshold = qxvar.tdgrid + epsilon;
+    const double threshold = qxvar.tdgrid + kSameValue;
     double h = threshold + c.above;
     for (int i = 0; i < c.ulps; ++i) h = std::nextafter(h, 1.0);
     for (int i = 0; i > c.ulps; --i) h = std::nextafter(h, 0.0);

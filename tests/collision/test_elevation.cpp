@@ -19,6 +19,7 @@
 #include "quarrix/math_constants.h"
 #include "qxvar.h"
 #include "registry.h"
+#include "state_elevation.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_P(Rounding, AnswerLessRadiusRoundsToTenths) {
     const RoundCase& c = GetParam();
     qxvar.BodyRegistry[0].radius = c.radius;
     provide(c.answer);
-    const double e = getelevation(body, false, 0.2, 0.1, 0.0);
+    const double e = stateelevation(body, false, 0.1, 0.2, 0.0);
     EXPECT_EQ(bits(e), bits(c.expected)) << c.why << ": got " << e;
     EXPECT_EQ(fb.heightcalls, 1u);
 }
@@ -102,7 +103,7 @@ TEST_P(Rounding, SameBitsUnderTheHostsFloatingPointSettings) {
         const FpuSettings after = underhostfpu(
             [&] {
                 ExtendedPrecisionScope scope;
-                e = getelevation(body, false, 0.2, 0.1, 0.0);
+                e = stateelevation(body, false, 0.1, 0.2, 0.0);
             },
             nearest);
         EXPECT_EQ(bits(e), bits(c.expected)) << c.why << ": got " << e << ", nearest " << nearest;
@@ -137,7 +138,7 @@ class NoData : public Elevation, public ::testing::WithParamInterface<NoDataCase
 
 TEST_P(NoData, GivesZero) {
     provide(GetParam().answer);
-    const double e = getelevation(body, false, -1.0, 0.5, 10.0);
+    const double e = stateelevation(body, false, 0.5, -1.0, 10.0);
     EXPECT_EQ(bits(e), bits(0.0)) << GetParam().why << ": got " << e;
     EXPECT_EQ(fb.heightcalls, 1u);
 }
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, NoData, ::testing::ValuesIn(kNoDataCases));
 
 TEST_F(Elevation, LargeAnswersThatStillCountInTenthsAreKept) {
     provide(kMoon + 9.2e17);
-    EXPECT_DOUBLE_EQ(getelevation(body, false, 0, 0, 0), 9.2e17);
+    EXPECT_DOUBLE_EQ(stateelevation(body, false, 0, 0, 0), 9.2e17);
 }
 
 // ---- whether the provider is asked ---------------------------------------------
@@ -156,7 +157,7 @@ TEST_F(Elevation, NoProviderGivesZeroEverywhere) {
     const double where[][3] = {{0, 0, 0}, {1.2, -0.7, 5000}, {-3, 1.5, -100}, {0, 0, 1e12}};
     for (const auto& w : where) {
         for (bool mode : {false, true}) {
-            EXPECT_EQ(bits(getelevation(body, mode, w[0], w[1], w[2])), bits(0.0));
+            EXPECT_EQ(bits(stateelevation(body, mode, w[1], w[0], w[2])), bits(0.0));
         }
     }
 }
@@ -183,7 +184,7 @@ class Limit : public Elevation, public ::testing::WithParamInterface<LimitCase> 
 TEST_P(Limit, AsksOnlyStrictlyBelowTheProvidersMaximum) {
     const LimitCase& c = GetParam();
     provide(kMoon + 12.3, c.maxalt);
-    const double e = getelevation(body, false, 0.3, 0.3, c.alt);
+    const double e = stateelevation(body, false, 0.3, 0.3, c.alt);
     EXPECT_EQ(fb.maxaltcalls, 1u) << c.why;
     EXPECT_EQ(fb.heightcalls, c.asked ? 1u : 0u) << c.why;
     EXPECT_DOUBLE_EQ(e, c.asked ? 12.3 : 0.0) << c.why;
@@ -221,7 +222,7 @@ TEST_P(Query, LengthAndDirectionFollowTheBodyAxes) {
                                     -std::cos(t), 0, std::sin(t),
                                     std::sin(t), 0, std::cos(t)};
     provide(kMoon);
-    getelevation(body, c.mode, c.lng, c.lat, c.alt);
+    stateelevation(body, c.mode, c.lat, c.lng, c.alt);
     ASSERT_EQ(fb.heightcalls, 1u);
     const VECTOR3 q = fb.lastquery;
     EXPECT_NEAR(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), c.length, 1e-6) << c.why;
@@ -244,7 +245,7 @@ TEST_F(Elevation, AtThePoleTheVectorIsTheThirdAxisRow) {
     const MATRIX3& g = qxvar.BodyRegistry[0].gaxes;
     provide(kMoon);
     for (double lng : {0.0, 1.0, -2.0, 3.0}) {
-        getelevation(body, false, lng, kPi / 2, 0.0);
+        stateelevation(body, false, kPi / 2, lng, 0.0);
         const double r = kMoon + 1000.0;
         EXPECT_NEAR(fb.lastquery.x, r * g.m31, 1e-6) << lng;
         EXPECT_NEAR(fb.lastquery.y, r * g.m32, 1e-6) << lng;
@@ -255,7 +256,7 @@ TEST_F(Elevation, AtThePoleTheVectorIsTheThirdAxisRow) {
 TEST_F(Elevation, AxesNoStepHasFilledHandTheProviderTheZeroVector) {
     qxvar.BodyRegistry[0].gaxes = MATRIX3{};
     provide(kMoon + 3.0);
-    const double e = getelevation(body, false, 0.5, 0.5, 0.0);
+    const double e = stateelevation(body, false, 0.5, 0.5, 0.0);
     EXPECT_EQ(fb.lastquery.x, 0.0);
     EXPECT_EQ(fb.lastquery.y, 0.0);
     EXPECT_EQ(fb.lastquery.z, 0.0);
@@ -264,7 +265,8 @@ TEST_F(Elevation, AxesNoStepHasFilledHandTheProviderTheZeroVector) {
 
 TEST_F(Elevation, AnIndexOfNoBodyEntryHasNoTerrain) {
     provide(kMoon + 12.3);
-    for (int32_t index : {-1, 1, 1000}) EXPECT_EQ(bits(getelevation(index, false, 0, 0, 0)), bits(0.0)) << index;
+    for (int32_t index : {-1, 1, 1000})
+        EXPECT_EQ(bits(getelevationceiling(index, false, 0, 0, 0, 0)), bits(0.0)) << index;
     EXPECT_EQ(fb.heightcalls, 0u);
 }
 
@@ -274,8 +276,8 @@ TEST_F(Elevation, WritesNoState) {
     qxvar.VesselRegistry[0].atl = 42.0;
     pstyp bodybefore = qxvar.BodyRegistry[0];
     provide(kMoon + 12.3);
-    getelevation(body, false, 0.1, 0.1, 0.0);
-    getelevation(body, true, 0.1, 0.1, 0.0);
+    stateelevation(body, false, 0.1, 0.1, 0.0);
+    stateelevation(body, true, 0.1, 0.1, 0.0);
     EXPECT_EQ(qxvar.stepvalid, 7);
     EXPECT_EQ(qxvar.BodyCount, 1);
     EXPECT_EQ(qxvar.VesselCount, 1);
@@ -308,7 +310,7 @@ TEST_P(BodyRounding, AnswerLessRadiusRoundsAsForAClassicProvider) {
     const RoundCase& c = GetParam();
     qxvar.BodyRegistry[0].radius = c.radius;
     providebody(c.answer);
-    const double e = getelevation(body, false, 0.2, 0.1, 0.0);
+    const double e = stateelevation(body, false, 0.1, 0.2, 0.0);
     EXPECT_EQ(bits(e), bits(c.expected)) << c.why << ": got " << e;
     EXPECT_EQ(fb.bodycalls, 1u);
     EXPECT_EQ(fb.heightcalls, 0u);
@@ -321,7 +323,7 @@ class BodyNoData : public BodyAware, public ::testing::WithParamInterface<NoData
 
 TEST_P(BodyNoData, GivesZero) {
     providebody(GetParam().answer);
-    const double e = getelevation(body, false, -1.0, 0.5, 10.0);
+    const double e = stateelevation(body, false, 0.5, -1.0, 10.0);
     EXPECT_EQ(bits(e), bits(0.0)) << GetParam().why << ": got " << e;
     EXPECT_EQ(fb.bodycalls, 1u);
 }
@@ -333,7 +335,7 @@ class BodyLimit : public BodyAware, public ::testing::WithParamInterface<LimitCa
 TEST_P(BodyLimit, AsksOnlyStrictlyBelowTheBodysMaximum) {
     const LimitCase& c = GetParam();
     providebody(kMoon + 12.3, c.maxalt);
-    const double e = getelevation(body, false, 0.3, 0.3, c.alt);
+    const double e = stateelevation(body, false, 0.3, 0.3, c.alt);
     EXPECT_EQ(fb.bodymaxaltcalls, 1u) << c.why;
     EXPECT_STREQ(fb.lastmaxaltbody, "Moon") << c.why;
     EXPECT_EQ(fb.bodycalls, c.asked ? 1u : 0u) << c.why;
@@ -353,7 +355,7 @@ TEST_P(BodyQuery, ThePointIsInTheBodyFrameWhateverTheAxes) {
                                     -std::cos(t), 0, std::sin(t),
                                     std::sin(t), 0, std::cos(t)};
     providebody(kMoon);
-    getelevation(body, c.mode, c.lng, c.lat, c.alt);
+    stateelevation(body, c.mode, c.lat, c.lng, c.alt);
     ASSERT_EQ(fb.bodycalls, 1u);
     EXPECT_STREQ(fb.lastbody, "Moon");
     const VECTOR3 q = fb.lastbodypoint;
@@ -387,9 +389,9 @@ TEST_F(BodyAware, SameAnswerAsAClassicProviderOverTheSameTerrain) {
     const double where[][2] = {{0.1, 0.2}, {-1.3, 0.9}, {2.8, -1.2}, {0.0, 1.5}};
     for (const auto& w : where) {
         fb.setprovider(classic, &qxvar.BodyRegistry[0].gaxes);
-        const double c = getelevation(body, false, w[0], w[1], 0.0);
+        const double c = stateelevation(body, false, w[1], w[0], 0.0);
         fb.setbodyprovider(bodyaware, nullptr);
-        const double b = getelevation(body, false, w[0], w[1], 0.0);
+        const double b = stateelevation(body, false, w[1], w[0], 0.0);
         EXPECT_EQ(bits(c), bits(b)) << w[0] << "," << w[1] << ": " << c << " against " << b;
         EXPECT_NE(bits(c), bits(0.0));
     }
@@ -399,7 +401,7 @@ TEST_F(BodyAware, TheNameIsTheBodyEntrysWholeName) {
     const std::string longname(300, 'q');
     qxvar.BodyRegistry[0].name = longname;
     providebody(kMoon + 5.0);
-    EXPECT_DOUBLE_EQ(getelevation(body, false, 0.1, 0.1, 0.0), 5.0);
+    EXPECT_DOUBLE_EQ(stateelevation(body, false, 0.1, 0.1, 0.0), 5.0);
     EXPECT_EQ(std::string(fb.lastbody), longname);
     EXPECT_EQ(std::string(fb.lastmaxaltbody), longname);
 }
@@ -407,7 +409,7 @@ TEST_F(BodyAware, TheNameIsTheBodyEntrysWholeName) {
 TEST_F(BodyAware, WithoutAProviderNeitherPairIsAsked) {
     providebody(kMoon + 5.0);
     qxvar.provider.hasprovider = false;
-    EXPECT_EQ(bits(getelevation(body, false, 0.1, 0.1, 0.0)), bits(0.0));
+    EXPECT_EQ(bits(stateelevation(body, false, 0.1, 0.1, 0.0)), bits(0.0));
     EXPECT_EQ(fb.bodycalls + fb.bodymaxaltcalls + fb.heightcalls + fb.maxaltcalls, 0u);
 }
 

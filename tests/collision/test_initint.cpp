@@ -18,6 +18,7 @@
 #include "fake_bridge.h"
 #include "qxvar.h"
 #include "registry.h"
+#include "state_elevation.h"
 
 #include "quarrix/win32_calls.h"
 
@@ -201,7 +202,7 @@ TEST_F(Start, WithoutAProviderLibraryNothingIsBound) {
     EXPECT_EQ(qxvar.provider.rlvgetmaxalt, sentinelmaxalt);
 
     registervessel(fb.handle(lander), false);
-    EXPECT_EQ(bits(getelevation(0, false, 0.1, 0.2, 0.0)), bits(0.0));
+    EXPECT_EQ(bits(stateelevation(0, false, 0.2, 0.1, 0.0)), bits(0.0));
 }
 
 // The test provider's controls, found in the library the module bound.
@@ -245,7 +246,7 @@ TEST_F(Start, AProviderLibraryInTheWorkingTreeIsBoundAndAsked) {
     qxvar.BodyRegistry[0].gaxes = MATRIX3{1, 0, 0, 0, 1, 0, 0, 0, 1};
     p.reset();
     p.setanswer(1737400.0 + 12.34, 0, 0, 0);
-    EXPECT_DOUBLE_EQ(getelevation(0, false, 0.0, 0.0, 0.0), 12.3);
+    EXPECT_DOUBLE_EQ(stateelevation(0, false, 0.0, 0.0, 0.0), 12.3);
     EXPECT_EQ(p.altcalls(), 1);
     EXPECT_EQ(p.maxaltcalls(), 1);
     VECTOR3 v{};
@@ -256,10 +257,10 @@ TEST_F(Start, AProviderLibraryInTheWorkingTreeIsBoundAndAsked) {
 
     // A terrain that rises toward global +z.
     p.setanswer(1737400.0, 0, 0, 40.0);
-    EXPECT_DOUBLE_EQ(getelevation(0, false, 0.0, 0.5235987755982988, 0.0), 20.0);
+    EXPECT_DOUBLE_EQ(stateelevation(0, false, 0.5235987755982988, 0.0, 0.0), 20.0);
 
     p.setmaxalt(0.0);
-    EXPECT_EQ(bits(getelevation(0, false, 0.0, 0.0, 0.0)), bits(0.0));
+    EXPECT_EQ(bits(stateelevation(0, false, 0.0, 0.0, 0.0)), bits(0.0));
     EXPECT_EQ(p.altcalls(), 2);
 }
 
@@ -289,7 +290,7 @@ TEST_P(Incomplete, ALibraryLackingANeededExportCountsAsNoProvider) {
     registervessel(fb.handle(lander), false);
     p.reset();
     p.setanswer(1737400.0 + 50.0, 0, 0, 0);
-    EXPECT_EQ(bits(getelevation(0, false, 0.1, 0.1, 0.0)), bits(0.0));
+    EXPECT_EQ(bits(stateelevation(0, false, 0.1, 0.1, 0.0)), bits(0.0));
     EXPECT_EQ(p.altcalls(), 0);
     EXPECT_EQ(p.maxaltcalls(), 0);
 }
@@ -375,7 +376,7 @@ TEST_P(BodyBinding, ThePairIsBoundAndAskedOnlyWhole) {
     qxvar.BodyRegistry[0].gaxes = MATRIX3{0, 1, 0, -1, 0, 0, 0, 0, 1};
     p.reset();
     p.setanswer(1737400.0, 30.0, 0, 0);  // 30 m higher toward +x of whatever it is handed
-    EXPECT_DOUBLE_EQ(getelevation(0, false, 0.0, 0.0, 0.0), c.bodyaware ? 30.0 : 0.0);
+    EXPECT_DOUBLE_EQ(stateelevation(0, false, 0.0, 0.0, 0.0), c.bodyaware ? 30.0 : 0.0);
     EXPECT_EQ(b.bodycalls(), c.bodyaware ? 1 : 0);
     EXPECT_EQ(b.bodymaxaltcalls(), c.bodyaware ? 1 : 0);
     EXPECT_EQ(p.altcalls(), c.bodyaware ? 0 : 1);

@@ -211,7 +211,7 @@ struct HeightCase {
     bool cogclamp;
     double applied[3];  // the height each point moves by
     double hmax;
-    bool push;          // a push-out of hmax - (alt - cog) + epsilon
+    bool push;          // a push-out of hmax - (alt - cog) + kPushOutMargin
     bool update;        // the host gets new points and size
     // The heights tilt the vessel enough to show on the grid: the points
     // lie in the plane that rests the vessel's own points on the ground, each
@@ -271,7 +271,7 @@ TEST_P(SolverHeights, MovesPointsSizesAndPushesOut) {
         EXPECT_TRUE(fb.calls.empty());
         return;
     }
-    const double push = c.hmax - (c.alt - kCog) + epsilon;
+    const double push = c.hmax - (c.alt - kCog) + kPushOutMargin;
     if (c.push) {
         EXPECT_EQ(fb.callnames(), (std::vector<std::string>{"vesselShiftRpos", "vesselSetTouchdownPoints",
                                                             "vesselSetSize", "oapiCameraScaleDist"}));
@@ -635,13 +635,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SolverLevelGroundBack, ::testing::Bool(),
                              return std::string(i.param ? "Landed" : "InFlight");
                          });
 
-TEST_F(Solver, PushOutIsExactlyThreeMetresAndEpsilon) {
+TEST_F(Solver, PushOutIsExactlyThreeMetresAndItsMargin) {
     fb.place(lander, 0.0, 0.0, 11.5);
     fb.setpointterrain(lander, 12.5, 12.5, 12.5);
     step();
     const FakeCall* shift = fb.findcall(kSlotVesselShiftRpos, lander);
     ASSERT_NE(shift, nullptr);
-    EXPECT_EQ(shift->p[0].x, 3.0 + epsilon);
+    EXPECT_EQ(shift->p[0].x, 3.0 + kPushOutMargin);
     EXPECT_EQ(shift->p[0].y, 0.0);
     EXPECT_EQ(shift->p[0].z, 0.0);
 }
