@@ -229,10 +229,10 @@ bool checkMoving(const VesselLog& run, const Row& rest, const VesselLog* alone, 
     if (o.drivenFrom >= 0)
         std::printf(", driven (steps %ld-%ld) up to %+.3f m (<= %.2f) [step %ld]", o.drivenFrom, o.drivenTo,
                     highestDriven.value, o.floating, highestDriven.step);
-    std::printf(", over the last %.0f s up to %+.3f m (<= %.2f), altitude spread %.3f m (<= %.2f), "
+    std::printf(", over the last %g s up to %+.3f m (<= %.2f), altitude spread %.3f m (<= %.2f), "
                 "landed or in contact %ld/%ld rows",
                 o.rest, highestAtRest.value, o.floating, spread, o.spread, restContact, restRows);
-    std::printf(", moved %.1f m, %.3f m in the last %.0f s", groundDistance(last, run.pre.begin()->second),
+    std::printf(", moved %.1f m, %.3f m in the last %g s", groundDistance(last, run.pre.begin()->second),
                 groundDistance(last, restStart), o.rest);
     if (landedFrom >= 0) std::printf(", landed from step %ld", landedFrom);
     else std::printf(", not landed at the end");
