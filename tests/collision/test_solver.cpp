@@ -422,6 +422,33 @@ TEST_F(SolverResting, AVesselMovedAlongTheSameSlopeGetsPointsForWhereItIsNow) {
     EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "new points for the new place";
 }
 
+// Sliding along that plane a little at a time, in flight on its springs, the
+// vessel gets points for where it is before it is a grid step off the
+// ground: each move alone is well within the bands, all of them together
+// are not.
+TEST_F(SolverResting, AVesselSlidingAlongTheSlopeIsNotLeftOffTheGround) {
+    fb.place(lander, 0.3, -0.7, 127.0);
+    upright = fb.obj(lander).rot;
+    stepon(kSlopeHeights);
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    restonlastpoints();
+    fb.clearcalls();
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 0) << "at rest where the points were made";
+    const MATRIX3 turned = fb.obj(lander).rot;
+    // The ground rises 2.8 m over the 8 m to the front point, to the north:
+    // 0.035 m a move of 0.1 m.
+    int moves = 0;
+    while (moves < 10 && fb.countcalls(kSlotVesselSetTouchdownPoints) == 0) {
+        ++moves;
+        fb.place(lander, fb.obj(lander).lat + 0.1 / kRadius, fb.obj(lander).lng, fb.obj(lander).alt);
+        fb.obj(lander).rot = turned;
+        step();
+    }
+    EXPECT_GE(moves, 2) << "a move of 0.035 m along the slope keeps the points";
+    EXPECT_LE(moves, 4) << "renewed before the vessel lies 0.14 m off the ground";
+}
+
 // Where the body lies, and whether the host holds the landed vessel exactly
 // square to its points or a little off, as on springs.
 struct RestingHost {
