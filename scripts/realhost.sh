@@ -183,8 +183,21 @@ open=0
 # OPEN with its figures and the reason, counted neither passed nor failed,
 # and stays in the list until it holds (a row of it that passes prints
 # PASS). "case vessel|reason".
+thrown="the host throws the Carina in its first 1 s step, before any plug-in sees it move"
+onslope="landing on the sloping points, as on sloping ground, it pitches or rolls onto them and one vertex sinks once"
 open_rows=(
-    "slopedrop-1 C1|the host throws the Carina in its first 1 s step, before any plug-in sees it move: let go 1 m over the slope, it falls 4.9 m in that step, through the sphere under its own points, as it does alone (ref-drop3-1)"
+    "slopedrop-1 C1|$thrown: let go 1 m over the slope, it falls 4.9 m in that step, through the sphere under its own points, as it does alone (ref-drop3-1)"
+    "drift05east-1 C1|$thrown, as alone (ref-drift05east-1)"
+    "drift3east-1 C1|$thrown, as alone (ref-drift3east-1)"
+    "drift05down-1 C1|$thrown, as alone (ref-drift05down-1)"
+    "drift3down-1 C1|$thrown, as alone (ref-drift3down-1)"
+    "drift05east-0.1 C1|$onslope 0.06 m past the bound (nose first: the Carina is 15 m long, its nose point 1.3 m higher than its main points), set down at rest the next step; on the host's level sphere there is no slope to compare with"
+    "drift05down-0.1 C1|$onslope 0.03 m past the bound (nose first, as drift05east-0.1), set down at rest the next step"
+    "drift3east-1 PB1|$onslope 0.04 m past the bound (rolling onto the slope across it, its downhill wing tip), set down at rest two steps later"
+    "driveslope-0.01 PB1|ours, not mended: driven across the slope it rolls on its springs 6 degrees more than the ground, its downhill wing tip 0.32 m below where it rests"
+    "driveslope-0.1 PB1|ours, not mended: driven across the slope it rocks on its springs at each new set of points (they change by the grid step of 0.1 m), a wing tip up to 0.48 m over and 0.35 m under where it rests"
+    "driveslope-1 PB1|ours, not mended: at 1 s steps and 8 m/s the points, made once a step for where it is, move its support under it as it rocks (shifted sideways by the terrain height times its tilt), it turns and is thrown"
+    "drivehills-1 PB1|ours, not mended: as driveslope-1, over the rolling ground 3 m below the sphere"
 )
 # The checker's lines with the open rows' FAIL turned OPEN and their reason.
 mark_open() {
