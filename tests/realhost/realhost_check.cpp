@@ -162,10 +162,6 @@ struct Worst {
     }
 };
 
-// A vessel that moves along the ground, held to the motion bounds: each of
-// its own vertices over the ground against the same vertex in the
-// reference's rest (the host alone, landed on its sphere), so that a
-// vertex high on the hull counts as one at its place, not as one floating.
 // The lowest each own vertex goes against the rest after the first contact,
 // in the host alone; none below the rest where it is not logged.
 std::vector<double> aloneDeepest(const VesselLog* alone, const Row& rest) {
@@ -179,6 +175,10 @@ std::vector<double> aloneDeepest(const VesselLog* alone, const Row& rest) {
     return out;
 }
 
+// A vessel that moves along the ground, held to the motion bounds: each of
+// its own vertices over the ground against the same vertex in the
+// reference's rest (the host alone, landed on its sphere), so that a
+// vertex high on the hull counts as one at its place, not as one floating.
 bool checkMoving(const VesselLog& run, const Row& rest, const VesselLog* alone, const Options& o) {
     const Row& last = run.pre.rbegin()->second;
     const std::vector<double> floor = aloneDeepest(alone, rest);
@@ -249,8 +249,8 @@ bool checkVessel(const std::string& name, const std::string& vessel, const Vesse
         return false;
     }
     if (o.moving.count(vessel)) {
-        auto alone = o.alone.find(vessel);
-        return checkMoving(run, ref->pre.rbegin()->second, alone == o.alone.end() ? nullptr : &alone->second, o);
+        auto same = o.alone.find(vessel);
+        return checkMoving(run, ref->pre.rbegin()->second, same == o.alone.end() ? nullptr : &same->second, o);
     }
     const bool alone = o.leftAlone.count(vessel) > 0;
     const std::set<long> settled = settledSteps(run.pre, o.changes);
