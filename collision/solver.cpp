@@ -46,6 +46,12 @@ constexpr double kPlaneBandSteps = 2.0;
 // this many: on steep ground a small turn of the plane moves the vessel
 // more than the ground under its points.
 constexpr double kRestBandSteps = 3.0;
+// ... and while the plane applied, seen from where the vessel is now, rests
+// it within this many of where it rested it when made: a vessel sliding
+// along one sloping plane drifts off the ground by the distance times the
+// slope, and within the band above it would have been left 0.31 m over the
+// ground a Carina slid 7 m down 4.9 degrees on, and set down there.
+constexpr double kMoveBandSteps = 1.0;
 
 // A vessel in flight that comes down on points moved down for the terrain
 // stands as on stilts of that height, which the host's springs do not hold
@@ -72,6 +78,14 @@ constexpr double kStiltLength = 0.5;
 // slow.
 constexpr double kLevelCosine = 0.9999984769132877;  // cos 0.1 degrees
 constexpr double kSetDownCreep = 1.0;                 // m/s
+
+// A vessel in flight already on points made for the terrain, sunk no deeper
+// than this under them, is held by the host's springs, which push back in
+// proportion down to it (each point's depth is taken as at most this):
+// pushed out, it is thrown up by their whole compression. A ShuttlePB, 0.26 m down on its own springs at
+// rest, rose 0.39 m at each new set of points while driven across a slope,
+// and fell back 0.54 m deep. Sunk deeper, it is pushed out.
+constexpr double kSpringReach = 1.0;
 
 // Steeper ground than this gives no resting tilt: the vessel then stands
 // upright on the highest terrain under its points (it never sinks).
@@ -481,6 +495,7 @@ void target(Contact& c) {
         const double then = restaltitude(last, c.radial, c.b->radius, above);
         const double rest = kRestBandSteps * qxvar.tdgrid + epsilon;
         if (!(std::fabs(now - then) <= rest)) return;
+        if (!(std::fabs(then - (e.lastlift + above)) <= kMoveBandSteps * qxvar.tdgrid + epsilon)) return;
         // The points applied hold the vessel at the altitude they were made
         // for, wherever it is: one that has moved along the same sloping
         // plane sinks into it or floats above it by the distance times the
@@ -721,7 +736,8 @@ void store(Contact& c) {
     // it has sunk, and its springs do the rest, or, touching down, it is set
     // down on them too.
     const bool held = landed(c);
-    const double move = held ? 0.0 : c.push;
+    const bool onsprings = !c.reread && e.madefor != kMadeForOwn && c.push <= kSpringReach;
+    const double move = held || onsprings ? 0.0 : c.push;
     VECTOR3 w{0, 0, 0};
     if (move != 0.0) {
         w = pushoffset(c.hV, c.body, move);
@@ -742,7 +758,7 @@ void store(Contact& c) {
     // next step, onto springs that must settle again: it is set down on
     // them instead, which the host takes before that step.
     if ((held || c.setdown) && qxvar.oapi.vesselSetFlightStatus) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
-    noteupdate(e, c.push != 0.0);
+    noteupdate(e, c.push != 0.0 && !onsprings);
 }
 
 void solvevessel(OBJHANDLE hV) {

@@ -34,7 +34,8 @@ if [ ! -x "$realhost/host/Orbiter.exe" ]; then
 fi
 
 build() {
-    cmake --preset realhost >/dev/null && cmake --build --preset realhost -j "$jobs" || return 1
+    # The SDK of the host named, which is not always the one beside the sources.
+    cmake --preset realhost -DQUARRIX_REAL_SDK_DIR="$realhost/sdk" >/dev/null && cmake --build --preset realhost -j "$jobs" || return 1
     [ -f build/native/build.ninja ] || cmake --preset native >/dev/null || return 1
     cmake --build --preset native --target realhost-check -j "$jobs"
 }
@@ -66,11 +67,12 @@ flat() { echo "radius $1;maxalt 10000;base $2;waves 0;features none"; }
 slope="radius $earth;maxalt 10000;waves 0;features none;base -1213.06;hill 28.64988 -80.6754 2000 20000"
 
 # One run: NAME SCENARIO STEP QUARRIX(yes|no) PROVIDER(none|folder under
-# stage/providers) SETTINGS ORDERS (logger orders, ';' between lines).
-# The run's folder is made now; the host runs later, in parallel.
+# stage/providers) SETTINGS ORDERS (logger orders, ';' between lines)
+# [FRAMES, default $frames]. The run's folder is made now; the host runs
+# later, in parallel.
 runs=()
 prepare() {
-    local name=$1 scenario=$2 dt=$3 quarrix=$4 provider=$5 settings=$6 orders=$7
+    local name=$1 scenario=$2 dt=$3 quarrix=$4 provider=$5 settings=$6 orders=$7 nframes=${8:-$frames}
     if [ -n "${QX_REALHOST_CASES:-}" ] && ! grep -qw -- "$name" <<<"$QX_REALHOST_CASES" && [[ $name != ref-* ]]; then
         return
     fi
@@ -96,7 +98,7 @@ prepare() {
         tr ';' '\n' <<<"$settings" >"$dir/Modules/relivex.cfg"
     fi
     [ -z "$orders" ] || tr ';' '\n' <<<"$orders" >"$dir/realhost-logger.cfg"
-    echo "--scenariox=$scenario --maxframes=$frames --fixedstep=$dt $plugins" >"$dir/arguments"
+    echo "--scenariox=$scenario --maxframes=$nframes --fixedstep=$dt $plugins" >"$dir/arguments"
     runs+=("$name")
 }
 
@@ -120,14 +122,23 @@ run_host() {
 export -f run_host
 export work out prefix
 
-drop_both() { echo "drop PB1 $1 1;drop C1 $1 1"; }
+# drop_both HEIGHT [EAST NORTH]: both vessels let go at step 1, drifting.
+drop_both() { echo "drop PB1 $1 1 ${2:-0} ${3:-0};drop C1 $1 1 ${2:-0} ${3:-0}"; }
+# Vessels that move need time to stop and then 10 s at rest: 30 s at the
+# smallest step.
+moving_frames() { [ "$1" = 0.01 ] && echo 3000 || echo "$frames"; }
+# The ShuttlePB taxiing east at 8 m/s for 300 steps, from 3 s on, when it
+# has settled on the terrain: "FROM,TO" of a step size.
+drive_steps() { awk -v dt="$1" 'BEGIN { f = int(3 / dt + 0.5); if (f < 2) f = 2; printf "%d,%d\n", f, f + 300 }'; }
+drive_pb() { local s; s=$(drive_steps "$1"); echo "drive PB1 8 ${s%,*} ${s#*,}"; }
 terrain_steps="terrain 1 0;terrain 301 1;terrain 601 0"
 
 for dt in $steps; do
     # References: the same scenarios without Quarrix. A vessel dropped
     # onto terrain must come to rest where the landed one rests; the host's
     # own drop onto its sphere is run too, for comparison in the logs.
-    prepare "ref-landed-$dt" Realhost/Landed "$dt" no none "" ""
+    # As long as the longest run of its step, so every vessel has its reference.
+    prepare "ref-landed-$dt" Realhost/Landed "$dt" no none "" "" "$(moving_frames "$dt")"
     prepare "ref-drop3-$dt" Realhost/Landed "$dt" no none "" "$(drop_both 3)"
     prepare "ref-moon-$dt" Realhost/Moon "$dt" no none "" ""
     prepare "ref-twobodies-$dt" Realhost/TwoBodies "$dt" no none "" ""
@@ -139,6 +150,18 @@ for dt in $steps; do
     prepare "slope-$dt" Realhost/Landed "$dt" yes sample-body "$slope" ""
     # Let go 1 m over the slope: landing on it under their own weight.
     prepare "slopedrop-$dt" Realhost/Landed "$dt" yes sample-body "$slope" "$(drop_both 1)"
+    # The same with drift, east (across the slope) and downhill (south).
+    for drift in "05east 0.5 0" "3east 3 0" "05down 0 -0.5" "3down 0 -3"; do
+        set -- $drift
+        prepare "drift$1-$dt" Realhost/Landed "$dt" yes sample-body "$slope" "$(drop_both 1 "$2" "$3")" \
+            "$(moving_frames "$dt")"
+        # The host alone, the same drop onto its sphere.
+        prepare "ref-drift$1-$dt" Realhost/Landed "$dt" no none "" "$(drop_both 1 "$2" "$3")" "$(moving_frames "$dt")"
+    done
+    # The ShuttlePB driven east across the slope, and over the rolling ground.
+    prepare "driveslope-$dt" Realhost/Landed "$dt" yes sample-body "$slope" "$(drive_pb "$dt")" "$(moving_frames "$dt")"
+    prepare "drivehills-$dt" Realhost/Landed "$dt" yes sample-body "radius $earth" "$(drive_pb "$dt")" "$(moving_frames "$dt")"
+    prepare "ref-drive-$dt" Realhost/Landed "$dt" no none "" "$(drive_pb "$dt")" "$(moving_frames "$dt")"
     # 1 m up before step 301 (push-out), back down before step 601.
     prepare "riseandfall-$dt" Realhost/Landed "$dt" yes test "" "$terrain_steps"
     prepare "moon-$dt" Realhost/Moon "$dt" yes sample-body "radius $moon" ""
@@ -160,8 +183,21 @@ open=0
 # OPEN with its figures and the reason, counted neither passed nor failed,
 # and stays in the list until it holds (a row of it that passes prints
 # PASS). "case vessel|reason".
+thrown="the host throws the Carina in its first 1 s step, before any plug-in sees it move"
+onslope="landing on the sloping points, as on sloping ground, it pitches or rolls onto them and one vertex sinks once"
 open_rows=(
-    "slopedrop-1 C1|the host throws the Carina in its first 1 s step, before any plug-in sees it move: let go 1 m over the slope, it falls 4.9 m in that step, through the sphere under its own points, as it does alone (ref-drop3-1)"
+    "slopedrop-1 C1|$thrown: let go 1 m over the slope, it falls 4.9 m in that step, through the sphere under its own points, as it does alone (ref-drop3-1)"
+    "drift05east-1 C1|$thrown, as alone (ref-drift05east-1)"
+    "drift3east-1 C1|$thrown, as alone (ref-drift3east-1)"
+    "drift05down-1 C1|$thrown, as alone (ref-drift05down-1)"
+    "drift3down-1 C1|$thrown, as alone (ref-drift3down-1)"
+    "drift05east-0.1 C1|$onslope 0.06 m past the bound (nose first: the Carina is 15 m long, its nose point 1.3 m higher than its main points), set down at rest the next step; on the host's level sphere there is no slope to compare with"
+    "drift05down-0.1 C1|$onslope 0.03 m past the bound (nose first, as drift05east-0.1), set down at rest the next step"
+    "drift3east-1 PB1|$onslope 0.04 m past the bound (rolling onto the slope across it, its downhill wing tip), set down at rest two steps later"
+    "driveslope-0.01 PB1|ours, not mended: driven across the slope it rolls on its springs 6 degrees more than the ground, its downhill wing tip 0.32 m below where it rests"
+    "driveslope-0.1 PB1|ours, not mended: driven across the slope it rocks on its springs at each new set of points (they change by the grid step of 0.1 m), a wing tip up to 0.48 m over and 0.35 m under where it rests"
+    "driveslope-1 PB1|ours, not mended: at 1 s steps and 8 m/s the points, made once a step for where it is, move its support under it as it rocks (shifted sideways by the terrain height times its tilt), it turns and is thrown"
+    "drivehills-1 PB1|ours, not mended: as driveslope-1, over the rolling ground 3 m below the sphere"
 )
 # The checker's lines with the open rows' FAIL turned OPEN and their reason.
 mark_open() {
@@ -280,6 +316,38 @@ case_rows hills ref-landed "both vessels landed on the sample terrain's rolling 
 case_rows drop5 ref-landed "both vessels dropped from 3 m over their rest onto terrain at 5 m" --touchdown
 case_rows slope ref-landed "both vessels landed where the ground slopes 4.9 degrees: settling on it" --touchdown
 case_rows slopedrop ref-landed "both vessels let go 1 m over that slope: landing on it under their own weight" --touchdown
+# The host alone, the same drops onto its sphere: the motion bounds' figures
+# of the host's own springs, printed for comparison, not counted.
+alone_rows() {
+    local name=$1 dt
+    for dt in $steps; do
+        [[ " ${runs[*]} " == *" ref-$name-$dt "* ]] || continue
+        "$check" "ref-$name-$dt" "$out/ref-$name-$dt.csv" "$out/ref-landed-$dt.csv" --touchdown --moving PB1 --moving C1 |
+            sed -E 's/ (PASS|FAIL) / alone /'
+    done
+}
+for drift in "05east 0.5 m/s east (across the slope)" "3east 3 m/s east" "05down 0.5 m/s downhill" \
+    "3down 3 m/s downhill"; do
+    name=drift${drift%% *}
+    echo "realhost: -- $name: both vessels let go 1 m over the slope drifting ${drift#* }"
+    for dt in $steps; do
+        check "$name-$dt" "ref-landed-$dt" --touchdown --moving PB1 --moving C1 --alone "$out/ref-$name-$dt.csv"
+    done
+    alone_rows "$name"
+done
+# driven NAME DESCRIPTION: the ShuttlePB's rows, with its steps of driving.
+driven() {
+    echo "realhost: -- $1: $2"
+    local dt
+    for dt in $steps; do
+        check "$1-$dt" "ref-landed-$dt" --touchdown --moving PB1 --driven "$(drive_steps "$dt")" \
+            --alone "$out/ref-drive-$dt.csv"
+    done
+}
+echo "realhost: -- the host alone, the ShuttlePB driven so on its sphere (for comparison)"
+alone_rows drive
+driven driveslope "the ShuttlePB driven east across the slope at 8 m/s for 300 steps from 3 s, then stopping"
+driven drivehills "the ShuttlePB driven east over the rolling ground at 8 m/s for 300 steps from 3 s, then stopping"
 case_rows riseandfall ref-landed "terrain 0 m, 1 m from step 301 (push-out), 0 m from step 601 (falls away)" \
     --touchdown --changes 301,601
 case_rows moon ref-moon "both vessels landed on the Moon, on the sample terrain"

@@ -422,6 +422,33 @@ TEST_F(SolverResting, AVesselMovedAlongTheSameSlopeGetsPointsForWhereItIsNow) {
     EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "new points for the new place";
 }
 
+// Sliding along that plane a little at a time, in flight on its springs, the
+// vessel gets points for where it is before it is a grid step off the
+// ground: each move alone is well within the bands, all of them together
+// are not.
+TEST_F(SolverResting, AVesselSlidingAlongTheSlopeIsNotLeftOffTheGround) {
+    fb.place(lander, 0.3, -0.7, 127.0);
+    upright = fb.obj(lander).rot;
+    stepon(kSlopeHeights);
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    restonlastpoints();
+    fb.clearcalls();
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 0) << "at rest where the points were made";
+    const MATRIX3 turned = fb.obj(lander).rot;
+    // The ground rises 2.8 m over the 8 m to the front point, to the north:
+    // 0.035 m a move of 0.1 m.
+    int moves = 0;
+    while (moves < 10 && fb.countcalls(kSlotVesselSetTouchdownPoints) == 0) {
+        ++moves;
+        fb.place(lander, fb.obj(lander).lat + 0.1 / kRadius, fb.obj(lander).lng, fb.obj(lander).alt);
+        fb.obj(lander).rot = turned;
+        step();
+    }
+    EXPECT_GE(moves, 2) << "a move of 0.035 m along the slope keeps the points";
+    EXPECT_LE(moves, 4) << "renewed before the vessel lies 0.14 m off the ground";
+}
+
 // Where the body lies, and whether the host holds the landed vessel exactly
 // square to its points or a little off, as on springs.
 struct RestingHost {
@@ -645,6 +672,53 @@ TEST_F(Solver, PushOutIsExactlyThreeMetresAndItsMargin) {
     EXPECT_EQ(shift->p[0].y, 0.0);
     EXPECT_EQ(shift->p[0].z, 0.0);
 }
+
+// A vessel in flight already on points made for the terrain, sunk into them
+// no deeper than the host's springs reach, is left to them when the points
+// change: pushed out, it would be thrown up by their whole compression.
+// Deeper, it is pushed out as ever.
+struct SpringsCase {
+    const char* name;
+    double rise;  // how much the ground rises under it, while it sits 0.2 m down on its springs
+    bool pushed;
+};
+
+void PrintTo(const SpringsCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
+
+const SpringsCase kSpringsCases[] = {
+    {"WithinTheirReach", 0.3, false},
+    {"PastTheirReach", 3.0, true},
+};
+
+class SolverOnSprings : public Solver, public ::testing::WithParamInterface<SpringsCase> {};
+
+TEST_P(SolverOnSprings, IsPushedOutOnlyPastTheirReach) {
+    const SpringsCase& c = GetParam();
+    // Ground 0.2 m up: no stilts, so the vessel stays in flight on its springs.
+    fb.place(lander, 0.3, -0.7, kCog + 0.2);
+    fb.setpointterrain(lander, 0.2, 0.2, 0.2);
+    step();
+    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
+    ASSERT_EQ(fb.countcalls(kSlotVesselShiftRpos), 0) << "resting on the ground as it meets it";
+    ASSERT_FALSE(fb.obj(lander).landed);
+
+    fb.place(lander, 0.3, -0.7, kCog);
+    fb.setpointterrain(lander, 0.2 + c.rise, 0.2 + c.rise, 0.2 + c.rise);
+    fb.clearcalls();
+    step();
+    EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "points for the higher ground";
+    const FakeCall* shift = fb.findcall(kSlotVesselShiftRpos, lander);
+    if (!c.pushed) {
+        EXPECT_EQ(shift, nullptr);
+        return;
+    }
+    ASSERT_NE(shift, nullptr);
+    const VECTOR3& w = shift->p[0];
+    EXPECT_NEAR(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), c.rise + 0.2 + epsilon, 1e-9) << "back onto the ground";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverOnSprings, ::testing::ValuesIn(kSpringsCases),
+                         [](const ::testing::TestParamInfo<SpringsCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Solver, SmallTerrainChangesWithinTheGridCauseNoHostCall) {
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);

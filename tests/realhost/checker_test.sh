@@ -9,17 +9,21 @@ check=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# log FILE VESSEL AWK-EXPRESSIONS: 100 steps, pre and post lines; the
-# expressions (of s, the step) give terrain, alt, status, contact, lng, and
-# the lowest and highest of the vessel's own vertices over the ground
-# (defaults -0.2 and 2.5).
+# log FILE VESSEL AWK-EXPRESSIONS: 100 steps of 0.01 s, pre and post
+# lines; the expressions (of s, the step) give terrain, alt, status,
+# contact, lng, the lowest and highest of the vessel's own vertices over
+# the ground (defaults -0.2 and 2.5), and a third own vertex between them
+# (default 1), over the ground as well.
 log() {
-    local file=$1 vessel=$2 terrain=$3 alt=$4 status=$5 contact=$6 lng=$7 low=${8:--0.2} high=${9:-2.5}
-    [ -f "$file" ] || echo "phase,step,simt,vessel,body,alt,status,contact,lng,lat,rad,bx,by,bz,terrain,own_low,own_high,size,nvtx" >"$file"
+    local file=$1 vessel=$2 terrain=$3 alt=$4 status=$5 contact=$6 lng=$7 low=${8:--0.2} high=${9:-2.5} mid=${10:-1}
+    [ -f "$file" ] || echo "phase,step,simt,vessel,body,alt,status,contact,lng,lat,rad,bx,by,bz,terrain,own_low,own_high,own,size,nvtx" >"$file"
     awk -v v="$vessel" 'BEGIN {
-        for (s = 1; s <= 100; ++s) for (p = 0; p < 2; ++p)
-            printf "%s,%d,%.2f,%s,Earth,%s,%d,%d,%.9f,28.5,6371010,0,0,0,%s,%s,%s,3.5,0\n",
-                p ? "post" : "pre", s, s * 0.01, v, ('"$alt"'), ('"$status"'), ('"$contact"'), ('"$lng"'), ('"$terrain"'), ('"$low"'), ('"$high"')
+        for (s = 1; s <= 100; ++s) for (p = 0; p < 2; ++p) {
+            lo = ('"$low"'); hi = ('"$high"'); mid = ('"$mid"')
+            printf "%s,%d,%.2f,%s,Earth,%s,%d,%d,%.9f,28.5,6371010,0,0,0,%s,%s,%s,%s;%s;%s,3.5,0\n",
+                p ? "post" : "pre", s, s * 0.01, v, ('"$alt"'), ('"$status"'), ('"$contact"'), ('"$lng"'), ('"$terrain"'),
+                (lo < mid ? lo : mid), (hi > mid ? hi : mid), lo, mid, hi
+        }
     }' >>"$file"
 }
 
@@ -99,6 +103,37 @@ case_log follows "(s < 51 ? 5 : 6)" "s < 51 ? 6.286658 : 7.286658" 1 1 -80.6758
 expect follows PASS "+0.000 m at rest" --changes 51
 case_log behind "(s < 51 ? 5 : 6)" 6.286658 1 1 -80.6758
 expect behind FAIL "6.287 m, reference 1.287, terrain 6.000" --changes 51
+
+# Vessels that move: let go 0.5 m over terrain at 5 m, drifting east at
+# 1 m/s until step 40, touching down at step 20, at rest from step 40 (the
+# last 0.3 s is the window counted as at rest). Each fault is one the host
+# would show of a core that plans its points for a place the vessel has left.
+moving="--touchdown --moving PB1 --rest 0.3"
+drifts='-80.6758 + (s < 40 ? s : 40) / 97700 / 100'
+case_log lands 5 "s < 20 ? 6.786658 - 0.025 * s : 6.286658" "s < 40 ? 0 : 1" "s >= 20" "$drifts" \
+    "s < 20 ? 0.3 : -0.25" "s < 20 ? 3 : 2.5" "s < 20 ? 1.5 : 1"
+expect lands PASS "own vertices from then -0.050 m" $moving
+# Buried half a metre past its rest after touchdown, for a step.
+case_log buried 5 "s < 20 ? 6.786658 - 0.025 * s : 6.286658" "s < 40 ? 0 : 1" "s >= 20" "$drifts" \
+    "s < 20 ? 0.3 : (s == 25 ? -0.7 : -0.2)"
+expect buried FAIL "own vertices from then -0.500 m (>= -0.30) \[step 25\]" $moving
+# The same depth where the host alone's own springs give way that far too
+# is the host's: counted from its lowest.
+log "$work/alone.csv" PB1 '""' "s < 20 ? 1.786658 - 0.025 * s : 1.286658" "s < 40 ? 0 : 1" "s >= 20" -80.6758 \
+    "s < 20 ? 0.3 : (s == 24 ? -0.6 : -0.2)"
+expect buried PASS "the host alone's lowest less the bound" $moving --alone "$work/alone.csv"
+# One vertex left 0.4 m over the ground at rest: tilted on points made for
+# an earlier place.
+case_log tilted 5 6.286658 "s < 40 ? 0 : 1" 1 "$drifts" -0.2 2.5 "s < 40 ? 1 : 1.4"
+expect tilted FAIL "over the last 0.3 s up to +0.400 m" $moving
+# Still sinking at the end: the altitude spreads 0.5 m in the window.
+case_log sinking 5 "s < 70 ? 6.286658 : 6.286658 - 0.5 * (s - 70) / 30" 1 1 "$drifts"
+expect sinking FAIL "altitude spread 0.500 m" $moving
+# Driven: a vertex 0.6 m in the air in the middle of the drive is a fault
+# only where the drive is counted; at rest it is back on the ground.
+case_log hopping 5 6.286658 "s < 60 ? 0 : 1" 1 "$drifts" -0.2 2.5 "s == 30 ? 1.6 : 1"
+expect hopping FAIL "driven (steps 10-50) up to +0.600 m" $moving --driven 10,50
+expect hopping PASS "over the last 0.3 s up to +0.000 m" $moving
 
 # A vessel the reference does not have.
 log "$work/stranger.csv" PB2 5 6.286658 1 1 -80.6758

@@ -16,6 +16,24 @@
 //                           stretch between them settles on its own
 //     --tolerance M         the resting height's tolerance (default 0.05 m)
 //     --drift M             the largest move along the ground (default 0.1 m)
+//     --moving VESSEL       VESSEL moves along the ground (dropped with drift,
+//                           or driven): instead of resting at the reference's
+//                           place it is held to the motion bounds: after its
+//                           first contact no own vertex lower, by more than
+//                           --depth M (0.3 m), than the same vertex over the
+//                           ground in the reference's rest; over the last
+//                           --rest S seconds (10 s) of the run none higher
+//                           than there by more than --float M (0.3 m), the
+//                           altitude's spread within --spread M (0.3 m), and
+//                           landed or in contact throughout
+//     --driven S1,S2        a moving vessel is driven from step S1 to S2:
+//                           every step of it after first contact is held to
+//                           the --float bound as well
+//     --alone ALONE.csv     the same orders in the host alone, on its sphere:
+//                           the --depth bound counts from the lowest each
+//                           vertex goes there (a vessel's own springs give
+//                           way more than the bound when it lands or brakes;
+//                           that is the host's, not ours)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +50,7 @@ struct Row {
     long step = 0;
     double simt = 0, alt = 0, lng = 0, lat = 0, rad = 0, terrain = NAN;
     double ownLow = NAN, ownHigh = NAN;  // the vessel's own vertices over the ground
+    std::vector<double> own;             // each of them, in their order
     bool landed = false, contact = false;
     std::string body;
 };
@@ -63,7 +82,7 @@ bool readLog(const std::string& path, Log* log) {
     std::getline(in, line);  // header
     while (std::getline(in, line)) {
         const std::vector<std::string> f = split(line);
-        if (f.size() < 19) continue;
+        if (f.size() < 20) continue;
         Row r;
         r.step = std::atol(f[1].c_str());
         r.simt = number(f[2]);
@@ -77,6 +96,8 @@ bool readLog(const std::string& path, Log* log) {
         r.terrain = number(f[14]);
         r.ownLow = number(f[15]);
         r.ownHigh = number(f[16]);
+        std::stringstream own(f[17]);
+        for (std::string c; std::getline(own, c, ';');) r.own.push_back(number(c));
         VesselLog& v = (*log)[f[3]];
         ++v.rows;
         if (r.landed || r.contact) {
@@ -105,6 +126,11 @@ struct Options {
     std::vector<long> changes;
     double tolerance = 0.05;
     double drift = 0.1;
+    std::set<std::string> moving;
+    Log alone;
+    bool hasAlone = false;
+    long drivenFrom = -1, drivenTo = -1;
+    double depth = 0.3, floating = 0.3, spread = 0.3, rest = 10;
 };
 
 // Steps counted as settled: the last quarter of each stretch between
@@ -123,12 +149,108 @@ std::set<long> settledSteps(const std::map<long, Row>& rows, const std::vector<l
     return out;
 }
 
+// The worst of a bound: the value farthest past it and its step; not a
+// number counts as past every bound.
+struct Worst {
+    double value = NAN;
+    long step = -1;
+    void low(double v, long at) {
+        if (step < 0 || !(v >= value)) value = std::isnan(v) ? -INFINITY : v, step = at;
+    }
+    void high(double v, long at) {
+        if (step < 0 || !(v <= value)) value = std::isnan(v) ? INFINITY : v, step = at;
+    }
+};
+
+// The lowest each own vertex goes against the rest after the first contact,
+// in the host alone; none below the rest where it is not logged.
+std::vector<double> aloneDeepest(const VesselLog* alone, const Row& rest) {
+    std::vector<double> out(rest.own.size(), 0.0);
+    if (!alone || alone->firstTouch < 0) return out;
+    for (const auto& [step, r] : alone->pre) {
+        if (step < alone->firstTouch) continue;
+        for (size_t i = 0; i < out.size() && i < r.own.size(); ++i)
+            if (r.own[i] - rest.own[i] < out[i]) out[i] = r.own[i] - rest.own[i];
+    }
+    return out;
+}
+
+// A vessel that moves along the ground, held to the motion bounds: each of
+// its own vertices over the ground against the same vertex in the
+// reference's rest (the host alone, landed on its sphere), so that a
+// vertex high on the hull counts as one at its place, not as one floating.
+bool checkMoving(const VesselLog& run, const Row& rest, const VesselLog* alone, const Options& o) {
+    const Row& last = run.pre.rbegin()->second;
+    const std::vector<double> floor = aloneDeepest(alone, rest);
+    double depth = NAN, allowed = -o.depth;  // at the worst margin
+    Worst deepest, highestAtRest, highestDriven, altLow, altHigh;
+    long restRows = 0, restContact = 0, landedFrom = -1, counts = 0;
+    Row restStart;
+    for (const auto& [step, r] : run.pre) {
+        if (r.landed && landedFrom < 0) landedFrom = step;
+        if (!r.landed) landedFrom = -1;
+        if (run.firstTouch < 0 || step < run.firstTouch) continue;
+        // The depth is counted past each vertex's floor: the worst margin.
+        double hi = -INFINITY;
+        if (r.own.size() != rest.own.size()) ++counts;
+        for (size_t i = 0; i < r.own.size() && i < rest.own.size(); ++i) {
+            const double e = r.own[i] - rest.own[i];
+            const double margin = e - (floor[i] - o.depth);
+            if (deepest.step < 0 || !(margin >= deepest.value)) {
+                deepest.low(margin, step);
+                depth = e, allowed = floor[i] - o.depth;
+            }
+            if (!(e <= hi)) hi = std::isnan(e) ? INFINITY : e;
+        }
+        if (step >= o.drivenFrom && step <= o.drivenTo) highestDriven.high(hi, step);
+        if (r.simt >= last.simt - o.rest) {
+            if (restRows++ == 0) restStart = r;
+            if (r.landed || r.contact) ++restContact;
+            highestAtRest.high(hi, step);
+            altLow.low(r.alt, step);
+            altHigh.high(r.alt, step);
+        }
+    }
+    const double spread = altHigh.value - altLow.value;
+    const bool touched = run.firstTouch >= 0;
+    const bool depthOk = touched && deepest.value >= 0;
+    const bool floatOk = restRows > 0 && highestAtRest.value <= o.floating;
+    const bool drivenOk = o.drivenFrom < 0 || (highestDriven.step >= 0 && highestDriven.value <= o.floating);
+    const bool spreadOk = restRows > 0 && spread <= o.spread;
+    const bool contactOk = restRows > 0 && restContact == restRows;
+    const bool ok = depthOk && floatOk && drivenOk && spreadOk && contactOk && counts == 0;
+    std::printf("%s  ", ok ? "PASS" : "FAIL");
+    if (!touched) {
+        std::printf("no touchdown\n");
+        return false;
+    }
+    std::printf("touchdown at step %ld, own vertices from then %+.3f m (>= %+.2f%s) [step %ld]", run.firstTouch,
+                depth, allowed, o.hasAlone ? ", the host alone's lowest less the bound" : "", deepest.step);
+    if (o.drivenFrom >= 0)
+        std::printf(", driven (steps %ld-%ld) up to %+.3f m (<= %.2f) [step %ld]", o.drivenFrom, o.drivenTo,
+                    highestDriven.value, o.floating, highestDriven.step);
+    std::printf(", over the last %g s up to %+.3f m (<= %.2f), altitude spread %.3f m (<= %.2f), "
+                "landed or in contact %ld/%ld rows",
+                o.rest, highestAtRest.value, o.floating, spread, o.spread, restContact, restRows);
+    std::printf(", moved %.1f m, %.3f m in the last %g s", groundDistance(last, run.pre.begin()->second),
+                groundDistance(last, restStart), o.rest);
+    if (landedFrom >= 0) std::printf(", landed from step %ld", landedFrom);
+    else std::printf(", not landed at the end");
+    if (counts) std::printf(", %ld rows with another count of vertices than the reference", counts);
+    std::printf("\n");
+    return ok;
+}
+
 bool checkVessel(const std::string& name, const std::string& vessel, const VesselLog& run, const VesselLog* ref,
                  const Options& o) {
     std::printf("realhost: %-24s %-4s ", name.c_str(), vessel.c_str());
     if (!ref || ref->pre.empty() || run.pre.empty()) {
         std::printf("FAIL  %s\n", !ref || ref->pre.empty() ? "not in the reference run" : "no rows logged");
         return false;
+    }
+    if (o.moving.count(vessel)) {
+        auto same = o.alone.find(vessel);
+        return checkMoving(run, ref->pre.rbegin()->second, same == o.alone.end() ? nullptr : &same->second, o);
     }
     const bool alone = o.leftAlone.count(vessel) > 0;
     const std::set<long> settled = settledSteps(run.pre, o.changes);
@@ -194,7 +316,8 @@ bool checkVessel(const std::string& name, const std::string& vessel, const Vesse
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s NAME CASE.csv REFERENCE.csv [--touchdown] [--left-alone VESSEL] "
-                             "[--changes S1,S2] [--tolerance M] [--drift M]\n", argv[0]);
+                             "[--changes S1,S2] [--tolerance M] [--drift M] [--moving VESSEL] "
+                             "[--driven S1,S2] [--depth M] [--float M] [--spread M] [--rest S] [--alone ALONE.csv]\n", argv[0]);
         return 2;
     }
     const std::string name = argv[1];
@@ -208,6 +331,26 @@ int main(int argc, char** argv) {
             for (const std::string& s : split(argv[++i])) o.changes.push_back(std::atol(s.c_str()));
         } else if (a == "--tolerance" && more) o.tolerance = std::atof(argv[++i]);
         else if (a == "--drift" && more) o.drift = std::atof(argv[++i]);
+        else if (a == "--moving" && more) o.moving.insert(argv[++i]);
+        else if (a == "--driven" && more) {
+            const std::vector<std::string> s = split(argv[++i]);
+            if (s.size() != 2) {
+                std::fprintf(stderr, "%s: --driven takes FROM,TO\n", argv[0]);
+                return 2;
+            }
+            o.drivenFrom = std::atol(s[0].c_str());
+            o.drivenTo = std::atol(s[1].c_str());
+        } else if (a == "--depth" && more) o.depth = std::atof(argv[++i]);
+        else if (a == "--float" && more) o.floating = std::atof(argv[++i]);
+        else if (a == "--spread" && more) o.spread = std::atof(argv[++i]);
+        else if (a == "--rest" && more) o.rest = std::atof(argv[++i]);
+        else if (a == "--alone" && more) {
+            if (!readLog(argv[++i], &o.alone) || o.alone.empty()) {
+                std::printf("realhost: %-24s FAIL  no log of the host alone (%s)\n", name.c_str(), argv[i]);
+                return 1;
+            }
+            o.hasAlone = true;
+        }
         else {
             std::fprintf(stderr, "%s: unknown option %s\n", argv[0], a.c_str());
             return 2;

@@ -11,7 +11,8 @@
 // vessel from the terrain provider (empty without one), the lowest and the
 // highest of the vessel's own touchdown vertices over the ground (the ones
 // it had when first seen, before Quarrix moved any; over the terrain, or
-// over the mean radius without a provider), the vessel's size, and its
+// over the mean radius without a provider), each of those vertices over the
+// ground in their order (one field, ';' between), the vessel's size, and its
 // touchdown vertices as they are now: count, then for each its position in
 // the vessel frame, its height over the body's mean radius and the terrain
 // height under it.
@@ -19,8 +20,12 @@
 // Optional orders, one a line, in realhost-logger.cfg beside the host:
 //   terrain STEP HEIGHT    before step STEP, the test provider's terrain is
 //                          set to HEIGHT metres over the focus body's radius
-//   drop VESSEL HEIGHT STEP  before step STEP, VESSEL is put HEIGHT metres
-//                          higher, in free flight with the velocity it had
+//   drop VESSEL HEIGHT STEP [EAST NORTH]  before step STEP, VESSEL is put
+//                          HEIGHT metres higher, in free flight with the
+//                          velocity it had plus EAST and NORTH m/s of drift
+//   drive VESSEL SPEED FROM TO  from step FROM to step TO, VESSEL's main
+//                          thrusters hold SPEED m/s over the ground along
+//                          its heading, as a pilot taxiing would; cut at TO
 // Orders are applied before the step, where the host applies a state as set.
 #include <windows.h>
 
@@ -48,6 +53,16 @@ struct DropOrder {
     std::string vessel;
     double height;
     long step;
+    double east = 0, north = 0;
+};
+
+struct DriveOrder {
+    std::string vessel;
+    double speed;
+    long from, to;
+    double resistance = 0;   // m/s^2 the thrust must make up (friction), learnt as it goes
+    double lastSpeed = NAN;  // along the heading, at the previous step
+    double lastThrust = 0;   // m/s^2 asked at the previous step
 };
 
 struct Logger {
@@ -57,6 +72,7 @@ struct Logger {
     bool providerLooked = false;
     std::vector<TerrainOrder> terrain;
     std::vector<DropOrder> drops;
+    std::vector<DriveOrder> drives;
     std::map<std::string, std::vector<VECTOR3>> ownPoints;  // by vessel name
 };
 
@@ -77,11 +93,15 @@ void readOrders() {
         char name[128];
         TerrainOrder t;
         DropOrder d;
+        DriveOrder r;
         if (std::sscanf(line, "terrain %ld %lf", &t.step, &t.height) == 2) {
             logger.terrain.push_back(t);
-        } else if (std::sscanf(line, "drop %127s %lf %ld", name, &d.height, &d.step) == 3) {
+        } else if (std::sscanf(line, "drop %127s %lf %ld %lf %lf", name, &d.height, &d.step, &d.east, &d.north) >= 3) {
             d.vessel = name;
             logger.drops.push_back(d);
+        } else if (std::sscanf(line, "drive %127s %lf %ld %ld", name, &r.speed, &r.from, &r.to) == 4) {
+            r.vessel = name;
+            logger.drives.push_back(r);
         }
     }
     std::fclose(f);
@@ -154,15 +174,19 @@ void logVessel(const char* phase, double simt, OBJHANDLE h) {
         }
     }
     double low = NAN, high = NAN;
+    std::vector<double> clears;
     for (const VECTOR3& p : own) {
         const VECTOR3 at = tmul(rb, rel + mul(rv, p));
         const double ground = terrainUnder(body, at);
         const double clear = length(at) - radius - (std::isnan(ground) ? 0.0 : ground);
+        clears.push_back(clear);
         if (!(clear >= low)) low = clear;
         if (!(clear <= high)) high = clear;
     }
     printNumber(low);
     printNumber(high);
+    std::fputc(',', logger.out);
+    for (size_t i = 0; i < clears.size(); ++i) std::fprintf(logger.out, "%s%.6f", i ? ";" : "", clears[i]);
     std::fprintf(logger.out, ",%.6f,%lu", v->GetSize(), static_cast<unsigned long>(n));
     for (DWORD i = 0; i < n; ++i) {
         TOUCHDOWNVTX t;
@@ -207,7 +231,50 @@ void drop(const DropOrder& d) {
     v->GetRelativeVel(body, vs.rvel);
     v->GetGlobalOrientation(vs.arot);
     vs.rpos = vs.rpos + unit(vs.rpos) * d.height;
+    // The drift, from the horizon frame (x east, y up, z north) to the global one.
+    VECTOR3 local, global;
+    v->HorizonInvRot(_V(d.east, 0, d.north), local);
+    v->GlobalRot(local, global);
+    vs.rvel = vs.rvel + global;
     v->DefSetStateEx(&vs);
+}
+
+// The speed over the ground along the vessel's heading, m/s.
+double speedAlongHeading(VESSEL* v) {
+    VECTOR3 ground, nose;
+    if (!v->GetGroundspeedVector(FRAME_HORIZON, ground)) return 0;
+    v->HorizonRot(_V(0, 0, 1), nose);
+    nose.y = 0;
+    const double n = length(nose);
+    return n > 0 ? (ground.x * nose.x + ground.z * nose.z) / n : 0;
+}
+
+// One step of a taxiing pilot: the main thrusters' level that brings the
+// speed to the order's within a few seconds, with what friction takes
+// learnt from how the last step's thrust changed the speed.
+void driveStep(DriveOrder& d, double dt) {
+    OBJHANDLE h = oapiGetVesselByName(const_cast<char*>(d.vessel.c_str()));
+    if (!h) return;
+    VESSEL* v = oapiGetVesselInterface(h);
+    THGROUP_HANDLE main = v->GetThrusterGroupHandle(THGROUP_MAIN);
+    if (!main) return;
+    if (logger.step >= d.to) {
+        v->SetThrusterGroupLevel(main, 0);
+        return;
+    }
+    const double speed = speedAlongHeading(v);
+    if (!std::isnan(d.lastSpeed) && dt > 0) {
+        const double lost = d.lastThrust - (speed - d.lastSpeed) / dt;
+        d.resistance += (lost - d.resistance) * std::min(1.0, dt / 0.5);
+        d.resistance = std::max(0.0, d.resistance);
+    }
+    double most = 0;
+    for (DWORD i = 0; i < v->GetGroupThrusterCount(main); ++i) most += v->GetThrusterMax(v->GetGroupThruster(main, i));
+    const double wanted = (d.speed - speed) / std::max(2.0, 4 * dt) + d.resistance;
+    const double level = most > 0 ? std::min(1.0, std::max(0.0, wanted * v->GetMass() / most)) : 0;
+    v->SetThrusterGroupLevel(main, level);
+    d.lastSpeed = speed;
+    d.lastThrust = level * most / v->GetMass();
 }
 
 }  // namespace
@@ -217,7 +284,7 @@ DLLCLBK void InitModule(HINSTANCE) {
     readOrders();
     logger.out = std::fopen("realhost-log.csv", "w");
     if (logger.out)
-        std::fputs("phase,step,simt,vessel,body,alt,status,contact,lng,lat,rad,bx,by,bz,terrain,own_low,own_high,size,nvtx,"
+        std::fputs("phase,step,simt,vessel,body,alt,status,contact,lng,lat,rad,bx,by,bz,terrain,own_low,own_high,own(;),size,nvtx,"
                    "vertices(x;y;z;height;terrain)...\n",
                    logger.out);
 }
@@ -227,12 +294,14 @@ DLLCLBK void ExitModule(HINSTANCE) {
     logger.out = nullptr;
 }
 
-DLLCLBK void opcPreStep(double simt, double, double) {
+DLLCLBK void opcPreStep(double simt, double simdt, double) {
     ++logger.step;
     for (const TerrainOrder& t : logger.terrain)
         if (t.step == logger.step) setTerrain(t.height);
     for (const DropOrder& d : logger.drops)
         if (d.step == logger.step) drop(d);
+    for (DriveOrder& d : logger.drives)
+        if (logger.step >= d.from && logger.step <= d.to) driveStep(d, simdt);
     logAll("pre", simt);
 }
 
