@@ -82,6 +82,17 @@ struct vstyp {
     // The step count (presencestep) of the latest step whose host listed
     // the vessel; an entry made between steps counts as listed.
     uint32_t seenstep;
+    // The place the points last applied were planned at, while they stand
+    // for the terrain under a vessel on it: its position and axes (body
+    // frame), where its own points were then, and the terrain under them.
+    // A vessel that stays there on the same own points keeps that plan,
+    // whatever pose it has been turned to since.
+    bool planned;
+    VECTOR3 plannedbase[3];
+    VECTOR3 plannedat;
+    MATRIX3 plannedaxes;  // rows: the vessel's axes
+    VECTOR3 plannedpts[3];
+    double plannedh[3];
 };
 
 // An open-addressing table of registry indexes beside a registry
