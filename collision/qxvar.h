@@ -74,6 +74,7 @@ struct vstyp {
     uint8_t ptcontact;   // bit k: point k touches the terrain
     bool onground;       // from a touchdown until every point is well clear
     bool hasstate;       // a step has filled the contact bookkeeping
+    bool planned;        // the plan's place below stands (solver: keepplan)
     // Where the step found each own point (latitude, longitude, altitude
     // above the mean radius) and the vessel's altitude: the contact state
     // asks the terrain under them when it is read, from the mean radius.
@@ -83,15 +84,12 @@ struct vstyp {
     // the vessel; an entry made between steps counts as listed.
     uint32_t seenstep;
     // The place the points last applied were planned at, while they stand
-    // for the terrain under a vessel on it: its position and axes (body
-    // frame), where its own points were then, and the terrain under them.
+    // for the terrain under a vessel there (planned): its position and axes
+    // (body frame), and the terrain under its own points as they lay then.
     // A vessel that stays there on the same own points keeps that plan,
     // whatever pose it has been turned to since.
-    bool planned;
-    VECTOR3 plannedbase[3];
     VECTOR3 plannedat;
     MATRIX3 plannedaxes;  // rows: the vessel's axes
-    VECTOR3 plannedpts[3];
     double plannedh[3];
 };
 

@@ -154,6 +154,7 @@ void applyownpoints(vstyp& e) {
     e.madefor = kMadeForOwn;
     e.planen = {0, 0, 0};
     e.planed = 0.0;
+    e.planned = false;
 }
 
 void readvessel(OBJHANDLE h, VESSEL* vi, double& cogelev, double& size, VECTOR3 (&basetd)[3]) {

@@ -510,9 +510,8 @@ void keepplan(Contact& c) {
     const vstyp& e = *c.e;
     if (c.held || !e.planned || c.clear || c.reread || c.hostlost || c.madefor == kMadeForOwn) return;
     // Points moved straight along the down of the moment follow the
-    // vessel's pose by design (place); so do new own points.
+    // vessel's pose by design (place).
     if (c.madefor == kMadeForHeights && e.madefor == kMadeForHeights) return;
-    if (!samepoints(c.base, e.plannedbase)) return;
     const double band = qxvar.tdgrid + epsilon;
     const VECTOR3 moved = vecsub(c.P, e.plannedat);
     const VECTOR3 across = vecsub(moved, scale(c.radial, vecdot(moved, c.radial)));
@@ -534,7 +533,7 @@ void keepplan(Contact& c) {
     // Asked again where they were asked then, heights of the same ground
     // are the same; one grid step allows for a provider's rounding.
     for (int k = 0; k < 3; ++k) {
-        VECTOR3 s = e.plannedpts[k];
+        VECTOR3 s = vecadd(matvec(c.base[k], e.plannedaxes), e.plannedat);
         cart2sph(s, 1.0);
         bool hasdata = false;
         const double h = getelevationceiling(c.bodyIdx, false, s.y, s.x, c.alt, ceilingalt, &hasdata);
@@ -550,11 +549,7 @@ void noteplan(vstyp& e, const Contact& c) {
     e.planned = !c.clear && c.madefor != kMadeForOwn;
     e.plannedat = c.P;
     e.plannedaxes = c.tobody;
-    for (int k = 0; k < 3; ++k) e.plannedbase[k] = c.base[k];
-    for (int k = 0; k < 3; ++k) {
-        e.plannedpts[k] = c.at[k];
-        e.plannedh[k] = c.rawh[k];
-    }
+    for (int k = 0; k < 3; ++k) e.plannedh[k] = c.rawh[k];
 }
 
 // How far points moved straight down by the heights h rest the vessel
@@ -757,8 +752,6 @@ void store(Contact& c) {
     e.atl = c.atl;
     e.valid = qxvar.stepvalid != 0;
     if (c.reread) {
-        // Points planned for the own points before are no plan for these.
-        e.planned = false;
         e.cogelev = c.cog;
         for (int k = 0; k < 3; ++k) {
             e.basetd[k] = c.base[k];
