@@ -512,6 +512,13 @@ void keepplan(Contact& c) {
     // Points moved straight along the down of the moment follow the
     // vessel's pose by design (place).
     if (c.madefor == kMadeForHeights && e.madefor == kMadeForHeights) return;
+    // One sunk below the terrain under it gets a new plan (and is pushed
+    // out) wherever it is: a plan is kept for where it stands on the ground.
+    if (c.push > 0.0) return;
+    const double sinkband = kPlaneBandSteps * qxvar.tdgrid + epsilon;
+    for (int k = 0; k < 3; ++k) {
+        if (!(c.pointalt[k] - c.rawh[k] >= -sinkband)) return;
+    }
     const double band = qxvar.tdgrid + epsilon;
     const VECTOR3 moved = vecsub(c.P, e.plannedat);
     const VECTOR3 across = vecsub(moved, scale(c.radial, vecdot(moved, c.radial)));

@@ -545,22 +545,28 @@ INSTANTIATE_TEST_SUITE_P(Hosts, SolverRestingHost, ::testing::ValuesIn(kRestingH
 // north, over the edge. Planned from where the host has its points every
 // step, it got points for the top and for beyond the edge in turn, for
 // good; it keeps the plan made there while it stays, and gets a new one
-// when it moves or the ground there changes by more than a grid step.
+// when it moves, when the ground there changes by more than a grid step,
+// or when it has sunk below the terrain under it.
 struct CliffCase {
     const char* why;
     double raise;  // the ground raised by this after the vessel rests
     double south;  // the vessel moved this far south instead
-    bool update;
+    double sunk;   // or the host holding it this much lower once, its points below the top
+    int updates;   // new points over the next four rests
 };
 
 void PrintTo(const CliffCase& c, std::ostream* os) { *os << c.why; }
 
 const CliffCase kCliffCases[] = {
-    {"staying", 0.0, 0.0, false},
-    {"the ground a grid step higher", 0.1, 0.0, false},
-    {"the ground 0.5 m higher", 0.5, 0.0, true},
-    {"moved 5 cm", 0.0, 0.05, false},
-    {"moved 1 m", 0.0, 1.0, true},
+    {"staying", 0.0, 0.0, 0.0, 0},
+    {"the ground a grid step higher", 0.1, 0.0, 0.0, 0},
+    {"moved 5 cm", 0.0, 0.05, 0.0, 0},
+    {"moved 1 m", 0.0, 1.0, 0.0, 1},
+    // Planned again in the pose it has: points for the highest terrain
+    // under them, one over the edge; standing upright on those, its front
+    // point is in the rock, and it gets points for the top again.
+    {"the ground 0.5 m higher", 0.5, 0.0, 0.0, 2},
+    {"sunk 0.5 m", 0.0, 0.0, 0.5, 2},
 };
 
 class SolverCliffEdge : public SolverResting, public ::testing::WithParamInterface<std::tuple<CliffCase, RestingHost>> {
@@ -578,12 +584,19 @@ protected:
         for (int k = 0; k < 3; ++k) v.td[k] = held[k];
         v.rot = turned;
     }
-    qxfake::SlotCalls restandstep() {
+    // Rested on its last points as the host rests it, turned to them and
+    // as high as they hold it (less `sunk`), `south` metres further south,
+    // and a step: the new points it got.
+    int restandstep(double south = 0.0, double sunk = 0.0) {
         restonlastpoints();
         if (std::get<1>(GetParam()).springs) offsquare(fb.obj(lander).rot, ++rests % 2 ? 1e-3 : -1e-3);
+        FakeObject& v = fb.obj(lander);
+        const MATRIX3 turned = v.rot;
+        fb.place(lander, v.lat - south / kRadius, v.lng, dot(downof(entry(lander).lasttd), entry(lander).lasttd[0]) - sunk);
+        v.rot = turned;
         fb.clearcalls();
         step();
-        return fb.countcalls(kSlotVesselSetTouchdownPoints);
+        return static_cast<int>(fb.countcalls(kSlotVesselSetTouchdownPoints).n);
     }
 };
 
@@ -601,14 +614,11 @@ TEST_P(SolverCliffEdge, KeepsThePlanMadeAtTheEdgeWhileItStaysThere) {
     for (int i = 0; i < 4; ++i) ASSERT_EQ(restandstep(), 0) << "rest " << i << ": the plan made there kept";
 
     if (c.raise != 0.0) cliff(c.raise);
-    if (c.south != 0.0) {
-        const MATRIX3 turned = fb.obj(lander).rot;
-        fb.place(lander, fb.obj(lander).lat - c.south / kRadius, fb.obj(lander).lng, fb.obj(lander).alt);
-        fb.obj(lander).rot = turned;
-    }
-    EXPECT_EQ(restandstep(), c.update ? 1 : 0) << c.why;
-    // and no other plan there after it
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(restandstep(), 0) << c.why << ", rest " << i;
+    int updates = restandstep(c.south, c.sunk);
+    for (int i = 0; i < 3; ++i) updates += restandstep();
+    EXPECT_EQ(updates, c.updates) << c.why;
+    EXPECT_EQ(restandstep(), 0) << c.why << ": at rest again";
+    for (int k = 0; k < 3; ++k) EXPECT_GE(entry(lander).ptclear[k], -0.15) << c.why << ": point " << k << " in the rock";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SolverCliffEdge,
