@@ -490,9 +490,8 @@ void target(Contact& c) {
     c.held = true;
 }
 
-// The vessel's axis that lies nearest the horizontal, of its axes a (rows):
-// +z, or +x where +z is steeper than 45 degrees, seen from above.
-VECTOR3 flataxis(const MATRIX3& a, const VECTOR3& radial, bool& usex) {
+// The vessel's +z axis (or +x) of its axes a (rows), seen from above.
+VECTOR3 flataxis(const MATRIX3& a, const VECTOR3& radial, bool usex) {
     const VECTOR3 z{a.m31, a.m32, a.m33}, x{a.m11, a.m12, a.m13};
     const VECTOR3& axis = usex ? x : z;
     return vecsub(axis, scale(radial, vecdot(axis, radial)));
@@ -505,7 +504,7 @@ VECTOR3 flataxis(const MATRIX3& a, const VECTOR3& radial, bool& usex) {
 // between the two for good, sunk into the rock in one of them. A vessel
 // still where its plan was made, turned about its up by no more than moves
 // its points a grid step, over ground that has not changed there by more
-// than the band, keeps that plan, whatever pose it has been given since.
+// than a grid step, keeps that plan, whatever pose it has been given since.
 void keepplan(Contact& c) {
     const vstyp& e = *c.e;
     if (c.held || !e.planned || c.clear || c.reread || c.hostlost || c.madefor == kMadeForOwn) return;
@@ -523,6 +522,7 @@ void keepplan(Contact& c) {
     const VECTOR3 moved = vecsub(c.P, e.plannedat);
     const VECTOR3 across = vecsub(moved, scale(c.radial, vecdot(moved, c.radial)));
     if (!(vecdot(across, across) <= band * band)) return;
+    // Its heading by +z, or by +x where +z was steeper than 45 degrees.
     bool usex = false;
     VECTOR3 then = flataxis(e.plannedaxes, c.radial, usex);
     if (!(vecdot(then, then) >= 0.5)) {
