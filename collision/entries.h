@@ -72,6 +72,7 @@ struct vstyp {
     uint8_t ptcontact;   // bit k: point k touches the terrain
     bool onground;       // from a touchdown until every point is well clear
     bool hasstate;       // a step has filled the contact bookkeeping
+    bool planned;        // the plan's place below stands (solver: keepplan)
     // Where the step found each own point (latitude, longitude, altitude
     // above the mean radius) and the vessel's altitude: the contact state
     // asks the terrain under them when it is read, from the mean radius.
@@ -80,6 +81,14 @@ struct vstyp {
     // The step count (presencestep) of the latest step whose host listed
     // the vessel; an entry made between steps counts as listed.
     uint32_t seenstep;
+    // The place the points last applied were planned at, while they stand
+    // for the terrain under a vessel there (planned): its position and axes
+    // (body frame), and the terrain under its own points as they lay then.
+    // A vessel that stays there on the same own points keeps that plan,
+    // whatever pose it has been turned to since.
+    VECTOR3 plannedat;
+    MATRIX3 plannedaxes;  // rows: the vessel's axes
+    double plannedh[3];
 };
 
 // An open-addressing table of registry indexes beside a registry

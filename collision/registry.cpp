@@ -162,6 +162,7 @@ void applyownpoints(vstyp& e, double tdgrid) {
     e.madefor = kMadeForOwn;
     e.planen = {0, 0, 0};
     e.planed = 0.0;
+    e.planned = false;
 }
 
 void readvessel(const BridgeTable& oapi, OBJHANDLE h, VESSEL* vi, double& cogelev, double& size,

@@ -505,6 +505,75 @@ void target(Contact& c) {
     c.held = true;
 }
 
+// The vessel's +z axis (or +x) of its axes a (rows), seen from above.
+VECTOR3 flataxis(const MATRIX3& a, const VECTOR3& radial, bool usex) {
+    const VECTOR3 z{a.m31, a.m32, a.m33}, x{a.m11, a.m12, a.m13};
+    const VECTOR3& axis = usex ? x : z;
+    return vecsub(axis, scale(radial, vecdot(axis, radial)));
+}
+
+// One plan per place. The heights are asked under the own points where the
+// host has them, and the pose it gives the vessel on a plan moves them: at
+// an edge, the pose of one plan puts a point over it, that of the other
+// back on the top, and planned afresh every step the vessel alternates
+// between the two for good, sunk into the rock in one of them. A vessel
+// still where its plan was made, turned about its up by no more than moves
+// its points a grid step, over ground that has not changed there by more
+// than a grid step, keeps that plan, whatever pose it has been given since.
+void keepplan(Contact& c) {
+    const vstyp& e = *c.e;
+    if (c.held || !e.planned || c.clear || c.reread || c.hostlost || c.madefor == kMadeForOwn) return;
+    // Points moved straight along the down of the moment follow the
+    // vessel's pose by design (place).
+    if (c.madefor == kMadeForHeights && e.madefor == kMadeForHeights) return;
+    // One sunk below the terrain under it gets a new plan (and is pushed
+    // out) wherever it is: a plan is kept for where it stands on the ground.
+    if (c.push > 0.0) return;
+    const double sinkband = kPlaneBandSteps * qxvar.tdgrid + epsilon;
+    for (int k = 0; k < 3; ++k) {
+        if (!(c.pointalt[k] - c.rawh[k] >= -sinkband)) return;
+    }
+    const double band = qxvar.tdgrid + epsilon;
+    const VECTOR3 moved = vecsub(c.P, e.plannedat);
+    const VECTOR3 across = vecsub(moved, scale(c.radial, vecdot(moved, c.radial)));
+    if (!(vecdot(across, across) <= band * band)) return;
+    // Its heading by +z, or by +x where +z was steeper than 45 degrees.
+    bool usex = false;
+    VECTOR3 then = flataxis(e.plannedaxes, c.radial, usex);
+    if (!(vecdot(then, then) >= 0.5)) {
+        usex = true;
+        then = flataxis(e.plannedaxes, c.radial, usex);
+    }
+    const VECTOR3 now = flataxis(c.tobody, c.radial, usex);
+    double reach = 0.0;
+    for (const VECTOR3& b : c.base) reach = std::fmax(reach, std::sqrt(vecdot(b, b)));
+    // sin of the turn between them, seen from above
+    const VECTOR3 turn = veccross(then, now);
+    const double sine = std::sqrt(vecdot(turn, turn) / (vecdot(then, then) * vecdot(now, now)));
+    if (!(vecdot(then, now) > 0.0) || !(sine * reach <= band)) return;
+    const double ceilingalt = ceilingaltitude(c);
+    // Asked again where they were asked then, heights of the same ground
+    // are the same; one grid step allows for a provider's rounding.
+    for (int k = 0; k < 3; ++k) {
+        VECTOR3 s = vecadd(matvec(c.base[k], e.plannedaxes), e.plannedat);
+        cart2sph(s, 1.0);
+        bool hasdata = false;
+        const double h = getelevationceiling(c.bodyIdx, false, s.y, s.x, c.alt, ceilingalt, &hasdata);
+        if (!(std::fabs(h - e.plannedh[k]) <= band)) return;
+    }
+    c.held = true;
+    c.madefor = e.madefor;
+    c.plane = {e.planen, e.planed};
+}
+
+// The place the points applied now were planned at (keepplan).
+void noteplan(vstyp& e, const Contact& c) {
+    e.planned = !c.clear && c.madefor != kMadeForOwn;
+    e.plannedat = c.P;
+    e.plannedaxes = c.tobody;
+    for (int k = 0; k < 3; ++k) e.plannedh[k] = c.rawh[k];
+}
+
 // How far points moved straight down by the heights h rest the vessel
 // higher than its own points do: the heights taken at the vessel's origin,
 // as the plane through them has it straight below it (weights of the three
@@ -752,6 +821,7 @@ void store(Contact& c) {
     e.planen = c.plane.n;
     e.planed = c.plane.d;
     e.lastlift = c.lift;
+    noteplan(e, c);
     if (move != 0.0) shiftvessel(c.hV, w);
     applytouchdown(c.iface, c.p[0], c.p[1], c.p[2], c.size);
     // A change of points makes the host lift a landed vessel off at its
@@ -773,6 +843,7 @@ void solvevessel(OBJHANDLE hV) {
     if (!heightsunder(c)) return;                                           // the terrain under them
     if (!settle(c)) return;                                                 // heights, push-out, altitudes
     target(c);                                                              // what the points are made for
+    keepplan(c);                                                            // or the plan made here before
     place(c);                                                               // the points and the size
     c.setdown = touchingdown(c);                                            // touching down on them
     store(c);                                                               // the entry, and the host update

@@ -2,6 +2,7 @@
 // what it hands to it, and what it records in the registries.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -564,6 +565,98 @@ TEST_P(SolverRestingHost, MeetingASlopeTheVesselIsHandedThePlaneOfTheGround) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, SolverRestingHost, ::testing::ValuesIn(kRestingHosts),
                          [](const ::testing::TestParamInfo<RestingHost>& i) { return std::string(i.param.name); });
+
+// At a cliff edge: the ground rising 20 degrees north to an edge 5.2 m
+// north of the vessel, 300 m lower beyond it. Upright, the vessel's front
+// point lies 5 m north, on the top; resting tilted on the top, 5.4 m
+// north, over the edge. Planned from where the host has its points every
+// step, it got points for the top and for beyond the edge in turn, for
+// good; it keeps the plan made there while it stays, and gets a new one
+// when it moves, when the ground there changes by more than a grid step,
+// or when it has sunk below the terrain under it.
+struct CliffCase {
+    const char* why;
+    double raise;  // the ground raised by this after the vessel rests
+    double south;  // the vessel moved this far south instead
+    double sunk;   // or the host holding it this much lower once, its points below the top
+    int updates;   // new points over the next four rests
+};
+
+void PrintTo(const CliffCase& c, std::ostream* os) { *os << c.why; }
+
+const CliffCase kCliffCases[] = {
+    {"staying", 0.0, 0.0, 0.0, 0},
+    {"the ground a grid step higher", 0.1, 0.0, 0.0, 0},
+    {"moved 5 cm", 0.0, 0.05, 0.0, 0},
+    {"moved 1 m", 0.0, 1.0, 0.0, 1},
+    // Planned again in the pose it has: points for the highest terrain
+    // under them, one over the edge; standing upright on those, its front
+    // point is in the rock, and it gets points for the top again.
+    {"the ground 0.5 m higher", 0.5, 0.0, 0.0, 2},
+    {"sunk 0.5 m", 0.0, 0.0, 0.5, 2},
+};
+
+class SolverCliffEdge : public SolverResting, public ::testing::WithParamInterface<std::tuple<CliffCase, RestingHost>> {
+protected:
+    const double top[3] = {322.9, 320.0, 320.0};
+    int rests = 0;
+    // The cliff under the upright vessel's own points, as stepon lays its ground.
+    void cliff(double raise) {
+        FakeObject& v = fb.obj(lander);
+        const VECTOR3 held[3] = {v.td[0], v.td[1], v.td[2]};
+        const MATRIX3 turned = v.rot;
+        for (int k = 0; k < 3; ++k) v.td[k] = kBaseTd[k];
+        v.rot = upright;
+        fb.setcliffterrain(lander, top[0] + raise, top[1] + raise, top[2] + raise, 5.2, 300.0);
+        for (int k = 0; k < 3; ++k) v.td[k] = held[k];
+        v.rot = turned;
+    }
+    // Rested on its last points as the host rests it, turned to them and
+    // as high as they hold it (less `sunk`), `south` metres further south,
+    // and a step: the new points it got.
+    int restandstep(double south = 0.0, double sunk = 0.0) {
+        restonlastpoints();
+        if (std::get<1>(GetParam()).springs) offsquare(fb.obj(lander).rot, ++rests % 2 ? 1e-3 : -1e-3);
+        FakeObject& v = fb.obj(lander);
+        const MATRIX3 turned = v.rot;
+        fb.place(lander, v.lat - south / kRadius, v.lng, dot(downof(entry(lander).lasttd), entry(lander).lasttd[0]) - sunk);
+        v.rot = turned;
+        fb.clearcalls();
+        step();
+        return static_cast<int>(fb.countcalls(kSlotVesselSetTouchdownPoints).n);
+    }
+};
+
+TEST_P(SolverCliffEdge, KeepsThePlanMadeAtTheEdgeWhileItStaysThere) {
+    const CliffCase& c = std::get<0>(GetParam());
+    if (std::get<1>(GetParam()).origin) fb.obj(moon).gpos = {0, 0, 0};
+    fb.place(lander, 0.3, -0.7, 325.0);
+    upright = fb.obj(lander).rot;
+    fb.obj(lander).landed = true;
+    cliff(0.0);
+    step();
+    const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
+    ASSERT_NE(td, nullptr);
+    EXPECT_LT(offground(td->p, top), 0.15) << "points for the top";
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(restandstep(), 0) << "rest " << i << ": the plan made there kept";
+
+    if (c.raise != 0.0) cliff(c.raise);
+    int updates = restandstep(c.south, c.sunk);
+    for (int i = 0; i < 3; ++i) updates += restandstep();
+    EXPECT_EQ(updates, c.updates) << c.why;
+    EXPECT_EQ(restandstep(), 0) << c.why << ": at rest again";
+    for (int k = 0; k < 3; ++k) EXPECT_GE(entry(lander).ptclear[k], -0.15) << c.why << ": point " << k << " in the rock";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverCliffEdge,
+                         ::testing::Combine(::testing::ValuesIn(kCliffCases), ::testing::ValuesIn(kRestingHosts)),
+                         [](const ::testing::TestParamInfo<std::tuple<CliffCase, RestingHost>>& i) {
+                             std::string name;
+                             for (const char* p = std::get<0>(i.param).why; *p; ++p) {
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             }
+                             return name + "_" + std::get<1>(i.param).name;
+                         });
 
 // Only the lowest bit of the host's flight status says landed, whatever
 // other bits it has: a vessel the host puts down landed over a hollow is on

@@ -106,10 +106,12 @@ namespace {
 
 // How much more heap the second half of a run may hold at its peak than the
 // first: the registries' entries and storage for the vessels that the first
-// half of a short run has not met yet (18 KB over the sanitizer build's
-// 100000 steps, 9 KB over memcheck's 30000; nothing over the default run).
-// A leak of a byte per step shows past it from 64000 steps on.
-constexpr std::size_t kHeapSlack = 32 * 1024;
+// half of a short run has not met yet. Over the sanitizer build's 100000
+// steps the vessel registry grows from 32 entries to 64 there, holding both
+// while it moves them, 48 entries more than its growth from 16 to 32 in the
+// first half; over memcheck's 30000 less, over the default run nothing. A
+// leak of a byte per step shows past it from some 75000 steps on.
+constexpr std::size_t kHeapSlack = 48 * sizeof(vstyp) + 4 * 1024;
 
 constexpr int kBodies = 3;
 constexpr int kPool = 96;         // distinct ordinary vessels over the run

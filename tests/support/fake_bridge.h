@@ -225,6 +225,11 @@ struct FakeBridge {
     // vessel's three points (taken now, as above), answered wherever it is
     // asked, so that heights follow the points when the vessel turns.
     void setplaneterrain(int vessel, double h1, double h2, double h3, double maxalt = 1e9);
+    // The same plane as the top of a cliff whose edge runs east-west `north`
+    // metres north of the upright vessel (along its +z, at its distance from
+    // the centre): beyond it the ground lies `drop` metres lower.
+    void setcliffterrain(int vessel, double h1, double h2, double h3, double north, double drop,
+                         double maxalt = 1e9);
     // A body-aware provider instead, installed the same way: rlvbodymaxalt
     // answers maxalt, rlvbodyalt fn(body, p, user); the classic pair stays
     // bound (to the fake above) but must not be asked.
@@ -265,6 +270,10 @@ struct FakeBridge {
     // orientation: planen . X = planed.
     VECTOR3 planen{};
     double planed = 0.0;
+    // setcliffterrain's edge: directions d (unit) with d . cliffn >= cliffsin lie beyond it.
+    VECTOR3 cliffn{};
+    double cliffsin = 0.0;
+    double cliffdrop = 0.0;
 
     std::vector<FakeObject> objects;
     // The names: kShortName bytes per object side by side, and kNameCapacity

@@ -91,7 +91,28 @@ double planeterrain(const VECTOR3& v, void* user) {
     return along > 0.0 ? fb.planed * len / along : 0.0;
 }
 
+double cliffterrain(const VECTOR3& v, void* user) {
+    const FakeBridge& fb = *static_cast<const FakeBridge*>(user);
+    const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    const double beyond = (v.x * fb.cliffn.x + v.y * fb.cliffn.y + v.z * fb.cliffn.z) / len;
+    return planeterrain(v, user) - (beyond >= fb.cliffsin ? fb.cliffdrop : 0.0);
+}
+
 }  // namespace
+
+void FakeBridge::setcliffterrain(int vessel, double h1, double h2, double h3, double north, double drop,
+                                 double maxalt) {
+    setplaneterrain(vessel, h1, h2, h3, maxalt);
+    const FakeObject& v = obj(vessel);
+    const MATRIX3& r = v.rot;
+    cliffn = {r.m31, r.m32, r.m33};
+    // north metres at the vessel's distance from the centre
+    VECTOR3 g = v.gpos;
+    if (v.body >= 0) g = {g.x - obj(v.body).gpos.x, g.y - obj(v.body).gpos.y, g.z - obj(v.body).gpos.z};
+    cliffsin = std::sin(north / std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z));
+    cliffdrop = drop;
+    setprovider(cliffterrain, this, maxalt);
+}
 
 void FakeBridge::setplaneterrain(int vessel, double h1, double h2, double h3, double maxalt) {
     setpointterrain(vessel, h1, h2, h3, maxalt);
