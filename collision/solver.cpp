@@ -79,14 +79,6 @@ constexpr double kStiltLength = 0.5;
 constexpr double kLevelCosine = 0.9999984769132877;  // cos 0.1 degrees
 constexpr double kSetDownCreep = 1.0;                 // m/s
 
-// A vessel in flight already on points made for the terrain, sunk no deeper
-// than this under them, is held by the host's springs, which push back in
-// proportion down to it (each point's depth is taken as at most this):
-// pushed out, it is thrown up by their whole compression. A ShuttlePB, 0.26 m down on its own springs at
-// rest, rose 0.39 m at each new set of points while driven across a slope,
-// and fell back 0.54 m deep. Sunk deeper, it is pushed out.
-constexpr double kSpringReach = 1.0;
-
 // Steeper ground than this gives no resting tilt: the vessel then stands
 // upright on the highest terrain under its points (it never sinks).
 constexpr double kSteepestCosine = 0.3420201433256687;  // cos 70 degrees
@@ -805,8 +797,7 @@ void store(Contact& c) {
     // it has sunk, and its springs do the rest, or, touching down, it is set
     // down on them too.
     const bool held = landed(c);
-    const bool onsprings = !c.reread && e.madefor != kMadeForOwn && c.push <= kSpringReach;
-    const double move = held || onsprings ? 0.0 : c.push;
+    const double move = held ? 0.0 : c.push;
     VECTOR3 w{0, 0, 0};
     if (move != 0.0) {
         w = pushoffset(c.hV, c.body, move);
@@ -828,7 +819,7 @@ void store(Contact& c) {
     // next step, onto springs that must settle again: it is set down on
     // them instead, which the host takes before that step.
     if ((held || c.setdown) && qxvar.oapi.vesselSetFlightStatus) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
-    noteupdate(e, c.push != 0.0 && !onsprings);
+    noteupdate(e, c.push != 0.0);
 }
 
 void solvevessel(OBJHANDLE hV) {

@@ -195,7 +195,7 @@ open_rows=(
     "drift05down-0.1 C1|$onslope 0.03 m past the bound (nose first, as drift05east-0.1), set down at rest the next step"
     "drift3east-1 PB1|$onslope 0.04 m past the bound (rolling onto the slope across it, its downhill wing tip), set down at rest two steps later"
     "driveslope-0.01 PB1|ours, not mended: driven across the slope it rolls on its springs 6 degrees more than the ground, its downhill wing tip 0.32 m below where it rests"
-    "driveslope-0.1 PB1|ours, not mended: driven across the slope it rocks on its springs at each new set of points (they change by the grid step of 0.1 m), a wing tip up to 0.48 m over and 0.35 m under where it rests"
+    "driveslope-0.1 PB1|ours, not mended: driven across the slope it rocks on its springs at each new set of points (they change by the grid step of 0.1 m), a wing tip up to 0.56 m over and 0.36 m under where it rests"
     "driveslope-1 PB1|ours, not mended: at 1 s steps and 8 m/s the points, made once a step for where it is, move its support under it as it rocks (shifted sideways by the terrain height times its tilt), it turns and is thrown"
     "drivehills-1 PB1|ours, not mended: as driveslope-1, over the rolling ground 3 m below the sphere"
 )

@@ -766,53 +766,6 @@ TEST_F(Solver, PushOutIsExactlyThreeMetresAndItsMargin) {
     EXPECT_EQ(shift->p[0].z, 0.0);
 }
 
-// A vessel in flight already on points made for the terrain, sunk into them
-// no deeper than the host's springs reach, is left to them when the points
-// change: pushed out, it would be thrown up by their whole compression.
-// Deeper, it is pushed out as ever.
-struct SpringsCase {
-    const char* name;
-    double rise;  // how much the ground rises under it, while it sits 0.2 m down on its springs
-    bool pushed;
-};
-
-void PrintTo(const SpringsCase& c, std::ostream* os) { *os << (c.name != nullptr ? c.name : "(none)"); }
-
-const SpringsCase kSpringsCases[] = {
-    {"WithinTheirReach", 0.3, false},
-    {"PastTheirReach", 3.0, true},
-};
-
-class SolverOnSprings : public Solver, public ::testing::WithParamInterface<SpringsCase> {};
-
-TEST_P(SolverOnSprings, IsPushedOutOnlyPastTheirReach) {
-    const SpringsCase& c = GetParam();
-    // Ground 0.2 m up: no stilts, so the vessel stays in flight on its springs.
-    fb.place(lander, 0.3, -0.7, kCog + 0.2);
-    fb.setpointterrain(lander, 0.2, 0.2, 0.2);
-    step();
-    ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
-    ASSERT_EQ(fb.countcalls(kSlotVesselShiftRpos), 0) << "resting on the ground as it meets it";
-    ASSERT_FALSE(fb.obj(lander).landed);
-
-    fb.place(lander, 0.3, -0.7, kCog);
-    fb.setpointterrain(lander, 0.2 + c.rise, 0.2 + c.rise, 0.2 + c.rise);
-    fb.clearcalls();
-    step();
-    EXPECT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1) << "points for the higher ground";
-    const FakeCall* shift = fb.findcall(kSlotVesselShiftRpos, lander);
-    if (!c.pushed) {
-        EXPECT_EQ(shift, nullptr);
-        return;
-    }
-    ASSERT_NE(shift, nullptr);
-    const VECTOR3& w = shift->p[0];
-    EXPECT_NEAR(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), c.rise + 0.2 + epsilon, 1e-9) << "back onto the ground";
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SolverOnSprings, ::testing::ValuesIn(kSpringsCases),
-                         [](const ::testing::TestParamInfo<SpringsCase>& i) { return std::string(i.param.name); });
-
 TEST_F(Solver, SmallTerrainChangesWithinTheGridCauseNoHostCall) {
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
