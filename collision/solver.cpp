@@ -192,6 +192,7 @@ struct Contact {
     double size = 0.0;
     bool update = false;      // the host gets p, size and the push-out
     bool setdown = false;     // touched down on stilts: put down on its points
+    bool fordown = false;     // the points made for it set down here, not still coming down
 };
 
 VECTOR3 scale(const VECTOR3& v, double s) { return vec3::scale(v, s); }
@@ -594,7 +595,7 @@ Placed planepoints(Contact& c) {
     c.lift = restat - above;
     c.rest = rest;
     c.restat = restat;
-    if (!landed(c)) {
+    if (!landed(c) && !c.fordown) {
         // The plane's height under each point, radially:
         //   depth_k = h_k + (d - n . g_k) / (n . toward_k)
         double depth[3];
@@ -733,8 +734,14 @@ bool touchingdown(Contact& c) {
     const bool stilts = std::fabs(lift) >= kStiltLength;
     const bool sloping = c.madefor == kMadeForPlane && vecdot(c.plane.n, c.radial) < kLevelCosine;
     if (!stilts && !sloping) return false;
-    // Its points stand on the host's own terrain where it has one.
-    if (!(c.alt - c.hostunder <= c.cog + lift + kStandingReach)) return false;
+    // Its points stand on the host's own terrain where it has one. Coming
+    // down tilted against the ground, its lowest own point meets it before
+    // its altitude is down to where the points hold it: it has touched down
+    // then, and the host's springs, pushing at points made for its rest far
+    // from it, would let its other points into the ground while they turn it.
+    double lowest = INFINITY;
+    for (int k = 0; k < 3; ++k) lowest = std::fmin(lowest, c.pointalt[k] - c.rawh[k]);
+    if (!(c.alt - c.hostunder <= c.cog + lift + kStandingReach) && !(lowest <= kStandingReach)) return false;
     double across = 0.0, vertical = 0.0;
     if (!groundspeed(c, across, vertical)) return false;
     if (!(vertical <= kSetDownSpeed) || !(across <= (stilts ? kSetDownSpeed : kSetDownCreep))) return false;
@@ -748,6 +755,19 @@ bool touchingdown(Contact& c) {
         }
     }
     return true;
+}
+
+// A vessel set down is put on its points where it is now: points held for
+// the place it had when they were made (it drifted or slid since) would
+// rest it as high as the ground there, and points still gliding it down
+// are no longer what it lands on.
+void setdownhere(Contact& c) {
+    if (c.madefor != kMadeForPlane) return;
+    c.held = false;
+    c.update = false;
+    c.refresh = false;
+    c.fordown = true;
+    place(c);
 }
 
 // The entry: the step's altitudes, the contact bookkeeping, the own points
@@ -832,6 +852,7 @@ void solvevessel(OBJHANDLE hV) {
     target(c);                                                              // what the points are made for
     place(c);                                                               // the points and the size
     c.setdown = touchingdown(c);                                            // touching down on them
+    if (c.setdown) setdownhere(c);                                          // on points for this place
     store(c);                                                               // the entry, and the host update
 }
 
