@@ -739,11 +739,14 @@ bool touchingdown(Contact& c) {
     // its altitude is down to where the points hold it: it has touched down
     // then, and the host's springs, pushing at points made for its rest far
     // from it, would let its other points into the ground while they turn it.
-    double lowest = INFINITY;
-    for (int k = 0; k < 3; ++k) lowest = std::fmin(lowest, c.pointalt[k] - c.rawh[k]);
-    if (!(c.alt - c.hostunder <= c.cog + lift + kStandingReach) && !(lowest <= kStandingReach)) return false;
+    // It is set down one step ahead, so that it never passes through.
     double across = 0.0, vertical = 0.0;
     if (!groundspeed(c, across, vertical)) return false;
+    double lowest = INFINITY;
+    for (int k = 0; k < 3; ++k) lowest = std::fmin(lowest, c.pointalt[k] - c.rawh[k]);
+    const double step = c.e->tracked ? std::fmax(qxvar.stepsimt - c.e->tracksimt, 0.0) : 0.0;
+    const double ahead = kStandingReach + vertical * step;
+    if (!(c.alt - c.hostunder <= c.cog + lift + kStandingReach) && !(lowest <= ahead)) return false;
     if (!(vertical <= kSetDownSpeed) || !(across <= (stilts ? kSetDownSpeed : kSetDownCreep))) return false;
     if (qxvar.oapi.vesselGetAngularVel) {
         const VECTOR3 w = qxvar.oapi.vesselGetAngularVel(c.iface);
@@ -768,6 +771,8 @@ void setdownhere(Contact& c) {
     c.refresh = false;
     c.fordown = true;
     place(c);
+    // Without points for here this step (a value not finite), it waits.
+    if (!c.update && !c.refresh) c.setdown = false;
 }
 
 // The entry: the step's altitudes, the contact bookkeeping, the own points

@@ -681,6 +681,8 @@ TEST_F(Solver, SmallTerrainChangesWithinTheGridCauseNoHostCall) {
 
 TEST_F(Solver, LiftOffReturnsThePointsToTheSnappedBaseInOneUpdate) {
     fb.obj(lander).td[0] = {0.04, -2.04, 5.01};
+    // Coming down a metre over the terrain, not yet touching it.
+    fb.place(lander, 0.3, -0.7, 15.5);
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
     ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);
