@@ -59,6 +59,11 @@ constexpr double kSetDownSpin = 1.0;    // rad/s
 // ... on them: its altitude at most this above where they hold it unloaded
 // (its springs compressed below that).
 constexpr double kStandingReach = 0.1;
+// ... or, coming down tilted against the ground, with its lowest own point
+// within this many steps' descent of it: the host's springs, pushing at
+// points made for its rest, reach the ground a little before its own
+// points do where the ground lies oblique to it.
+constexpr double kStepsAhead = 2.0;
 // ... points moved by this much or more: on less the host's springs hold it
 // as on its own points, and its own rest test lands it.
 constexpr double kStiltLength = 0.5;
@@ -739,13 +744,13 @@ bool touchingdown(Contact& c) {
     // its altitude is down to where the points hold it: it has touched down
     // then, and the host's springs, pushing at points made for its rest far
     // from it, would let its other points into the ground while they turn it.
-    // It is set down one step ahead, so that it never passes through.
+    // It is set down ahead of that, so that it never passes through.
     double across = 0.0, vertical = 0.0;
     if (!groundspeed(c, across, vertical)) return false;
     double lowest = INFINITY;
     for (int k = 0; k < 3; ++k) lowest = std::fmin(lowest, c.pointalt[k] - c.rawh[k]);
     const double step = c.e->tracked ? std::fmax(qxvar.stepsimt - c.e->tracksimt, 0.0) : 0.0;
-    const double ahead = kStandingReach + vertical * step;
+    const double ahead = kStandingReach + kStepsAhead * vertical * step;
     if (!(c.alt - c.hostunder <= c.cog + lift + kStandingReach) && !(lowest <= ahead)) return false;
     if (!(vertical <= kSetDownSpeed) || !(across <= (stilts ? kSetDownSpeed : kSetDownCreep))) return false;
     if (qxvar.oapi.vesselGetAngularVel) {
