@@ -576,8 +576,9 @@ bool uprightpoints(Contact& c) {
     return allfinite(c.p);
 }
 
-// The host turns the vessel so that the plane of its points is level, and
-// keeps its heading: the points go where, once it has, the vessel's own
+// The host sets the vessel upright on its heading and turns it by the
+// smallest rotation that levels the plane of its points (restingup): the
+// points go where, once it has, the vessel's own
 // points lie on the target plane, each straight below its own point. One
 // still coming down gets them slid within that plane until each lies as
 // deep along its down of the moment as its height, so that it touches down
