@@ -85,18 +85,28 @@ INSTANTIATE_TEST_SUITE_P(Grid, Snap, ::testing::ValuesIn(kSnapCases));
 // where it was made within a fraction of the grid, however far out; each
 // component rounded on its own leaves it up to 0.087 m off (half a step
 // along each axis).
-TEST(SnapOnPlane, StaysOnThePlaneWhereEachComponentRoundedOnItsOwnLeavesIt) {
-    const ExtendedPrecisionScope fpu;
-    uint64_t state = 12345;
-    auto next = [&state]() {
+// Numbers in [0, 1) from a fixed seed, the same on every platform.
+struct Uniform {
+    uint64_t state;
+    double operator()() {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
+    }
+};
+
+// A unit normal tilted by tilt from +y toward the azimuth az.
+VECTOR3 tiltednormal(double tilt, double az) {
+    return {std::sin(tilt) * std::cos(az), std::cos(tilt), std::sin(tilt) * std::sin(az)};
+}
+
+TEST(SnapOnPlane, StaysOnThePlaneWhereEachComponentRoundedOnItsOwnLeavesIt) {
+    const ExtendedPrecisionScope fpu;
+    Uniform next{12345};
     double worstplain = 0.0, worstnear = 0.0;
     for (int i = 0; i < 2000; ++i) {
         // A plane tilted up to 60 degrees, points up to 5 km out on it.
         const double tilt = 1.047 * next(), az = 6.283 * next();
-        const VECTOR3 n{std::sin(tilt) * std::cos(az), std::cos(tilt), std::sin(tilt) * std::sin(az)};
+        const VECTOR3 n = tiltednormal(tilt, az);
         const double d = -5000.0 * next();
         const VECTOR3 a{1.0 - n.x * n.x, -n.x * n.y, -n.x * n.z};
         const double al = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
@@ -128,17 +138,13 @@ TEST(SnapOnPlane, StaysOnThePlaneWhereEachComponentRoundedOnItsOwnLeavesIt) {
 // points' offsets from the plane hardly change across a few steps.
 TEST(SnapOnPlane, ASearchAcrossThePlaneFindsAGridPointNearerItThanTheCellsCorners) {
     const ExtendedPrecisionScope fpu;
-    uint64_t state = 777;
-    auto next = [&state]() {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
+    Uniform next{777};
     double worstcorner = 0.0, worstsearched = 0.0;
     int within = 0;
     const int n0 = 500;
     for (int i = 0; i < n0; ++i) {
         const double tilt = 0.175 + 0.872 * next(), az = 6.283 * next();
-        const VECTOR3 n{std::sin(tilt) * std::cos(az), std::cos(tilt), std::sin(tilt) * std::sin(az)};
+        const VECTOR3 n = tiltednormal(tilt, az);
         const double d = -20000.0 * next();
         const VECTOR3 p{n.x * d + 3.0 * next(), n.y * d, n.z * d - 3.0 * next()};
         const double pd = n.x * p.x + n.y * p.y + n.z * p.z;
