@@ -68,48 +68,25 @@ bool ownnormal(const VECTOR3 (&base)[3], VECTOR3& out) {
 
 bool restingup(const VECTOR3& own, const VECTOR3& ground, const VECTOR3& up, VECTOR3& out) {
     const VECTOR3 z{0.0, 0.0, 1.0};
-    // The heading the host keeps: +z seen from above.
+    // The heading the host lands it on: +z seen from above.
     VECTOR3 f = minus(z, scaled(up, vecdot(z, up)));
     const double flen = norm(f);
     if (!(flen > 1e-9)) return false;
     f = scaled(f, 1.0 / flen);
-    // At rest +z lies in the vertical plane of f and up, at its own angle
-    // to the own plane: w = a f + b up, unit, with w . ground = z . own.
-    const double c = vecdot(z, own);
-    const double fa = vecdot(f, ground), ga = vecdot(up, ground);
-    const double rho = std::hypot(fa, ga);
-    if (!(rho > 0.0) || !(std::fabs(c) <= rho)) return false;
-    const double psi = std::atan2(ga, fa), spread = std::acos(c / rho);
-    // Of the two turns, the one that keeps +z facing the same way and turns
-    // it least from where it is.
-    const double a0 = vecdot(z, f), b0 = vecdot(z, up);
-    bool found = false;
-    double best = 0.0, a = 0.0, b = 0.0;
-    for (double phi : {psi + spread, psi - spread}) {
-        const double ca = std::cos(phi), sb = std::sin(phi);
-        if (!(ca > 0.0)) continue;
-        const double gap = (ca - a0) * (ca - a0) + (sb - b0) * (sb - b0);
-        if (!found || gap < best) {
-            found = true;
-            best = gap;
-            a = ca;
-            b = sb;
-        }
-    }
-    if (!found) return false;
-    const VECTOR3 w = plus(scaled(f, a), scaled(up, b));
-    // The turn takes (own, e, own x e) of the vessel to (ground, e', ground x e').
-    VECTOR3 e = minus(z, scaled(own, c));
-    VECTOR3 e2 = minus(w, scaled(ground, c));
-    const double el = norm(e), e2l = norm(e2);
-    if (!(el > 1e-9) || !(e2l > 1e-9)) return false;
-    e = scaled(e, 1.0 / el);
-    e2 = scaled(e2, 1.0 / e2l);
-    const VECTOR3 s = veccross(own, e), s2 = veccross(ground, e2);
-    out = plus(plus(scaled(own, vecdot(ground, up)), scaled(e, vecdot(e2, up))), scaled(s, vecdot(s2, up)));
-    const double ol = norm(out);
-    if (!(ol > 0.5)) return false;
-    out = scaled(out, 1.0 / ol);
+    // Set upright on it, the vessel's axes are the horizon's (x, up, f): own
+    // keeps its components there, and the ground's normal has g.
+    const VECTOR3 x = veccross(up, f);
+    const VECTOR3 g{vecdot(ground, x), vecdot(ground, up), vecdot(ground, f)};
+    // The smallest rotation taking the rest normal to up turns about a level
+    // axis k and keeps what lies along it: own . k = g . k, so k is square to
+    // the level part of own - g, and the turn, in the vertical plane through
+    // h = the level direction square to k, takes own's part there to g's.
+    VECTOR3 h{own.x - g.x, 0.0, own.z - g.z};
+    if (!(norm(h) > 1e-12)) h = {g.x, 0.0, g.z};
+    if (!(norm(h) > 1e-12)) h = {1.0, 0.0, 0.0};
+    h = scaled(h, 1.0 / norm(h));
+    const double turn = std::atan2(vecdot(own, h), own.y) - std::atan2(vecdot(g, h), g.y);
+    out = {std::sin(turn) * h.x, std::cos(turn), std::sin(turn) * h.z};
     return allfinite(out);
 }
 

@@ -41,16 +41,12 @@ double planeseparation(const GroundPlane& a, const GroundPlane& b, const VECTOR3
 // points in a line.
 bool ownnormal(const VECTOR3 (&base)[3], VECTOR3& out);
 
-// Up (vessel frame) once the host has turned the vessel so that its own
-// plane (normal own) lies along the ground (normal ground), keeping its
-// heading: the host holds the vessel's +z axis, seen from above, where it
-// is. up and ground are given in the vessel frame as the vessel is now.
-// At rest +z becomes w = a f + b up, f = the heading (z - (z . up) up, unit),
-// a = cos phi, b = sin phi, with w . ground = z . own:
-//   phi = atan2(up . ground, f . ground) +- acos((z . own) / hypot(f . ground, up . ground)),
-// the root with a > 0 nearest +z as it is.
-// False where no such turn exists (the +z axis square to the horizon, or
-// standing too steeply on its own plane for the ground's tilt).
+// Up (vessel frame) once the host has put the vessel down with its own
+// plane (normal own) along the ground (normal ground): the normal the moved
+// points must have. The host sets the vessel upright on its heading (its +z
+// axis seen from above) and then turns it by the smallest rotation that
+// takes the points' normal to up. up and ground are given in the vessel
+// frame as the vessel is now. False where +z is square to the horizon.
 bool restingup(const VECTOR3& own, const VECTOR3& ground, const VECTOR3& up, VECTOR3& out);
 
 // The altitude above the mean radius at which the vessel's origin rests with

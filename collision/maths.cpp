@@ -1,6 +1,7 @@
 #include "maths.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "quarrix/exact_trig.h"
 
@@ -127,6 +128,49 @@ void vecquantonplane(VECTOR3& v, double g, const VECTOR3& n, double d) {
             bestoff = off;
             bestdist = dist;
             for (int i = 0; i < 3; ++i) best[i] = q[i];
+        }
+    }
+    v = {best[0], best[1], best[2]};
+}
+
+void vecgridonplane(VECTOR3& v, double g, const VECTOR3& n, double d, int reach, double tol) {
+    const double k = stored(1.0L / g);
+    const ext kk = k;
+    const double c[3] = {v.x, v.y, v.z};
+    const ext nn[3] = {n.x, n.y, n.z};
+    // The axis the plane is steepest across takes what the plane gives
+    // there; the other two step through the grid around v.
+    int a = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (std::fabs(static_cast<double>(nn[i])) > std::fabs(static_cast<double>(nn[a]))) a = i;
+    }
+    if (!(std::fabs(static_cast<double>(nn[a])) > 0.0)) return;
+    const int b = (a + 1) % 3, e = (a + 2) % 3;
+    ext mb, me;
+    if (!roundtosteps(c[b] * kk, mb) || !roundtosteps(c[e] * kk, me)) return;
+    double best[3] = {v.x, v.y, v.z};
+    ext bestoff = 0.0L, bestdist = 0.0L;
+    bool found = false;
+    for (int r = 0; r <= reach && !(found && bestoff <= tol); ++r) {
+        for (int i = -r; i <= r; ++i) {
+            for (int j = -r; j <= r; ++j) {
+                if (std::abs(i) != r && std::abs(j) != r) continue;
+                double q[3];
+                q[b] = stored((mb + i) / kk);
+                q[e] = stored((me + j) / kk);
+                ext ma;
+                if (!roundtosteps((static_cast<ext>(d) - nn[b] * q[b] - nn[e] * q[e]) / nn[a] * kk, ma)) continue;
+                q[a] = stored(ma / kk);
+                ext off = nn[0] * q[0] + nn[1] * q[1] + nn[2] * q[2] - d, dist = 0.0L;
+                off = off < 0 ? -off : off;
+                for (int m = 0; m < 3; ++m) dist += (static_cast<ext>(q[m]) - c[m]) * (static_cast<ext>(q[m]) - c[m]);
+                if (!found || off < bestoff || (off == bestoff && dist < bestdist)) {
+                    found = true;
+                    bestoff = off;
+                    bestdist = dist;
+                    for (int m = 0; m < 3; ++m) best[m] = q[m];
+                }
+            }
         }
     }
     v = {best[0], best[1], best[2]};

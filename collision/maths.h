@@ -48,6 +48,13 @@ void vecquant(VECTOR3& v, double g);
 // the grid, where each component rounded on its own may leave it a grid
 // step's worth off along n. Left as it is where vecquant would leave it.
 void vecquantonplane(VECTOR3& v, double g, const VECTOR3& n, double d);
+// A grid point within tol of the plane n . X = d (n unit) where one lies
+// within reach grid steps of v along the two axes the plane is least steep
+// across (the third follows the plane): the first ring of steps around v
+// that has one gives it, the nearest the plane there; else the nearest the
+// plane within reach. The corners of a point's grid cell lie up to a grid
+// step's worth apart along n; over a few steps some lie far nearer it.
+void vecgridonplane(VECTOR3& v, double g, const VECTOR3& n, double d, int reach, double tol);
 // v.x * row 0 + v.y * row 1 + v.z * row 2.
 VECTOR3 matvec(const VECTOR3& v, const MATRIX3& m);
 MATRIX3 mattrans(const MATRIX3& m);

@@ -65,6 +65,11 @@ constexpr double kSetDownSpin = 1.0;    // rad/s
 // ... on them: its altitude at most this above where they hold it unloaded
 // (its springs compressed below that).
 constexpr double kStandingReach = 0.1;
+// ... or, coming down tilted against the ground, with its lowest own point
+// within this many steps' descent of it: the host's springs, pushing at
+// points made for its rest, reach the ground a little before its own
+// points do where the ground lies oblique to it.
+constexpr double kStepsAhead = 2.0;
 // ... points moved by this much or more: on less the host's springs hold it
 // as on its own points, and its own rest test lands it.
 constexpr double kStiltLength = 0.5;
@@ -79,12 +84,25 @@ constexpr double kStiltLength = 0.5;
 constexpr double kLevelCosine = 0.9999984769132877;  // cos 0.1 degrees
 constexpr double kSetDownCreep = 1.0;                 // m/s
 
+// Snapped to the grid, points a few metres apart but far from the vessel's
+// origin along their plane (gliding down to a tilted rest, or far above
+// the mean radius) give a plane whose small tilt, carried that far, rests
+// the vessel metres off: past this much off at any own point, each is moved
+// within this many grid steps to one nearer the plane, within the second
+// figure of it.
+constexpr double kSnapOff = 0.05;  // m
+constexpr int kSnapReach = 16;
+constexpr double kOnPlane = 1e-4;  // m
+
 // Steeper ground than this gives no resting tilt: the vessel then stands
 // upright on the highest terrain under its points (it never sinks).
 constexpr double kSteepestCosine = 0.3420201433256687;  // cos 70 degrees
 // ... and one standing so rests tilted again only below this, so that ground
-// about as steep as that does not turn it back and forth.
-constexpr double kSteepBackCosine = 0.4226182617406994;  // cos 65 degrees
+// about as steep as that does not turn it back and forth: turned to the
+// plane of the ground under its upright points, a vessel on a hill narrower
+// than itself finds steeper ground under its turned ones (one 16 m wide on
+// a hill 14 m wide: 65 degrees upright, too steep turned, and back).
+constexpr double kSteepBackCosine = 0.5;  // cos 60 degrees
 
 MATRIX3 rows(const VECTOR3 (&r)[3]) {
     return {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z};
@@ -185,6 +203,7 @@ struct Contact {
     double size = 0.0;
     bool update = false;      // the host gets p, size and the push-out
     bool setdown = false;     // touched down on stilts: put down on its points
+    bool fordown = false;     // the points made for it set down here, not still coming down
 };
 
 VECTOR3 scale(const VECTOR3& v, double s) { return vec3::scale(v, s); }
@@ -487,7 +506,7 @@ void target(Contact& c) {
         const double then = restaltitude(last, c.radial, c.b->radius, above);
         const double rest = kRestBandSteps * qxvar.tdgrid + epsilon;
         if (!(std::fabs(now - then) <= rest)) return;
-        if (!(std::fabs(then - (e.lastlift + above)) <= kMoveBandSteps * qxvar.tdgrid + epsilon)) return;
+        if (!landed(c) && !(std::fabs(then - (e.lastlift + above)) <= kMoveBandSteps * qxvar.tdgrid + epsilon)) return;
         // The points applied hold the vessel at the altitude they were made
         // for, wherever it is: one that has moved along the same sloping
         // plane sinks into it or floats above it by the distance times the
@@ -591,6 +610,39 @@ void straightpoints(Contact& c) {
     for (int k = 0; k < 3; ++k) c.p[k] = vecadd(c.base[k], vecscale(down, c.madeh[k]));
 }
 
+// A vessel rests upright on the highest terrain under its points as they
+// lie once it stands upright: turned there from a tilt, its points find
+// other ground than they do now (on a hill narrower than itself, metres
+// higher), and standing on what they find now would sink it into that.
+// The highest terrain under them there, or the highest now where it stands
+// upright already.
+constexpr double kUprightCosine = 0.9998476951563913;  // cos 1 degree
+
+double uprightheight(const Contact& c) {
+    VECTOR3 own{0, 0, 0};
+    if (!ownnormal(c.base, own)) return c.hmax;
+    const double cosine = vecdot(own, c.up);
+    const VECTOR3 axis = veccross(own, c.up);
+    const double sine = std::sqrt(vecdot(axis, axis));
+    if (!(cosine < kUprightCosine) || !(sine > 0.0)) return c.hmax;
+    const VECTOR3 k = scale(axis, 1.0 / sine);
+    const double ceilingalt = ceilingaltitude(c);
+    double highest = c.hmax;
+    for (const VECTOR3& b : c.base) {
+        // b turned by the smallest rotation that takes own to up (Rodrigues).
+        const VECTOR3 t = vecadd(vecadd(scale(b, cosine), scale(veccross(k, b), sine)),
+                                 scale(k, vecdot(k, b) * (1.0 - cosine)));
+        VECTOR3 s = vecadd(matvec(t, c.tobody), c.P);
+        if (!allfinite(s)) return c.hmax;
+        cart2sph(s, 1.0);
+        bool hasdata = false;
+        const double h = getelevationceiling(c.bodyIdx, false, s.y, s.x, c.alt, ceilingalt, &hasdata);
+        const double over = clampheight(overhost(h, hasdata, hostelevation(c.body, s.y, s.x)), c.cog);
+        if (allfinite(over)) highest = std::fmax(highest, over);
+    }
+    return highest;
+}
+
 // Upright on the level plane at the heights (all equal): each own point
 // moved square to the vessel's own plane. False for points in a line.
 bool uprightpoints(Contact& c) {
@@ -600,8 +652,9 @@ bool uprightpoints(Contact& c) {
     return allfinite(c.p);
 }
 
-// The host turns the vessel so that the plane of its points is level, and
-// keeps its heading: the points go where, once it has, the vessel's own
+// The host sets the vessel upright on its heading and turns it by the
+// smallest rotation that levels the plane of its points (restingup): the
+// points go where, once it has, the vessel's own
 // points lie on the target plane, each straight below its own point. One
 // still coming down gets them slid within that plane until each lies as
 // deep along its down of the moment as its height, so that it touches down
@@ -624,7 +677,7 @@ Placed planepoints(Contact& c) {
     c.lift = restat - above;
     c.rest = rest;
     c.restat = restat;
-    if (!landed(c)) {
+    if (!landed(c) && !c.fordown) {
         // The plane's height under each point, radially:
         //   depth_k = h_k + (d - n . g_k) / (n . toward_k)
         double depth[3];
@@ -637,6 +690,32 @@ Placed planepoints(Contact& c) {
         glidepoints(c.base, depth, rest, scale(c.up, -1.0), 2.0 * reach, c.p);
     }
     return allfinite(c.p) ? Placed::OnPlane : Placed::NoSolution;
+}
+
+// How far off its target the host, resting the vessel on the points p,
+// holds its own points: it lays the points' plane level and the origin its
+// distance above them; the target lays rest level at restat.
+double snapoff(const Contact& c, const VECTOR3 (&p)[3]) {
+    VECTOR3 n{0, 0, 0};
+    if (!ownnormal(p, n)) return INFINITY;
+    const double h = -vecdot(n, p[0]);
+    double most = 0.0;
+    for (const VECTOR3& b : c.base) {
+        const double off = std::fabs((h + vecdot(n, b)) - (c.restat + vecdot(c.rest, b)));
+        if (!(off <= most)) most = off;
+    }
+    return most;
+}
+
+// Snapped points whose plane would rest the vessel off its target are moved
+// within the grid to ones nearer their plane, where that brings it nearer.
+void keepplaneonsnap(Contact& c) {
+    const double before = snapoff(c, c.p);
+    if (before <= kSnapOff) return;
+    VECTOR3 q[3] = {c.p[0], c.p[1], c.p[2]};
+    for (VECTOR3& qk : q) vecgridonplane(qk, qxvar.tdgrid, c.rest, -c.restat, kSnapReach, kOnPlane);
+    if (!(snapoff(c, q) < before)) return;
+    for (int k = 0; k < 3; ++k) c.p[k] = q[k];
 }
 
 // The points for the target, snapped to the grid, and the size grown by the
@@ -654,7 +733,7 @@ void place(Contact& c) {
     // its points and its centre, and sinks nowhere: its points square below
     // its own, as deep as that.
     if (placed == Placed::NoSolution) {
-        c.madeh[0] = c.madeh[1] = c.madeh[2] = std::fmax(c.hmax, c.under);
+        c.madeh[0] = c.madeh[1] = c.madeh[2] = std::fmax(uprightheight(c), c.under);
         if (!uprightpoints(c)) straightpoints(c);
         c.lift = c.madeh[0];
     } else if (placed == Placed::NearlyLevel) {
@@ -673,6 +752,7 @@ void place(Contact& c) {
             vecquant(pk, qxvar.tdgrid);
         }
     }
+    if (placed == Placed::OnPlane) keepplaneonsnap(c);
     c.size = c.hmax >= 0.0 ? c.basesize + c.hmax : c.basesize - c.hmax;
     if (!allfinite(c.p) || !allfinite(c.size)) return;
     // Points read again replace the entry's at the end of the step: the
@@ -736,10 +816,19 @@ bool touchingdown(Contact& c) {
     const bool stilts = std::fabs(lift) >= kStiltLength;
     const bool sloping = c.madefor == kMadeForPlane && vecdot(c.plane.n, c.radial) < kLevelCosine;
     if (!stilts && !sloping) return false;
-    // Its points stand on the host's own terrain where it has one.
-    if (!(c.alt - c.hostunder <= c.cog + lift + kStandingReach)) return false;
+    // Its points stand on the host's own terrain where it has one. Coming
+    // down tilted against the ground, its lowest own point meets it before
+    // its altitude is down to where the points hold it: it has touched down
+    // then, and the host's springs, pushing at points made for its rest far
+    // from it, would let its other points into the ground while they turn it.
+    // It is set down ahead of that, so that it never passes through.
     double across = 0.0, vertical = 0.0;
     if (!groundspeed(c, across, vertical)) return false;
+    double lowest = INFINITY;
+    for (int k = 0; k < 3; ++k) lowest = std::fmin(lowest, c.pointalt[k] - c.rawh[k]);
+    const double step = c.e->tracked ? std::fmax(qxvar.stepsimt - c.e->tracksimt, 0.0) : 0.0;
+    const double ahead = kStandingReach + kStepsAhead * vertical * step;
+    if (!(c.alt - c.hostunder <= c.cog + lift + kStandingReach) && !(lowest <= ahead)) return false;
     if (!(vertical <= kSetDownSpeed) || !(across <= (stilts ? kSetDownSpeed : kSetDownCreep))) return false;
     if (qxvar.oapi.vesselGetAngularVel) {
         const VECTOR3 w = qxvar.oapi.vesselGetAngularVel(c.iface);
@@ -751,6 +840,21 @@ bool touchingdown(Contact& c) {
         }
     }
     return true;
+}
+
+// A vessel set down is put on its points where it is now: points held for
+// the place it had when they were made (it drifted or slid since) would
+// rest it as high as the ground there, and points still gliding it down
+// are no longer what it lands on.
+void setdownhere(Contact& c) {
+    if (c.madefor != kMadeForPlane) return;
+    c.held = false;
+    c.update = false;
+    c.refresh = false;
+    c.fordown = true;
+    place(c);
+    // Without points for here this step (a value not finite), it waits.
+    if (!c.update && !c.refresh) c.setdown = false;
 }
 
 // The entry: the step's altitudes, the contact bookkeeping, the own points
@@ -837,6 +941,7 @@ void solvevessel(OBJHANDLE hV) {
     keepplan(c);                                                            // or the plan made here before
     place(c);                                                               // the points and the size
     c.setdown = touchingdown(c);                                            // touching down on them
+    if (c.setdown) setdownhere(c);                                          // on points for this place
     store(c);                                                               // the entry, and the host update
 }
 

@@ -367,7 +367,10 @@ int32_t surfacevelocity(bool ready, const Registration& reg, const TerrainSource
     // the point.
     const VECTOR3 p = vecscale(f.up, b.radius + r.height);
     const VECTOR3 v{-b.spinrate * p.y, b.spinrate * p.x, 0.0};
-    if (!allfinite(v)) {
+    // Its parts along the local axes too: a rate near the largest double
+    // gives finite components whose sums overflow.
+    const VECTOR3 local{vecdot(v, f.north), vecdot(v, f.east), vecdot(v, f.up)};
+    if (!allfinite(v) || !allfinite(local)) {
         r = VSSurfaceVelocity{};
         return VS_NOT_CURRENT;
     }
@@ -375,9 +378,9 @@ int32_t surfacevelocity(bool ready, const Registration& reg, const TerrainSource
     r.vx = v.x;
     r.vy = v.y;
     r.vz = v.z;
-    r.north = vecdot(v, f.north);
-    r.east = vecdot(v, f.east);
-    r.up = vecdot(v, f.up);
+    r.north = local.x;
+    r.east = local.y;
+    r.up = local.z;
     return data ? VS_OK : VS_NO_TERRAIN_DATA;
 }
 

@@ -39,21 +39,6 @@ TouchdownPlane touchdownPlane(const VECTOR3 td[3]) {
     return p;
 }
 
-// A right-handed basis (x, up, fwd) of the vessel frame with up = the plane
-// normal and fwd = the vessel's +z projected onto the plane.
-void planeBasis(const VECTOR3& n, VECTOR3* x, VECTOR3* fwd) {
-    const VECTOR3 z = vec(0, 0, 1);
-    VECTOR3 f = z - n * dot(z, n);
-    if (length(f) < 1e-9) {
-        const VECTOR3 xa = vec(1, 0, 0);
-        *x = unit(xa - n * dot(xa, n));
-        *fwd = cross(*x, n);
-        return;
-    }
-    *fwd = unit(f);
-    *x = cross(n, *fwd);
-}
-
 // Up, north and east at (lat, lng) in the body frame.
 void horizon(double lat, double lng, VECTOR3* up, VECTOR3* north, VECTOR3* east) {
     const double cl = std::cos(lat), sl = std::sin(lat), cg = std::cos(lng), sg = std::sin(lng);
@@ -77,15 +62,15 @@ void surfacePosition(const VesselRec& v, double* lat, double* lng, double* hdg) 
         const VECTOR3 q = tmul(bm, v.rpos);
         la = std::atan2(q.y, std::hypot(q.x, q.z));
         lo = std::atan2(q.z, q.x);
-        VECTOR3 up, north, east, x, fwd;
+        VECTOR3 up, north, east;
         horizon(la, lo, &up, &north, &east);
-        planeBasis(touchdownPlane(v.td).normal, &x, &fwd);
-        // The vessel's forward direction in the body frame, onto the horizon.
-        VECTOR3 f = tmul(bm, mul(v.rot, fwd));
+        // As the host: the compass angle of +z on the horizon, or of -y
+        // where +z stands vertical.
+        VECTOR3 f = tmul(bm, mul(v.rot, vec(0, 0, 1)));
         f = f - up * dot(f, up);
         if (length(f) < 1e-9) {
-            const VECTOR3 side = tmul(bm, mul(v.rot, x));
-            f = cross(side, up);
+            f = tmul(bm, mul(v.rot, vec(0, -1, 0)));
+            f = f - up * dot(f, up);
         }
         hd = std::atan2(dot(f, east), dot(f, north));
     }
@@ -94,21 +79,32 @@ void surfacePosition(const VesselRec& v, double* lat, double* lng, double* hdg) 
     if (hdg) *hdg = hd;
 }
 
+MATRIX3 restingRotation(double lat, double lng, double hdg, const VECTOR3& n) {
+    VECTOR3 up, north, east;
+    horizon(lat, lng, &up, &north, &east);
+    const VECTOR3 fwd = north * std::cos(hdg) + east * std::sin(hdg);
+    const MATRIX3 upright = columns(cross(up, fwd), up, fwd);
+    const VECTOR3 a = mul(upright, n);
+    VECTOR3 axis = cross(a, up);
+    const double s = length(axis), co = dot(a, up);
+    if (s > 1e-12) {
+        axis = axis * (std::atan2(s, co) / s);
+    } else {
+        // Upright already, or upside down: half a turn about east.
+        axis = co < 0 ? east * (kTwoPi / 2) : vec(0, 0, 0);
+    }
+    return mul(axisAngle(axis), upright);
+}
+
 void restLanded(VesselRec& v) {
     BodyRec* b = body(v.body);
     if (b == nullptr) return;
     const TouchdownPlane plane = touchdownPlane(v.td);
-    VECTOR3 lx, lf;
-    planeBasis(plane.normal, &lx, &lf);
-
     VECTOR3 up, north, east;
     horizon(v.surfLat, v.surfLng, &up, &north, &east);
-    const VECTOR3 fwd = north * std::cos(v.surfHdg) + east * std::sin(v.surfHdg);
     const MATRIX3 bm = bodyMatrix(b->d);
-    const VECTOR3 gu = mul(bm, up), gf = mul(bm, fwd), gx = mul(bm, cross(up, fwd));
-
-    // R maps (lx, n, lf) of the vessel frame onto (gx, gu, gf).
-    v.rot = mul(columns(gx, gu, gf), transpose(columns(lx, plane.normal, lf)));
+    v.rot = mul(bm, restingRotation(v.surfLat, v.surfLng, v.surfHdg, plane.normal));
+    const VECTOR3 gu = mul(bm, up);
     v.rpos = gu * (b->d.radius + terrainElevation(v.body, v.surfLng, v.surfLat) + plane.height);
     v.rvel = surfaceVelocity(b->d, v.rpos);
     v.status = 1;

@@ -230,28 +230,9 @@ void horizonAt(double lat, double lng, VECTOR3* up, VECTOR3* north, VECTOR3* eas
     *east = vec(-sg, 0, cg);
 }
 
-// Where the vessel is over its body, and its heading as the host takes it
-// when it lands: the compass angle of +z on the horizon, or of -y when +z
-// stands vertical.
-void placeOver(VesselRec& v, const MATRIX3& bm) {
-    const VECTOR3 q = tmul(bm, v.rpos);
-    v.surfLat = std::atan2(q.y, std::hypot(q.x, q.z));
-    v.surfLng = std::atan2(q.z, q.x);
-    VECTOR3 up, north, east;
-    horizonAt(v.surfLat, v.surfLng, &up, &north, &east);
-    VECTOR3 f = tmul(bm, mul(v.rot, vec(0, 0, 1)));
-    f = f - up * dot(f, up);
-    if (length(f) < 1e-9) {
-        f = tmul(bm, mul(v.rot, vec(0, -1, 0)));
-        f = f - up * dot(f, up);
-    }
-    v.surfHdg = std::atan2(dot(f, east), dot(f, north));
-}
-
 // Rest test over: the vessel lands where its springs hold it.
-void landOnSprings(VesselRec& v, const BodyDesc& b) {
-    const MATRIX3 bm = bodyMatrix(b);
-    placeOver(v, bm);
+void landOnSprings(VesselRec& v) {
+    surfacePosition(v, &v.surfLat, &v.surfLng, &v.surfHdg);
     v.status = 1;
     v.vrot = vec(0, 0, 0);
     v.forceActive = false;
@@ -359,11 +340,6 @@ void carryLanded(VesselRec& v) {
 void placeFromPoints(VesselRec& v) {
     BodyRec* b = body(v.body);
     if (b == nullptr) return;
-    VECTOR3 up, north, east;
-    horizonAt(v.surfLat, v.surfLng, &up, &north, &east);
-    const VECTOR3 fwd = north * std::cos(v.surfHdg) + east * std::sin(v.surfHdg);
-    // Upright on the heading first.
-    const MATRIX3 upright = columns(cross(up, fwd), up, fwd);
     VECTOR3 p[3] = {v.td[0], v.td[1], v.td[2]};
     VECTOR3 n = touchdownNormal(p[0], p[1], p[2]);
     double c[3];
@@ -375,20 +351,11 @@ void placeFromPoints(VesselRec& v) {
     }
     if (!(length(n) > 0.5)) n = vec(0, 1, 0);
     const double height = -dot(n, p[0]);
-    // Then by the smallest rotation that takes the points' normal to up.
-    const VECTOR3 a = mul(upright, n);
-    VECTOR3 axis = cross(a, up);
-    const double s = length(axis), co = dot(a, up);
-    if (s > 1e-12) {
-        axis = axis * (std::atan2(s, co) / s);
-    } else {
-        // Upright already, or upside down: half a turn about east.
-        axis = co < 0 ? east * kPi : vec(0, 0, 0);
-    }
-    const MATRIX3 inBody = mul(axisAngle(axis), upright);
+    VECTOR3 up, north, east;
+    horizonAt(v.surfLat, v.surfLng, &up, &north, &east);
     const MATRIX3 bm = bodyMatrix(b->d);
     v.rpos = mul(bm, up) * (b->d.radius + height);
-    v.rot = mul(bm, inBody);
+    v.rot = mul(bm, restingRotation(v.surfLat, v.surfLng, v.surfHdg, n));
     v.rvel = surfaceVelocity(b->d, v.rpos);
     v.vrot = vec(0, 0, 0);
     v.status = 1;
@@ -423,7 +390,7 @@ void stepOnSprings(VesselRec& v, double dt) {
     const int free = static_cast<int>(std::min<double>(kContactSubsteps, std::max(1.0, std::ceil(dt / kFreeSubstep))));
     if (!integrate(v, s, dt, v.contact ? kContactSubsteps : free)) return;
     if (tooLong) {
-        placeOver(v, bodyMatrix(b->d));
+        surfacePosition(v, &v.surfLat, &v.surfLng, &v.surfHdg);
         placeFromPoints(v);
         return;
     }
@@ -485,7 +452,7 @@ void endStepOnSprings(VesselRec& v, double simt) {
         v.restPos = here;
         v.restRot = v.rot;
     } else if (t > kRestTime) {
-        landOnSprings(v, b->d);
+        landOnSprings(v);
     }
 }
 

@@ -164,6 +164,10 @@ VECTOR3 vesselGlobalPosition(const VesselRec& v);
 VECTOR3 surfaceVelocity(const BodyDesc& b, const VECTOR3& rel);
 // Latitude, longitude and heading of a vessel over its body now.
 void surfacePosition(const VesselRec& v, double* lat, double* lng, double* hdg);
+// The host's attitude, body frame, for a vessel it puts down from its points
+// at lat, lng on the heading hdg: upright with +z on the heading, then turned
+// by the smallest rotation that takes the points' normal n (vessel frame) to up.
+MATRIX3 restingRotation(double lat, double lng, double hdg, const VECTOR3& n);
 // Rotation by the angle |w| about the axis w (Rodrigues).
 MATRIX3 axisAngle(const VECTOR3& w);
 // The host's own terrain at lng, lat of the body; 0 with it off.

@@ -179,25 +179,33 @@ TEST_P(RestingUp, TiltsTheOwnPlaneOntoTheGroundAndKeepsTheHeading) {
 INSTANTIATE_TEST_SUITE_P(Cases, RestingUp, ::testing::ValuesIn(kTurnCases),
                          [](const ::testing::TestParamInfo<TurnCase>& i) { return std::string(i.param.name); });
 
-TEST(RestingUp, AnObliqueSlopeKeepsTheNoseWhereItFaces) {
-    // Ground rising ahead and to the right: turned so that its own plane lies
-    // on it, +z (its nose) seen from above still points the way it did.
+// v turned by the smallest rotation that takes a to b (Rodrigues).
+VECTOR3 turnedby(const VECTOR3& a, const VECTOR3& b, const VECTOR3& v) {
+    const VECTOR3 k{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    const double s = std::sqrt(dot(k, k)), c = dot(a, b);
+    if (s < 1e-15) return v;
+    const VECTOR3 u{k.x / s, k.y / s, k.z / s};
+    const VECTOR3 uv{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    const double along = dot(u, v) * (1.0 - c);
+    return v3(v.x * c + uv.x * s + u.x * along, v.y * c + uv.y * s + u.y * along, v.z * c + uv.z * s + u.z * along);
+}
+
+TEST(RestingUp, AnObliqueSlopeAsTheHostTurnsTheVesselDown) {
+    // Ground rising ahead and to the right, a vessel whose own plane leans
+    // too; upright on its heading, the smallest rotation that takes the rest
+    // normal to up must take its own plane onto the ground.
     const double a = 0.4, b = 0.3;
     VECTOR3 g{-std::sin(b), std::cos(a) * std::cos(b), -std::sin(a) * std::cos(b)};
     const double gl = std::sqrt(dot(g, g));
     g = {g.x / gl, g.y / gl, g.z / gl};
-    VECTOR3 rest{};
-    ASSERT_TRUE(restingup(v3(0, 1, 0), g, v3(0, 1, 0), rest));
-    EXPECT_NEAR(rest.y, g.y, 1e-12) << "tilted as far as the ground";
-    // The host's basis at rest: fwd = +z off the rest plane, x = up x fwd.
-    // Mapped to the world (east, up, north) it must take own up to the
-    // ground's normal, the nose to north seen from above.
-    VECTOR3 f{-rest.x * rest.z, -rest.y * rest.z, 1.0 - rest.z * rest.z};
-    const double fl = std::sqrt(dot(f, f));
-    f = {f.x / fl, f.y / fl, f.z / fl};
-    const VECTOR3 x{rest.y * f.z - rest.z * f.y, rest.z * f.x - rest.x * f.z, rest.x * f.y - rest.y * f.x};
-    const VECTOR3 own{0, 1, 0};
-    expectvec(v3(dot(x, own), dot(rest, own), dot(f, own)), g, 1e-12, "own up onto the ground's normal");
+    for (const VECTOR3& own : {v3(0, 1, 0), v3(0.1, 0.99, -0.05)}) {
+        const double ol = std::sqrt(dot(own, own));
+        const VECTOR3 o = v3(own.x / ol, own.y / ol, own.z / ol);
+        VECTOR3 rest{};
+        ASSERT_TRUE(restingup(o, g, v3(0, 1, 0), rest));
+        EXPECT_NEAR(dot(rest, rest), 1.0, 1e-12);
+        expectvec(turnedby(rest, v3(0, 1, 0), o), g, 1e-12, "own up onto the ground's normal");
+    }
 }
 
 TEST(RestingUp, NoTurnWhereTheHeadingIsUndefined) {

@@ -85,18 +85,28 @@ INSTANTIATE_TEST_SUITE_P(Grid, Snap, ::testing::ValuesIn(kSnapCases));
 // where it was made within a fraction of the grid, however far out; each
 // component rounded on its own leaves it up to 0.087 m off (half a step
 // along each axis).
-TEST(SnapOnPlane, StaysOnThePlaneWhereEachComponentRoundedOnItsOwnLeavesIt) {
-    const ExtendedPrecisionScope fpu;
-    uint64_t state = 12345;
-    auto next = [&state]() {
+// Numbers in [0, 1) from a fixed seed, the same on every platform.
+struct Uniform {
+    uint64_t state;
+    double operator()() {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
+    }
+};
+
+// A unit normal tilted by tilt from +y toward the azimuth az.
+VECTOR3 tiltednormal(double tilt, double az) {
+    return {std::sin(tilt) * std::cos(az), std::cos(tilt), std::sin(tilt) * std::sin(az)};
+}
+
+TEST(SnapOnPlane, StaysOnThePlaneWhereEachComponentRoundedOnItsOwnLeavesIt) {
+    const ExtendedPrecisionScope fpu;
+    Uniform next{12345};
     double worstplain = 0.0, worstnear = 0.0;
     for (int i = 0; i < 2000; ++i) {
         // A plane tilted up to 60 degrees, points up to 5 km out on it.
         const double tilt = 1.047 * next(), az = 6.283 * next();
-        const VECTOR3 n{std::sin(tilt) * std::cos(az), std::cos(tilt), std::sin(tilt) * std::sin(az)};
+        const VECTOR3 n = tiltednormal(tilt, az);
         const double d = -5000.0 * next();
         const VECTOR3 a{1.0 - n.x * n.x, -n.x * n.y, -n.x * n.z};
         const double al = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
@@ -119,6 +129,53 @@ TEST(SnapOnPlane, StaysOnThePlaneWhereEachComponentRoundedOnItsOwnLeavesIt) {
     }
     EXPECT_GT(worstplain, 0.06);
     EXPECT_LT(worstnear, 0.05);
+}
+
+// Searched over a few grid steps across the plane, a snapped point finds a
+// grid point far nearer its plane than the corners of its own cell give:
+// what keeps the plane of three snapped points kilometres out on it.
+// Planes tilted 10 to 60 degrees, 20 km out; on nearly level ones the grid
+// points' offsets from the plane hardly change across a few steps.
+TEST(SnapOnPlane, ASearchAcrossThePlaneFindsAGridPointNearerItThanTheCellsCorners) {
+    const ExtendedPrecisionScope fpu;
+    Uniform next{777};
+    double worstcorner = 0.0, worstsearched = 0.0;
+    int within = 0;
+    const int n0 = 500;
+    for (int i = 0; i < n0; ++i) {
+        const double tilt = 0.175 + 0.872 * next(), az = 6.283 * next();
+        const VECTOR3 n = tiltednormal(tilt, az);
+        const double d = -20000.0 * next();
+        const VECTOR3 p{n.x * d + 3.0 * next(), n.y * d, n.z * d - 3.0 * next()};
+        const double pd = n.x * p.x + n.y * p.y + n.z * p.z;
+        VECTOR3 corner = p, searched = p;
+        vecquantonplane(corner, 0.1, n, pd);
+        vecgridonplane(searched, 0.1, n, pd, 16, 1e-4);
+        for (double c : {searched.x, searched.y, searched.z}) {
+            EXPECT_EQ(std::nearbyint(c * 10.0) / 10.0, c) << "on the grid";
+        }
+        const VECTOR3 w{searched.x - p.x, searched.y - p.y, searched.z - p.z};
+        EXPECT_LE(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), 4.0) << "a few grid steps away, " << i;
+        const double off = std::fabs(n.x * searched.x + n.y * searched.y + n.z * searched.z - pd);
+        const double offcorner = std::fabs(n.x * corner.x + n.y * corner.y + n.z * corner.z - pd);
+        EXPECT_LE(off, offcorner + 1e-12) << i;
+        if (off <= 1e-4) ++within;
+        worstsearched = std::fmax(worstsearched, off);
+        worstcorner = std::fmax(worstcorner, offcorner);
+    }
+    EXPECT_GT(worstcorner, 0.01) << "the cell's corners alone leave points centimetres off";
+    EXPECT_GE(within, n0 * 9 / 10) << "within a tenth of a millimetre nearly always";
+    EXPECT_LT(worstsearched, 0.003);
+}
+
+TEST(SnapOnPlane, ASearchLeavesAPointOnItsPlaneWhereItIs) {
+    // A grid point on a plane through it stays: nothing nearer the plane.
+    VECTOR3 v{779.5, -2183.9, 11.0};
+    const VECTOR3 n{0.6, 0.8, 0.0};
+    vecgridonplane(v, 0.1, n, 0.6 * 779.5 + 0.8 * -2183.9, 16, 1e-4);
+    EXPECT_EQ(bits(v.x), bits(779.5));
+    EXPECT_EQ(bits(v.y), bits(-2183.9));
+    EXPECT_EQ(bits(v.z), bits(11.0));
 }
 
 TEST(Snap, NotANumberStaysNotANumber) {

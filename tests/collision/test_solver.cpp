@@ -87,26 +87,36 @@ protected:
     }
     // How far the upright vessel's own points lie off flat ground through
     // its points' heights h (x east, y up, z north, as the fake has the
-    // vessel) once the host rests it on the points p: turned until their
-    // plane is level, its +z axis facing the same way seen from above, its
-    // origin their plane's distance above the mean radius.
-    static double offground(const VECTOR3 (&p)[3], const double (&h)[3]) {
+    // vessel) once the host rests it on the points p: upright on its
+    // heading, turned by the smallest rotation that takes their plane's
+    // normal u to up, its origin their plane's distance above the mean
+    // radius. Its heading hdg: 0 north.
+    static double offground(const VECTOR3 (&p)[3], const double (&h)[3], double hdg = 0.0) {
         VECTOR3 u = unit3(cross3(sub3(p[1], p[0]), sub3(p[2], p[0])));
         if (u.y < 0) u = {-u.x, -u.y, -u.z};
         const double rest = -dot3(u, p[0]);
-        const VECTOR3 z{0, 0, 1};
-        const VECTOR3 f = unit3(sub3(z, {u.x * u.z, u.y * u.z, u.z * u.z}));
-        const VECTOR3 x = cross3(u, f);
         const VECTOR3 g[3] = {{kBaseTd[0].x, h[0], kBaseTd[0].z}, {kBaseTd[1].x, h[1], kBaseTd[1].z},
                               {kBaseTd[2].x, h[2], kBaseTd[2].z}};
         VECTOR3 n = cross3(sub3(g[1], g[0]), sub3(g[2], g[0]));
         double most = 0.0;
         for (int k = 0; k < 3; ++k) {
-            const VECTOR3 w{dot3(x, kBaseTd[k]), rest + dot3(u, kBaseTd[k]), dot3(f, kBaseTd[k])};
+            const VECTOR3 t = smallestturn(u, {0, 1, 0}, kBaseTd[k]);
+            const double ch = std::cos(hdg), sh = std::sin(hdg);
+            const VECTOR3 w{t.x * ch + t.z * sh, rest + t.y, t.z * ch - t.x * sh};
             const double ground = g[0].y - (n.x * (w.x - g[0].x) + n.z * (w.z - g[0].z)) / n.y;
             most = std::fmax(most, std::fabs(w.y - ground));
         }
         return most;
+    }
+    // v turned by the smallest rotation that takes the unit vector a to b (Rodrigues).
+    static VECTOR3 smallestturn(const VECTOR3& a, const VECTOR3& b, const VECTOR3& v) {
+        const VECTOR3 axis = cross3(a, b);
+        const double s = std::sqrt(dot3(axis, axis)), c = dot3(a, b);
+        if (!(s > 1e-15)) return v;
+        const VECTOR3 k{axis.x / s, axis.y / s, axis.z / s};
+        const VECTOR3 kv = cross3(k, v);
+        const double along = dot3(k, v) * (1.0 - c);
+        return {v.x * c + kv.x * s + k.x * along, v.y * c + kv.y * s + k.y * along, v.z * c + kv.z * s + k.z * along};
     }
     void expectstatecallsonlyfinite() {
         for (const FakeCall& c : fb.calls) {
@@ -285,7 +295,10 @@ TEST_P(SolverHeights, MovesPointsSizesAndPushesOut) {
     for (int k = 0; k < 3; ++k) {
         expectpoint(e.lasttd[k], td->p[k], "lasttd");
         if (c.tilted) {
-            EXPECT_NEAR(kBaseTd[k].y - td->p[k].y, c.applied[k], 0.06) << "as deep as its height, point " << k;
+            // Snapped onto the plane, a point takes the corner of its grid
+            // cell nearest it: up to a step from where it was along each axis.
+            EXPECT_NEAR(kBaseTd[k].y - td->p[k].y, c.applied[k], qxvar.tdgrid + 1e-9)
+                << "as deep as its height, point " << k;
         } else {
             expectpoint(td->p[k], moved(kBaseTd[k], c.applied[k]), "point handed to the host");
         }
@@ -333,24 +346,34 @@ protected:
         Solver::SetUp();
         upright = fb.obj(lander).rot;
     }
-    // As the host rests a landed vessel: turned so that the plane of the
-    // points last applied is level, its +z axis still facing north seen
-    // from above. The fake's rot has the vessel's axes in the global frame
-    // as its rows.
+    // The compass angle of the vessel's +z axis on the horizon, 0 north.
+    double heading() {
+        const MATRIX3& now = fb.obj(lander).rot;
+        const VECTOR3 nose{now.m31, now.m32, now.m33};
+        const VECTOR3 east{upright.m11, upright.m12, upright.m13}, north{upright.m31, upright.m32, upright.m33};
+        return std::atan2(dot(nose, east), dot(nose, north));
+    }
+    // As the host rests a landed vessel: the plane of the points last
+    // applied level, upright on its heading (its +z axis seen from above as
+    // it is now) and then turned by the smallest rotation that levels that
+    // plane. The fake's rot has the vessel's axes in the global frame as
+    // its rows.
     void restonlastpoints() {
         const VECTOR3 d = downof(entry(lander).lasttd);
         const VECTOR3 u{-d.x, -d.y, -d.z};
-        VECTOR3 f{-u.x * u.z, -u.y * u.z, 1.0 - u.z * u.z};
-        const double fl = std::sqrt(dot(f, f));
-        f = {f.x / fl, f.y / fl, f.z / fl};
-        const VECTOR3 x{u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x};
+        // The vessel's axes that end east and north.
+        const VECTOR3 x = smallestturn({0, 1, 0}, u, {1, 0, 0}), f = smallestturn({0, 1, 0}, u, {0, 0, 1});
         const VECTOR3 east{upright.m11, upright.m12, upright.m13}, up{upright.m21, upright.m22, upright.m23},
             north{upright.m31, upright.m32, upright.m33};
+        const double hdg = heading();
+        const double ch = std::cos(hdg), sh = std::sin(hdg);
+        const VECTOR3 ahead{north.x * ch + east.x * sh, north.y * ch + east.y * sh, north.z * ch + east.z * sh};
+        const VECTOR3 right{east.x * ch - north.x * sh, east.y * ch - north.y * sh, east.z * ch - north.z * sh};
         const double lx[3] = {x.x, x.y, x.z}, lu[3] = {u.x, u.y, u.z}, lf[3] = {f.x, f.y, f.z};
         VECTOR3 r[3];
         for (int i = 0; i < 3; ++i) {
-            r[i] = {east.x * lx[i] + up.x * lu[i] + north.x * lf[i], east.y * lx[i] + up.y * lu[i] + north.y * lf[i],
-                    east.z * lx[i] + up.z * lu[i] + north.z * lf[i]};
+            r[i] = {right.x * lx[i] + up.x * lu[i] + ahead.x * lf[i], right.y * lx[i] + up.y * lu[i] + ahead.y * lf[i],
+                    right.z * lx[i] + up.z * lu[i] + ahead.z * lf[i]};
         }
         fb.obj(lander).rot = {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z};
     }
@@ -519,7 +542,7 @@ TEST_P(SolverRestingHeights, KeepsItsPointsUntilTheHeightsReallyChange) {
     if (c.update) {
         const FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
         ASSERT_NE(td, nullptr);
-        EXPECT_LT(offground(td->p, c.next), 0.15) << "turned to them, the own points lie on the new ground";
+        EXPECT_LT(offground(td->p, c.next, heading()), 0.15) << "turned to them, the own points lie on the new ground";
     }
 }
 
@@ -589,11 +612,10 @@ const CliffCase kCliffCases[] = {
     {"the ground a grid step higher", 0.1, 0.0, 0.0, 0},
     {"moved 5 cm", 0.0, 0.05, 0.0, 0},
     {"moved 1 m", 0.0, 1.0, 0.0, 1},
-    // Planned again in the pose it has: points for the highest terrain
-    // under them, one over the edge; standing upright on those, its front
-    // point is in the rock, and it gets points for the top again.
-    {"the ground 0.5 m higher", 0.5, 0.0, 0.0, 2},
-    {"sunk 0.5 m", 0.0, 0.0, 0.5, 2},
+    // Planned again: standing upright, on the terrain under its upright
+    // points (the top), at once.
+    {"the ground 0.5 m higher", 0.5, 0.0, 0.0, 1},
+    {"sunk 0.5 m", 0.0, 0.0, 0.5, 1},
 };
 
 class SolverCliffEdge : public SolverResting, public ::testing::WithParamInterface<std::tuple<CliffCase, RestingHost>> {
@@ -778,6 +800,8 @@ TEST_F(Solver, SmallTerrainChangesWithinTheGridCauseNoHostCall) {
 
 TEST_F(Solver, LiftOffReturnsThePointsToTheSnappedBaseInOneUpdate) {
     fb.obj(lander).td[0] = {0.04, -2.04, 5.01};
+    // Coming down a metre over the terrain, not yet touching it.
+    fb.place(lander, 0.3, -0.7, 15.5);
     fb.setpointterrain(lander, 12.3, 12.5, 12.4);
     step();
     ASSERT_EQ(fb.countcalls(kSlotVesselSetTouchdownPoints), 1);

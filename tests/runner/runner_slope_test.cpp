@@ -7,15 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "case_names.h"
-#include "quarrix/math_constants.h"
 #include "runner_process.h"
+#include "slope_scenario.h"
 
 using namespace runnertest;
 
@@ -117,16 +116,9 @@ const Arrival kArrivals[] = {
     {"dropped10", false, 10.0},
 };
 
-std::string number(double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.9f", v);
-    return b;
-}
-
-// A Gaussian hill of height H and width W is steepest at W / sqrt(2) from
-// its top, where it is H e^-1/2 high and its slope is sqrt(2) H e^-1/2 / W.
 std::string scenarioText(const SlopeCase& c, const HostMode& m) {
-    const double ground = c.base + c.hill * std::exp(-0.5);
+    const HillSlope hill = hillSlope(c.slope, c.hill, kRadius);
+    const double ground = c.base + hill.ground;
     std::string text = "steps " + std::to_string(kSteps) + "\nstep 0.1\nrecord 1\nterrain sample\n"
                        "provider waves 0\nprovider features none\nprovider maxalt 10000\n";
     if (m.springs) text += "host springs\n";
@@ -134,9 +126,9 @@ std::string scenarioText(const SlopeCase& c, const HostMode& m) {
     if (c.slope == 0.0) {
         text += "provider base " + number(ground) + "\n";
     } else {
-        const double width = std::sqrt(2.0) * c.hill * std::exp(-0.5) / std::tan(c.slope * kPi / 180.0);
-        text += "provider base " + number(c.base) + "\nprovider hill 0 1 " + number(c.hill) + " " + number(width) + "\n";
-        lng += width / std::sqrt(2.0) / kRadius * 180.0 / kPi;
+        text += "provider base " + number(c.base) + "\nprovider hill 0 1 " + number(c.hill) + " " + number(hill.width) +
+                "\n";
+        lng += hill.offset;
     }
     text += "body Hill\n  radius 200000\n  gravity 1.62\n";
     if (m.distant) text += "  position 1e9 1e11 1.1e11\n";

@@ -62,7 +62,7 @@ std::string resultCsv(const RunResult& r) {
 
 std::string trackCsv(const RunResult& r) {
     std::string s = "vessel,time_s,lat_deg,lng_deg,host_alt_m,atl_m,ground_m,size_m,camera_m,landed,td_updates,pushouts,"
-        "clearance_m,slope_deg,touchdowns\n";
+        "clearance_m,slope_deg,touchdowns,highest_point_m\n";
     for (const VesselResult& v : r.vessels) {
         for (const TrackSample& p : v.track) {
             s += v.name;
@@ -84,6 +84,7 @@ std::string trackCsv(const RunResult& r) {
             addGiven(&s, "%.3f", p.clearance);
             addGiven(&s, "%.2f", p.slope);
             addInt(&s, p.touchdowns);
+            addGiven(&s, "%.3f", p.highest);
             s += '\n';
         }
     }

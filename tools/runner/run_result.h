@@ -13,6 +13,7 @@ struct TrackSample {
     double alt = 0.0;             // the host's altitude of the centre of gravity
     double atl = 0.0;             // what VSGetATL answers
     double clearance = 0.0;       // the contact state's true clearance above the terrain
+    double highest = 0.0;         // the highest touchdown point's height above the terrain beneath it
     double slope = 0.0;           // terrain slope under the vessel's centre, degrees (VSProbeTerrain)
     int touchdowns = 0;           // landings the contact state has counted so far
     double ground = 0.0;          // terrain height under the vessel's centre

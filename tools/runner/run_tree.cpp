@@ -100,7 +100,14 @@ bool prepareRunTree(const std::string& stageDir, const std::string& treeDir, con
             }
         }
     }
-    if (!copyModule(stage / "providers" / (dem ? "dem" : "sample") / "relivex.dll", provider, error)) return false;
+    // The classic provider is asked with directions in the global frame and
+    // keeps its terrain fixed there: on a body that turns, the terrain would
+    // slide under everything on it. The sample provider asked in the body's
+    // frame turns with it.
+    const VesselSpec& focus = sc.vessels[static_cast<size_t>(sc.focus)];
+    const bool turning = sc.bodies[static_cast<size_t>(focus.body)].rotationPeriod != 0.0;
+    const char* kind = dem ? "dem" : turning ? "sample-turning" : "sample";
+    if (!copyModule(stage / "providers" / kind / "relivex.dll", provider, error)) return false;
     std::ofstream out(settings, std::ios::binary | std::ios::trunc);
     out << (dem ? demSettingsText(sc) : providerSettingsText(sc, radius, axes));
     out.close();

@@ -186,13 +186,17 @@ double terrainAt(const qxtTerrainApi& api, const std::string& body, double lat, 
 void secondSet(const VesselRun& run, const qxtTerrainApi2* api2, double lat, double lng, TrackSample* s) {
     const double none = std::numeric_limits<double>::quiet_NaN();
     s->clearance = none;
+    s->highest = none;
     s->slope = none;
     if (api2 == nullptr) return;
     qxtContactState c;
     std::memset(&c, 0, sizeof c);
     c.size = sizeof c;
     const int state = api2->VSGetContactState(run.handle, &c);
-    if (state == QXT_OK) s->clearance = c.clearance;
+    if (state == QXT_OK) {
+        s->clearance = c.clearance;
+        s->highest = std::fmax(c.points[0].clearance, std::fmax(c.points[1].clearance, c.points[2].clearance));
+    }
     if (state < QXT_NOT_STARTED) s->touchdowns = static_cast<int>(c.touchdowns);
     qxtTerrainProbe p;
     std::memset(&p, 0, sizeof p);

@@ -31,11 +31,13 @@
 //   plane's distance above the mean radius (below it when the plane lies
 //   above the origin). It turns with the body; its rvel is the surface's
 //   velocity there.
-// - Heading: 0 faces north, pi/2 east. The vessel faces along its own +z
-//   axis projected onto the touchdown plane; "up" is the plane normal on the
-//   vessel's own +y side, so points raised above the vessel's origin (as a
-//   terrain module sets them in a hollow) hold the origin below the mean
-//   radius, upright.
+// - Heading: 0 faces north, pi/2 east: the compass angle of the vessel's +z
+//   axis on the horizon (of -y where +z stands vertical). As the host puts
+//   down a vessel from its points, it is set upright on that heading and
+//   then turned by the smallest rotation that takes the touchdown plane's
+//   normal to up; that normal is the one on the vessel's own +y side, so
+//   points raised above the vessel's origin (as a terrain module sets them
+//   in a hollow) hold the origin below the mean radius, upright.
 // - A vessel in free flight falls under its body's gravity (semi-implicit
 //   Euler). At the end of a step in which a touchdown point has reached the
 //   mean radius it lands where it is, keeping its heading.
