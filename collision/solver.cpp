@@ -50,7 +50,9 @@ constexpr double kRestBandSteps = 3.0;
 // it within this many of where it rested it when made: a vessel sliding
 // along one sloping plane drifts off the ground by the distance times the
 // slope, and within the band above it would have been left 0.31 m over the
-// ground a Carina slid 7 m down 4.9 degrees on, and set down there.
+// ground a Carina slid 7 m down 4.9 degrees on, and set down there. In
+// flight only: a landed vessel the host holds on springs, renewed so while
+// driven, rocked further off its points at each renewal.
 constexpr double kMoveBandSteps = 1.0;
 
 // A vessel in flight that comes down on points moved down for the terrain
