@@ -46,7 +46,7 @@ void QX_STDCALL maincall(double simt, double, double) {
     qxvar.stepsimt = simt;
     ExtendedPrecisionScope fpu;
     try {
-        solvestep();
+        solvestep(stepparts());
         notespins(qxvar, qxvar.oapi, qxvar.stepsimt);
     } catch (...) {
         // Only an allocation can fail here; the host must not see it.

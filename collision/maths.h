@@ -18,8 +18,6 @@ constexpr double kSameValue = 1e-05;
 // How far a push-out lifts a sunken vessel beyond the terrain, so that the
 // next step finds it resting, not sunk.
 constexpr double kPushOutMargin = 1e-05;
-// The solver's one name for kSameValue and kPushOutMargin, until it names each.
-constexpr double epsilon = 1e-05;
 
 // Nothing that is not finite may reach the host: the solver and the terrain
 // API test every value they would hand on.

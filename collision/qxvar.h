@@ -18,6 +18,7 @@
 #include "quarrix/host_extras.h"
 #include "quarrix/host_types.h"
 #include "registry.h"
+#include "solver.h"
 #include "step_clock.h"
 
 // Every module-wide value of the collision module, in one record with one
@@ -73,30 +74,7 @@ inline void registervessel(OBJHANDLE h, bool skipbody) { registervessel(registra
 // none (not ready, a vessel named "ThePlanet", or no memory for an entry).
 inline int32_t findvessel(OBJHANDLE h) { return isready() ? findvessel(registration(), h) : -1; }
 
-// The stages as the solver calls them, each handed its part of qxvar; the
-// elevation calls in its order, (lng, lat). They go once the solver hands
-// the parts itself.
-inline std::string_view readname(OBJHANDLE h, NameBuffer& buf) { return readname(qxvar.oapi, h, buf); }
-inline void readvessel(OBJHANDLE h, VESSEL* vi, double& cogelev, double& size, VECTOR3 (&basetd)[3]) {
-    readvessel(qxvar.oapi, h, vi, cogelev, size, basetd);
-}
-inline void makevessel(vstyp& e, OBJHANDLE h, std::string_view vname, double cogelev, double size,
-                       const VECTOR3 (&basetd)[3]) {
-    makevessel(e, h, vname, cogelev, size, basetd, qxvar.tdgrid, qxvar.presencestep);
-}
-inline void applyownpoints(vstyp& e) { applyownpoints(e, qxvar.tdgrid); }
-inline void notecontact(vstyp& e, const PointPlace (&points)[3], const double (&rawh)[3], double alt) {
-    notecontact(qxvar.oapi, qxvar, qxvar.stepsimt, e, points, rawh, alt);
-}
-inline void beginpresence() { beginpresence(qxvar); }
-inline void notepresent(OBJHANDLE vessel) { notepresent(qxvar, qxvar.presencestep, vessel); }
-// Callers pass registered bodies only; anything else has no terrain.
-inline double getelevationceiling(int32_t bodyIndex, bool mode, double lng, double lat, double alt,
-                                  double ceilingalt, bool* hasdata = nullptr) {
-    if (hasdata) *hasdata = false;
-    const pstyp* b = bodyat(bodyIndex);
-    return b ? getelevationceiling(terrainsource(), *b, mode, lat, lng, alt, ceilingalt, hasdata) : 0.0;
-}
-inline double hostelevation(OBJHANDLE body, double lng, double lat) {
-    return hostelevation(qxvar.extras, body, lat, lng);
+// What a step of the solver is handed: qxvar's parts.
+inline StepParts stepparts() {
+    return {qxvar.oapi, qxvar.extras, qxvar, qxvar, qxvar, terrainsource()};
 }

@@ -24,11 +24,11 @@
 
 #include "contact_state.h"
 #include "elevation.h"
+#include "entries.h"
 #include "ground_plane.h"
 #include "maths.h"
 #include "quarrix/math_constants.h"
 #include "quarrix/vec3.h"
-#include "qxvar.h"
 #include "registry.h"
 
 namespace {
@@ -112,30 +112,30 @@ MATRIX3 rows(const VECTOR3 (&r)[3]) {
 
 // The push-out offset: d metres along the direction from the body centre to
 // the vessel.
-VECTOR3 pushoffset(OBJHANDLE vessel, OBJHANDLE body, double d) {
+VECTOR3 pushoffset(const BridgeTable& host, OBJHANDLE vessel, OBJHANDLE body, double d) {
     VECTOR3 gV{0, 0, 0}, gB{0, 0, 0};
-    qxvar.oapi.oapiGetGlobalPos(vessel, &gV);
-    qxvar.oapi.oapiGetGlobalPos(body, &gB);
+    host.oapiGetGlobalPos(vessel, &gV);
+    host.oapiGetGlobalPos(body, &gB);
     return vecscale(vecnorm(vecsub(gV, gB)), d);
 }
 
 // Moves the vessel by w through the interface the host gives for its handle
 // at that moment; a handle without one is not moved.
-void shiftvessel(OBJHANDLE vessel, const VECTOR3& w) {
-    VESSEL* iface = qxvar.oapi.oapiGetVesselInterface(vessel);
-    if (iface) qxvar.oapi.vesselShiftRpos(iface, w.x, w.y, w.z);
+void shiftvessel(const BridgeTable& host, OBJHANDLE vessel, const VECTOR3& w) {
+    VESSEL* iface = host.oapiGetVesselInterface(vessel);
+    if (iface) host.vesselShiftRpos(iface, w.x, w.y, w.z);
 }
 
 // Clamps a height to the centre of gravity's depth when asked to.
-double clampheight(double h, double cog) {
-    if (qxvar.cogclamp && -cog > h) h = -cog;
+double clampheight(double h, double cog, bool clamp) {
+    if (clamp && -cog > h) h = -cog;
     return h;
 }
 
 // Every entry's terrain values stop being current when a step starts; the
 // step marks the ones it computes.
-void clearvalid() {
-    for (int32_t i = 0; vstyp* e = vesselat(i); ++i) e->valid = false;
+void clearvalid(Registries& reg) {
+    for (int32_t i = 0; vstyp* e = vesselat(reg, i); ++i) e->valid = false;
 }
 
 // The working values of one vessel in one step. Each stage fills its own
@@ -144,6 +144,7 @@ void clearvalid() {
 // readhost writes: the provider's classic entries take the points' queries
 // through them, from heightsunder on.
 struct Contact {
+    const StepParts* x = nullptr;  // what the step hands its stages
     // on the focus body, registered
     OBJHANDLE hV = nullptr;
     OBJHANDLE body = nullptr;
@@ -214,7 +215,7 @@ VECTOR3 scale(const VECTOR3& v, double s) { return vec3::scale(v, s); }
 // nothing the step does before its update changes it.
 bool landed(Contact& c) {
     if (!c.statusread) {
-        c.islanded = qxvar.oapi.vesselGetFlightStatus && landedstatus(qxvar.oapi.vesselGetFlightStatus(c.iface));
+        c.islanded = c.x->host.vesselGetFlightStatus && landedstatus(c.x->host.vesselGetFlightStatus(c.iface));
         c.statusread = true;
     }
     return c.islanded;
@@ -234,17 +235,17 @@ bool samepoints(const VECTOR3 (&a)[3], const VECTOR3 (&b)[3]) {
 bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname, NameBuffer& vesselbuf,
                  std::string_view& vesselname) {
     NameBuffer focusbuf;
-    VESSEL* focus = qxvar.oapi.oapiGetFocusInterface();
+    VESSEL* focus = c.x->host.oapiGetFocusInterface();
     if (!focus) return false;
-    OBJHANDLE fb = qxvar.oapi.vesselGetSurfaceRef(focus);
-    std::string_view focusname = readname(fb, focusbuf);
+    OBJHANDLE fb = c.x->host.vesselGetSurfaceRef(focus);
+    std::string_view focusname = readname(c.x->host, fb, focusbuf);
 
-    c.iface = qxvar.oapi.oapiGetVesselInterface(c.hV);
+    c.iface = c.x->host.oapiGetVesselInterface(c.hV);
     if (!c.iface) return false;
-    c.body = qxvar.oapi.vesselGetSurfaceRef(c.iface);
-    bodyname = readname(c.body, bodybuf);
+    c.body = c.x->host.vesselGetSurfaceRef(c.iface);
+    bodyname = readname(c.x->host, c.body, bodybuf);
     if (bodyname != focusname) return false;
-    vesselname = readname(c.hV, vesselbuf);
+    vesselname = readname(c.x->host, c.hV, vesselbuf);
     return vesselname != kPlanetName;
 }
 
@@ -255,7 +256,7 @@ bool onfocusbody(Contact& c, NameBuffer& bodybuf, std::string_view& bodyname, Na
 bool renamedvessel(Contact& c, std::string_view vesselname) {
     double cog = 0.0, size = 0.0;
     VECTOR3 own[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    readvessel(c.hV, c.iface, cog, size, own);
+    readvessel(c.x->host, c.hV, c.iface, cog, size, own);
     if (!allfinite(own) || !allfinite(cog) || !allfinite(size)) return false;
     for (int k = 0; k < 3; ++k) c.base[k] = own[k];
     c.cog = cog;
@@ -273,11 +274,11 @@ bool renamedvessel(Contact& c, std::string_view vesselname) {
 // made afresh, as on first sight (contact on, its own points, size and
 // cogelev, no hold, no counts), before anything of the old one's is used.
 bool registered(Contact& c, std::string_view bodyname, std::string_view vesselname) {
-    registervessel(c.hV, false);
-    c.bodyIdx = bodyindex(bodyname);
+    registervessel({c.x->registries, c.x->host, c.x->settings.tdgrid, c.x->clock.presencestep}, c.hV, false);
+    c.bodyIdx = bodyindex(c.x->registries, bodyname);
     // No registration happens past this point, so the entries stay in place.
-    c.e = vesselentry(c.hV);
-    c.b = bodyat(c.bodyIdx);
+    c.e = vesselentry(c.x->registries, c.hV);
+    c.b = bodyat(c.x->registries, c.bodyIdx);
     if (!c.e || !c.b) return false;
     if (c.e->name != vesselname) return renamedvessel(c, vesselname);
     const vstyp& e = *c.e;
@@ -297,13 +298,13 @@ bool registered(Contact& c, std::string_view bodyname, std::string_view vesselna
 // Nothing of it is kept unless all of it is finite.
 bool readhost(Contact& c) {
     double rad = 0.0;
-    qxvar.oapi.oapiGetEquPos(c.hV, &c.lng, &c.lat, &rad);
-    qxvar.oapi.oapiGetAltitude(c.hV, &c.alt);
+    c.x->host.oapiGetEquPos(c.hV, &c.lng, &c.lat, &rad);
+    c.x->host.oapiGetAltitude(c.hV, &c.alt);
 
     VECTOR3 ga[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    qxvar.oapi.bodyGetAxes(c.body, &ga[0], &ga[1], &ga[2]);
+    c.x->host.bodyGetAxes(c.body, &ga[0], &ga[1], &ga[2]);
     VECTOR3 va[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    qxvar.oapi.vesselGetBodyAxes(c.iface, &va[0], &va[1], &va[2]);
+    c.x->host.vesselGetBodyAxes(c.iface, &va[0], &va[1], &va[2]);
 
     const bool inputsfinite = allfinite(c.lng) && allfinite(c.lat) && allfinite(c.alt) && allfinite(c.cog) &&
                               allfinite(ga) && allfinite(va) && allfinite(c.base);
@@ -317,7 +318,7 @@ bool readhost(Contact& c) {
     c.tobody = mattrans(c.tovessel);
     // Early, for the provider (Contact above).
     c.b->gaxes = rows(ga);
-    c.b->axesstep = qxvar.presencestep;
+    c.b->axesstep = c.x->clock.presencestep;
     return true;
 }
 
@@ -331,20 +332,20 @@ bool readhost(Contact& c) {
 bool ownpoints(Contact& c) {
     if (c.renamed) return true;
     const vstyp& e = *c.e;
-    if (!qxvar.oapi.vesselGetTouchdownPoints) return true;
+    if (!c.x->host.vesselGetTouchdownPoints) return true;
     VECTOR3 q[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    qxvar.oapi.vesselGetTouchdownPoints(c.iface, &q[0], &q[1], &q[2]);
+    c.x->host.vesselGetTouchdownPoints(c.iface, &q[0], &q[1], &q[2]);
     // An answer that is no set of points changes nothing.
     if (!allfinite(q)) return true;
     if (samepoints(q, e.hosttd) || samepoints(q, e.lasttd)) return true;
     if (samepoints(q, e.basetd)) {
         VECTOR3 own[3] = {e.basetd[0], e.basetd[1], e.basetd[2]};
-        for (VECTOR3& o : own) vecquant(o, qxvar.tdgrid);
+        for (VECTOR3& o : own) vecquant(o, c.x->settings.tdgrid);
         c.hostlost = !samepoints(own, e.lasttd);
         for (int k = 0; k < 3; ++k) c.hostp[k] = q[k];
         return true;
     }
-    const double cog = qxvar.oapi.vesselGetCOG_elev ? qxvar.oapi.vesselGetCOG_elev(c.iface) : e.cogelev;
+    const double cog = c.x->host.vesselGetCOG_elev ? c.x->host.vesselGetCOG_elev(c.iface) : e.cogelev;
     if (!allfinite(cog)) return false;
     for (int k = 0; k < 3; ++k) c.base[k] = q[k];
     c.cog = cog;
@@ -365,6 +366,13 @@ double ceilingaltitude(const Contact& c) {
     return std::fmin(c.alt, c.alt - ground);
 }
 
+// The terrain under a place of the vessel's body, at most ceilingalt up:
+// its height above the mean radius, and whether the provider had data.
+double terrainunder(const Contact& c, double lat, double lng, double alt, double ceilingalt, bool* hasdata) {
+    if (hasdata) *hasdata = false;
+    return c.b ? getelevationceiling(c.x->terrain, *c.b, false, lat, lng, alt, ceilingalt, hasdata) : 0.0;
+}
+
 // The terrain under each of the vessel's own points, asked at the vessel's
 // altitude, and the ground there as a point of the body frame. The heights
 // the points move by stand on the host's own terrain, where it rests them.
@@ -377,10 +385,10 @@ bool heightsunder(Contact& c) {
         c.at[k] = s;
         cart2sph(s, 1.0);
         bool hasdata = false;
-        const double h = getelevationceiling(c.bodyIdx, false, s.y, s.x, c.alt, ceilingalt, &hasdata);
+        const double h = terrainunder(c, s.x, s.y, c.alt, ceilingalt, &hasdata);
         if (!allfinite(h)) return false;
         c.rawh[k] = h;
-        host[k] = hostelevation(c.body, s.y, s.x);
+        host[k] = hostelevation(c.x->extras, c.body, s.x, s.y);
         c.h[k] = overhost(h, hasdata, host[k]);
         // cart2sph left the distance from the centre less 1 in s.z.
         c.dist[k] = s.z + 1.0;
@@ -402,7 +410,7 @@ bool settle(Contact& c) {
     // The heights stand on the host's terrain, and so does the altitude they meet.
     const double alt = c.hostunder != 0.0 ? c.alt - c.hostunder : c.alt;
     double hmax = max3(c.h[2], c.h[1], c.h[0]);
-    if (!qxvar.tiltenable || !c.tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
+    if (!c.x->settings.tiltenable || !c.tilt) c.h[0] = c.h[1] = c.h[2] = hmax;
     c.clear = hmax + cog + kLiftoffMargin < alt;
     // A vessel the host holds landed on points moved for the terrain stands
     // on them, however the terrain under them looks from where they are
@@ -413,14 +421,14 @@ bool settle(Contact& c) {
         c.clear = false;
     }
     if (c.clear && hmax >= 0.0) hmax = 0.0;
-    hmax = clampheight(hmax, cog);
+    hmax = clampheight(hmax, cog, c.x->settings.cogclamp);
     for (double& hk : c.h) {
         if (c.clear && hk >= 0.0) hk = 0.0;
-        hk = clampheight(hk, cog);
+        hk = clampheight(hk, cog, c.x->settings.cogclamp);
     }
 
     double push = 0.0;
-    if (alt - cog + epsilon < hmax) push = hmax - (alt - cog) + epsilon;
+    if (alt - cog + kPushOutMargin < hmax) push = hmax - (alt - cog) + kPushOutMargin;
     if (hmax < 0.0) push = 0.0;
 
     c.restalt = hmax + cog;
@@ -482,7 +490,7 @@ void target(Contact& c) {
     // left below it.
     //   planeat = (d - R cos) / cos,  cos = n . radial;  under > planeat: d += (under - planeat) cos
     bool hasdata = false;
-    const double under = getelevationceiling(c.bodyIdx, false, c.lng, c.lat, c.alt, ceilingaltitude(c), &hasdata);
+    const double under = terrainunder(c, c.lat, c.lng, c.alt, ceilingaltitude(c), &hasdata);
     c.under = allfinite(under) ? overhost(under, hasdata, c.hostunder) : c.hmax;
     const double steepest = e.madefor == kMadeForLevel && !fresh ? kSteepBackCosine : kSteepestCosine;
     if (!planethrough(c.ground, c.radial, c.plane) || !(vecdot(c.plane.n, c.radial) >= steepest)) {
@@ -494,7 +502,7 @@ void target(Contact& c) {
     if (c.under > planeat) c.plane.d += (c.under - planeat) * cosine;
     if (fresh || c.hostlost || e.madefor != c.madefor) return;
     const GroundPlane last{e.planen, e.planed};
-    const double band = kPlaneBandSteps * qxvar.tdgrid + epsilon;
+    const double band = kPlaneBandSteps * c.x->settings.tdgrid + kSameValue;
     if (c.madefor == kMadeForLevel) {
         // Level on the highest point: held while that stays within the band.
         c.held = planeseparation(c.plane, last, c.ground) <= band;
@@ -506,9 +514,9 @@ void target(Contact& c) {
         const double above = -vecdot(own, c.base[0]);
         const double now = restaltitude(c.plane, c.radial, c.b->radius, above);
         const double then = restaltitude(last, c.radial, c.b->radius, above);
-        const double rest = kRestBandSteps * qxvar.tdgrid + epsilon;
+        const double rest = kRestBandSteps * c.x->settings.tdgrid + kSameValue;
         if (!(std::fabs(now - then) <= rest)) return;
-        if (!landed(c) && !(std::fabs(then - (e.lastlift + above)) <= kMoveBandSteps * qxvar.tdgrid + epsilon)) return;
+        if (!landed(c) && !(std::fabs(then - (e.lastlift + above)) <= kMoveBandSteps * c.x->settings.tdgrid + kSameValue)) return;
         // The points applied hold the vessel at the altitude they were made
         // for, wherever it is: one that has moved along the same sloping
         // plane sinks into it or floats above it by the distance times the
@@ -542,11 +550,11 @@ void keepplan(Contact& c) {
     // One sunk below the terrain under it gets a new plan (and is pushed
     // out) wherever it is: a plan is kept for where it stands on the ground.
     if (c.push > 0.0) return;
-    const double sinkband = kPlaneBandSteps * qxvar.tdgrid + epsilon;
+    const double sinkband = kPlaneBandSteps * c.x->settings.tdgrid + kSameValue;
     for (int k = 0; k < 3; ++k) {
         if (!(c.pointalt[k] - c.rawh[k] >= -sinkband)) return;
     }
-    const double band = qxvar.tdgrid + epsilon;
+    const double band = c.x->settings.tdgrid + kSameValue;
     const VECTOR3 moved = vecsub(c.P, e.plannedat);
     const VECTOR3 across = vecsub(moved, scale(c.radial, vecdot(moved, c.radial)));
     if (!(vecdot(across, across) <= band * band)) return;
@@ -571,7 +579,7 @@ void keepplan(Contact& c) {
         VECTOR3 s = vecadd(matvec(c.base[k], e.plannedaxes), e.plannedat);
         cart2sph(s, 1.0);
         bool hasdata = false;
-        const double h = getelevationceiling(c.bodyIdx, false, s.y, s.x, c.alt, ceilingalt, &hasdata);
+        const double h = terrainunder(c, s.x, s.y, c.alt, ceilingalt, &hasdata);
         if (!(std::fabs(h - e.plannedh[k]) <= band)) return;
     }
     c.held = true;
@@ -638,8 +646,8 @@ double uprightheight(const Contact& c) {
         if (!allfinite(s)) return c.hmax;
         cart2sph(s, 1.0);
         bool hasdata = false;
-        const double h = getelevationceiling(c.bodyIdx, false, s.y, s.x, c.alt, ceilingalt, &hasdata);
-        const double over = clampheight(overhost(h, hasdata, hostelevation(c.body, s.y, s.x)), c.cog);
+        const double h = terrainunder(c, s.x, s.y, c.alt, ceilingalt, &hasdata);
+        const double over = clampheight(overhost(h, hasdata, hostelevation(c.x->extras, c.body, s.x, s.y)), c.cog, c.x->settings.cogclamp);
         if (allfinite(over)) highest = std::fmax(highest, over);
     }
     return highest;
@@ -667,7 +675,7 @@ Placed planepoints(Contact& c) {
     // Where the ground's tilt does not show on the grid, straight down is
     // as good: nearly level ground keeps the points it always had.
     const double hmag = max3(std::fabs(c.h[0]), std::fabs(c.h[1]), std::fabs(c.h[2]));
-    if (hmag * (1.0 - vecdot(c.plane.n, c.radial)) < 0.25 * qxvar.tdgrid) return Placed::NearlyLevel;
+    if (hmag * (1.0 - vecdot(c.plane.n, c.radial)) < 0.25 * c.x->settings.tdgrid) return Placed::NearlyLevel;
     VECTOR3 own{0, 0, 0}, rest{0, 0, 0};
     if (!ownnormal(c.base, own)) return Placed::NoSolution;
     const VECTOR3 ground = invessel(c, c.plane.n);
@@ -715,7 +723,7 @@ void keepplaneonsnap(Contact& c) {
     const double before = snapoff(c, c.p);
     if (before <= kSnapOff) return;
     VECTOR3 q[3] = {c.p[0], c.p[1], c.p[2]};
-    for (VECTOR3& qk : q) vecgridonplane(qk, qxvar.tdgrid, c.rest, -c.restat, kSnapReach, kOnPlane);
+    for (VECTOR3& qk : q) vecgridonplane(qk, c.x->settings.tdgrid, c.rest, -c.restat, kSnapReach, kOnPlane);
     if (!(snapoff(c, q) < before)) return;
     for (int k = 0; k < 3; ++k) c.p[k] = q[k];
 }
@@ -749,9 +757,9 @@ void place(Contact& c) {
     // on them by that much times their distance.
     for (VECTOR3& pk : c.p) {
         if (placed == Placed::OnPlane) {
-            vecquantonplane(pk, qxvar.tdgrid, c.rest, -c.restat);
+            vecquantonplane(pk, c.x->settings.tdgrid, c.rest, -c.restat);
         } else {
-            vecquant(pk, qxvar.tdgrid);
+            vecquant(pk, c.x->settings.tdgrid);
         }
     }
     if (placed == Placed::OnPlane) keepplaneonsnap(c);
@@ -763,7 +771,7 @@ void place(Contact& c) {
     if (c.reread) {
         for (int k = 0; k < 3; ++k) {
             last[k] = c.base[k];
-            vecquant(last[k], qxvar.tdgrid);
+            vecquant(last[k], c.x->settings.tdgrid);
         }
     }
     // Where the host has lost the points applied, the ones it has count.
@@ -773,14 +781,14 @@ void place(Contact& c) {
         return;
     }
     if (!c.reread && !c.hostlost && c.madefor == kMadeForHeights && !c.clear && e.madefor == kMadeForHeights &&
-        within(c.madeh, e.lasth, epsilon)) {
+        within(c.madeh, e.lasth, kSameValue)) {
         // The same heights as those the points were made for. Landed, only
         // the host's tilt of the moment would move them. In flight on its
         // springs the vessel rocks, and the down of the moment with it: the
         // points are kept while each lies within the band of where that
         // down puts it, for every change of points makes the host start its
         // rest test again, and a vessel that never rests never lands.
-        if (landed(c) || withinband(c.p, e.lasttd, kPlaneBandSteps * qxvar.tdgrid + epsilon)) return;
+        if (landed(c) || withinband(c.p, e.lasttd, kPlaneBandSteps * c.x->settings.tdgrid + kSameValue)) return;
     }
     c.update = true;
 }
@@ -791,7 +799,7 @@ void place(Contact& c) {
 bool groundspeed(const Contact& c, double& across, double& vertical) {
     const vstyp& e = *c.e;
     if (e.tracked) {
-        const double dt = qxvar.stepsimt - e.tracksimt;
+        const double dt = c.x->clock.stepsimt - e.tracksimt;
         if (!(dt > 0.0)) return false;
         double dlng = c.lng - e.tracklng;
         if (dlng > kPi) dlng -= 2.0 * kPi;
@@ -800,8 +808,8 @@ bool groundspeed(const Contact& c, double& across, double& vertical) {
         vertical = std::fabs(c.alt - e.trackalt) / dt;
         return true;
     }
-    if (!qxvar.oapi.vesselGetHorizonAirspeedVector) return false;
-    const VECTOR3 v = qxvar.oapi.vesselGetHorizonAirspeedVector(c.iface);
+    if (!c.x->host.vesselGetHorizonAirspeedVector) return false;
+    const VECTOR3 v = c.x->host.vesselGetHorizonAirspeedVector(c.iface);
     across = std::hypot(v.x, v.z);
     vertical = std::fabs(v.y);
     return allfinite(across) && allfinite(vertical);
@@ -813,7 +821,7 @@ bool groundspeed(const Contact& c, double& across, double& vertical) {
 // and thrusters.
 bool touchingdown(Contact& c) {
     const vstyp& e = *c.e;
-    if (c.clear || !qxvar.oapi.vesselSetFlightStatus || landed(c)) return false;
+    if (c.clear || !c.x->host.vesselSetFlightStatus || landed(c)) return false;
     const double lift = c.update ? c.lift : e.lastlift;
     const bool stilts = std::fabs(lift) >= kStiltLength;
     const bool sloping = c.madefor == kMadeForPlane && vecdot(c.plane.n, c.radial) < kLevelCosine;
@@ -828,17 +836,17 @@ bool touchingdown(Contact& c) {
     if (!groundspeed(c, across, vertical)) return false;
     double lowest = INFINITY;
     for (int k = 0; k < 3; ++k) lowest = std::fmin(lowest, c.pointalt[k] - c.rawh[k]);
-    const double step = c.e->tracked ? std::fmax(qxvar.stepsimt - c.e->tracksimt, 0.0) : 0.0;
+    const double step = c.e->tracked ? std::fmax(c.x->clock.stepsimt - c.e->tracksimt, 0.0) : 0.0;
     const double ahead = kStandingReach + kStepsAhead * vertical * step;
     if (!(c.alt - c.hostunder <= c.cog + lift + kStandingReach) && !(lowest <= ahead)) return false;
     if (!(vertical <= kSetDownSpeed) || !(across <= (stilts ? kSetDownSpeed : kSetDownCreep))) return false;
-    if (qxvar.oapi.vesselGetAngularVel) {
-        const VECTOR3 w = qxvar.oapi.vesselGetAngularVel(c.iface);
+    if (c.x->host.vesselGetAngularVel) {
+        const VECTOR3 w = c.x->host.vesselGetAngularVel(c.iface);
         if (!(std::sqrt(vecdot(w, w)) <= kSetDownSpin)) return false;
     }
-    if (qxvar.oapi.vesselGetThrusterGroupLevel) {
+    if (c.x->host.vesselGetThrusterGroupLevel) {
         for (THGROUP_TYPE g : {THGROUP_MAIN, THGROUP_RETRO, THGROUP_HOVER}) {
-            if (!(qxvar.oapi.vesselGetThrusterGroupLevel(c.iface, g) <= 0.0)) return false;
+            if (!(c.x->host.vesselGetThrusterGroupLevel(c.iface, g) <= 0.0)) return false;
         }
     }
     return true;
@@ -865,26 +873,26 @@ void setdownhere(Contact& c) {
 // anything is changed, so an update that cannot be made whole is not begun.
 void store(Contact& c) {
     vstyp& e = *c.e;
-    if (c.renamed) makevessel(e, c.hV, c.name, c.cog, c.basesize, c.base);
+    if (c.renamed) makevessel(e, c.hV, c.name, c.cog, c.basesize, c.base, c.x->settings.tdgrid, c.x->clock.presencestep);
     c.b->vaxes = c.tobody;
     e.body = c.bodyIdx;
     e.restalt = c.restalt;
     e.atl = c.atl;
-    e.valid = qxvar.stepvalid != 0;
+    e.valid = c.x->clock.stepvalid != 0;
     if (c.reread) {
         e.cogelev = c.cog;
         for (int k = 0; k < 3; ++k) {
             e.basetd[k] = c.base[k];
             e.hosttd[k] = c.base[k];
         }
-        applyownpoints(e);
+        applyownpoints(e, c.x->settings.tdgrid);
     }
-    notecontact(e, c.points, c.rawh, c.alt);
+    notecontact(c.x->host, c.x->settings, c.x->clock.stepsimt, e, c.points, c.rawh, c.alt);
     e.tracklat = c.lat;
     e.tracklng = c.lng;
     e.trackalt = c.alt;
-    e.tracksimt = qxvar.stepsimt;
-    e.tracked = allfinite(qxvar.stepsimt);
+    e.tracksimt = c.x->clock.stepsimt;
+    e.tracked = allfinite(c.x->clock.stepsimt);
     if (c.refresh && (e.madefor != c.madefor || c.madefor == kMadeForPlane || !within(c.madeh, e.lasth, 0.0))) {
         // The points applied are also those of this target.
         e.madefor = c.madefor;
@@ -894,7 +902,7 @@ void store(Contact& c) {
         for (int k = 0; k < 3; ++k) e.lasth[k] = c.madeh[k];
     }
     if (!c.update) {
-        if (c.setdown) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
+        if (c.setdown) c.x->host.vesselSetFlightStatus(c.iface, 1);
         return;
     }
     // The host holds a landed vessel where it is and reads no points while
@@ -906,7 +914,7 @@ void store(Contact& c) {
     const double move = held ? 0.0 : c.push;
     VECTOR3 w{0, 0, 0};
     if (move != 0.0) {
-        w = pushoffset(c.hV, c.body, move);
+        w = pushoffset(c.x->host, c.hV, c.body, move);
         if (!allfinite(w)) return;
     }
     for (int k = 0; k < 3; ++k) {
@@ -919,17 +927,18 @@ void store(Contact& c) {
     e.planed = c.plane.d;
     e.lastlift = c.lift;
     noteplan(e, c);
-    if (move != 0.0) shiftvessel(c.hV, w);
-    applytouchdown(c.iface, c.p[0], c.p[1], c.p[2], c.size);
+    if (move != 0.0) shiftvessel(c.x->host, c.hV, w);
+    applytouchdown(c.x->host, c.iface, c.p[0], c.p[1], c.p[2], c.size);
     // A change of points makes the host lift a landed vessel off at its
     // next step, onto springs that must settle again: it is set down on
     // them instead, which the host takes before that step.
-    if ((held || c.setdown) && qxvar.oapi.vesselSetFlightStatus) qxvar.oapi.vesselSetFlightStatus(c.iface, 1);
+    if ((held || c.setdown) && c.x->host.vesselSetFlightStatus) c.x->host.vesselSetFlightStatus(c.iface, 1);
     noteupdate(e, c.push != 0.0);
 }
 
-void solvevessel(OBJHANDLE hV) {
+void solvevessel(const StepParts& x, OBJHANDLE hV) {
     Contact c;
+    c.x = &x;
     c.hV = hV;
     NameBuffer bodybuf, vesselbuf;
     std::string_view bodyname, vesselname;
@@ -949,35 +958,37 @@ void solvevessel(OBJHANDLE hV) {
 
 }  // namespace
 
-void solvestep() {
-    qxvar.stepvalid = 0;
-    clearvalid();
-    beginpresence();
+void solvestep(const StepParts& x) {
+    StepClock& clock = x.clock;
+    Registries& reg = x.registries;
+    clock.stepvalid = 0;
+    clearvalid(reg);
+    beginpresence(clock);
     // The host indexes vessels with an int: a count beyond its range is no
     // count of vessels it could hand out, and would stall the step.
-    const int32_t n = static_cast<int32_t>(qxvar.oapi.oapiGetVesselCount());
+    const int32_t n = static_cast<int32_t>(x.host.oapiGetVesselCount());
     if (n < 1) return;
     // From here on the terrain values this step computes are current.
-    qxvar.stepvalid = 1;
+    clock.stepvalid = 1;
     for (int32_t i = 0; i < n; ++i) {
-        OBJHANDLE hV = qxvar.oapi.oapiGetVesselByIndex(i);
+        OBJHANDLE hV = x.host.oapiGetVesselByIndex(i);
         // An index that yields no vessel has nothing to rest on the terrain.
         if (!hV) continue;
-        notepresent(hV);
-        solvevessel(hV);
+        notepresent(reg, clock.presencestep, hV);
+        solvevessel(x, hV);
     }
 }
 
-void applytouchdown(VESSEL* iface, VECTOR3 p1, VECTOR3 p2, VECTOR3 p3, double size) {
+void applytouchdown(const BridgeTable& host, VESSEL* iface, VECTOR3 p1, VECTOR3 p2, VECTOR3 p3, double size) {
     if (!iface) return;
     if (!allfinite(p1) || !allfinite(p2) || !allfinite(p3) || !allfinite(size)) return;
-    const double d0 = qxvar.oapi.oapiCameraTargetDist();
-    qxvar.oapi.vesselSetTouchdownPoints(iface, &p1, &p2, &p3);
-    qxvar.oapi.vesselSetSize(iface, size);
-    const double d1 = qxvar.oapi.oapiCameraTargetDist();
+    const double d0 = host.oapiCameraTargetDist();
+    host.vesselSetTouchdownPoints(iface, &p1, &p2, &p3);
+    host.vesselSetSize(iface, size);
+    const double d1 = host.oapiCameraTargetDist();
     // A camera at its target (d1 zero), or a distance that is not a number,
     // gives no factor to scale back by: the camera is then left where it is.
     const double factor = d0 / d1;
     if (!allfinite(factor)) return;
-    qxvar.oapi.oapiCameraScaleDist(factor);
+    host.oapiCameraScaleDist(factor);
 }

@@ -227,7 +227,7 @@ TEST_P(ContactThreshold, APointTouchesWithinOneGridStepAndEpsilon) {
     e.hasstate = true;
     const PointPlace points[3] = {{0.0, 0.0, h}, {0.0, 0.0, 10.0}, {0.0, 0.0, 10.0}};
     const double rawh[3] = {0.0, 0.0, 0.0};
-    notecontact(e, points, rawh, 12.0);
+    notecontact(qxvar.oapi, qxvar, qxvar.stepsimt, e, points, rawh, 12.0);
     EXPECT_EQ(e.ptclear[0], h);
     EXPECT_EQ(e.ptcontact, c.contact ? 1u : 0u);
     EXPECT_EQ(e.onground, c.contact);

@@ -265,8 +265,10 @@ TEST_F(Elevation, AxesNoStepHasFilledHandTheProviderTheZeroVector) {
 
 TEST_F(Elevation, AnIndexOfNoBodyEntryHasNoTerrain) {
     provide(kMoon + 12.3);
-    for (int32_t index : {-1, 1, 1000})
-        EXPECT_EQ(bits(getelevationceiling(index, false, 0, 0, 0, 0)), bits(0.0)) << index;
+    for (int32_t index : {-1, 1, 1000}) {
+        EXPECT_EQ(bodyat(index), nullptr) << index;
+        EXPECT_EQ(bits(stateelevation(index, false, 0, 0, 0)), bits(0.0)) << index;
+    }
     EXPECT_EQ(fb.heightcalls, 0u);
 }
 

@@ -82,35 +82,35 @@ TEST_F(HostElevation, TheModuleTakesAWholeFirstVersionAfterInitintOnly) {
     g_host = 125.0;
     const HostExtras full = extraswith(&flathost);
     initextras(&full);
-    EXPECT_EQ(125.0, hostelevation(moonh, 0.1, 0.2));
+    EXPECT_EQ(125.0, hostelevation(qxvar.extras, moonh, 0.2, 0.1));
     // A longer record of a later core: its first version is read.
     struct Longer {
         HostExtras v1;
         void* later;
     } longer{extraswith(&flathost, sizeof(Longer)), nullptr};
     initextras(&longer.v1);
-    EXPECT_EQ(125.0, hostelevation(moonh, 0.1, 0.2));
-    EXPECT_EQ(0.0, hostelevation(nullptr, 0.1, 0.2)) << "no body";
+    EXPECT_EQ(125.0, hostelevation(qxvar.extras, moonh, 0.2, 0.1));
+    EXPECT_EQ(0.0, hostelevation(qxvar.extras, nullptr, 0.2, 0.1)) << "no body";
 
     const HostExtras shorter = extraswith(&flathost, static_cast<uint32_t>(kHostExtrasV1Size - 1));
     initextras(&shorter);
-    EXPECT_EQ(0.0, hostelevation(moonh, 0.1, 0.2)) << "too small for its first version";
+    EXPECT_EQ(0.0, hostelevation(qxvar.extras, moonh, 0.2, 0.1)) << "too small for its first version";
     initextras(&full);
     initextras(nullptr);
-    EXPECT_EQ(0.0, hostelevation(moonh, 0.1, 0.2)) << "a null record";
+    EXPECT_EQ(0.0, hostelevation(qxvar.extras, moonh, 0.2, 0.1)) << "a null record";
 
     initextras(&full);
     fb.runinitint();
-    EXPECT_EQ(0.0, hostelevation(moonh, 0.1, 0.2)) << "initint starts without extras";
+    EXPECT_EQ(0.0, hostelevation(qxvar.extras, moonh, 0.2, 0.1)) << "initint starts without extras";
     initextras(&full);
     exitint();
-    EXPECT_EQ(0.0, hostelevation(moonh, 0.1, 0.2)) << "exitint drops them";
+    EXPECT_EQ(0.0, hostelevation(qxvar.extras, moonh, 0.2, 0.1)) << "exitint drops them";
     initextras(&full);
-    EXPECT_EQ(0.0, hostelevation(moonh, 0.1, 0.2)) << "before initint";
+    EXPECT_EQ(0.0, hostelevation(qxvar.extras, moonh, 0.2, 0.1)) << "before initint";
     const HostExtras infinite = extraswith(&nothost);
     fb.runinitint();
     initextras(&infinite);
-    EXPECT_EQ(0.0, hostelevation(moonh, 0.1, 0.2)) << "an answer that is not finite";
+    EXPECT_EQ(0.0, hostelevation(qxvar.extras, moonh, 0.2, 0.1)) << "an answer that is not finite";
 }
 
 // The points applied and the altitude above the terrain after one step
