@@ -21,6 +21,7 @@
 #include "quarrix/callconv.h"
 #include "qxvar.h"
 #include "registry.h"
+#include "solver.h"
 #include "step_clock.h"
 #include "terrain_probe.h"
 
@@ -261,6 +262,39 @@ TEST_F(HandedState, PresenceCountsTheStepsItIsHanded) {
     notepresent(reg, clock.presencestep, fb.handle(lander));
     EXPECT_TRUE(ispresent(*e, clock.presencestep));
     EXPECT_EQ(reg.BodyCount, 0) << "skipbody registers the vessel alone";
+}
+
+// ---- the solver's step: the table, settings, registries, clock and terrain handed in
+
+TEST_F(HandedState, TheSolversStepUsesThePartsItIsHanded) {
+    qxfake::FakeBridge fb;
+    const int body = fb.addbody("Moon", kMoon);
+    const int lander = fb.addvessel("Lander", body);
+    fb.focus = lander;
+    // Landed on flat terrain 12.3 m up; on a half-metre grid that is 12.5.
+    fb.place(lander, 0.3, -0.7, 2.0 + 12.5);
+    fb.obj(lander).landed = true;
+    gHeight = 12.3;
+    const ProviderBinding provider = classicprovider();
+    const HostExtras extras{};
+    ModuleSettings settings;
+    settings.tdgrid = 0.5;
+    settings.tiltenable = true;
+    StepClock clock;
+    clock.presencestep = 8;
+    clock.stepsimt = 3.5;
+    solvestep({fb.table, extras, settings, clock, reg, {provider, settings}});
+
+    EXPECT_EQ(clock.stepvalid, 1);
+    EXPECT_EQ(clock.presencestep, 9u);
+    ASSERT_EQ(reg.VesselCount, 1);
+    const vstyp* e = vesselat(reg, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->seenstep, 9u);
+    EXPECT_EQ(e->stepsimt, 3.5);
+    const qxfake::FakeCall* td = fb.findcall(kSlotVesselSetTouchdownPoints, lander);
+    ASSERT_NE(td, nullptr);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(td->p[k].y, -2.0 - 12.5) << "point " << k << ", moved on the grid handed in";
 }
 
 }  // namespace
