@@ -123,12 +123,11 @@ TEST(TaxiScenario, TheTaxiKeepsItsSpeedOverTheHillsAndEndsOnTheGround) {
 // From first contact on, every step, no own point of either vessel deeper
 // below the terrain under it than the limit, and none of the driven one
 // higher above it (from its second step: at its first its points are
-// still its own, on the sphere). Today the drifting vessel sinks 1.26 m
-// into the slope in the three steps before it is set down, and held points
-// let the driven one sink 0.40 m into the hills' flanks and float 0.46 m
-// over their tops, so this waits for the solver to place the points where
-// a moving vessel is at every step.
-TEST(TaxiScenario, DISABLED_EveryStepOnTheGroundIsWithinTheLimits) {
+// still its own, on the sphere). Set down only once touching, the drifting
+// vessel sank 1.26 m into the slope in the three steps before; on points
+// held for an earlier place the driven one sank 0.40 m into the hills'
+// flanks and floated 0.46 m over their tops.
+TEST(TaxiScenario, EveryStepOnTheGroundIsWithinTheLimits) {
     const TaxiRun& r = taxiRun();
     ASSERT_EQ(r.outcome.exitCode, 0) << r.outcome.err;
     ASSERT_GE(r.taxi.size(), 2u);
