@@ -794,12 +794,14 @@ void place(Contact& c) {
 }
 
 // Its speed over the ground and up or down since the step before: its own
-// track between the steps where it has one; first seen (already down on its
-// points, as after a long first step) the host's airspeed over the surface.
-bool groundspeed(const Contact& c, double& across, double& vertical) {
+// track between the steps where it has one (dt the time between them);
+// first seen (already down on its points, as after a long first step) the
+// host's airspeed over the surface (dt 0).
+bool groundspeed(const Contact& c, double& across, double& vertical, double& dt) {
     const vstyp& e = *c.e;
+    dt = 0.0;
     if (e.tracked) {
-        const double dt = c.x->clock.stepsimt - e.tracksimt;
+        dt = c.x->clock.stepsimt - e.tracksimt;
         if (!(dt > 0.0)) return false;
         double dlng = c.lng - e.tracklng;
         if (dlng > kPi) dlng -= 2.0 * kPi;
@@ -832,11 +834,10 @@ bool touchingdown(Contact& c) {
     // then, and the host's springs, pushing at points made for its rest far
     // from it, would let its other points into the ground while they turn it.
     // It is set down ahead of that, so that it never passes through.
-    double across = 0.0, vertical = 0.0;
-    if (!groundspeed(c, across, vertical)) return false;
+    double across = 0.0, vertical = 0.0, step = 0.0;
+    if (!groundspeed(c, across, vertical, step)) return false;
     double lowest = INFINITY;
     for (int k = 0; k < 3; ++k) lowest = std::fmin(lowest, c.pointalt[k] - c.rawh[k]);
-    const double step = c.e->tracked ? std::fmax(c.x->clock.stepsimt - c.e->tracksimt, 0.0) : 0.0;
     const double ahead = kStandingReach + kStepsAhead * vertical * step;
     if (!(c.alt - c.hostunder <= c.cog + lift + kStandingReach) && !(lowest <= ahead)) return false;
     if (!(vertical <= kSetDownSpeed) || !(across <= (stilts ? kSetDownSpeed : kSetDownCreep))) return false;

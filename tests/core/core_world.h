@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quarrix/vec3.h"
 #include "quarrix_host/world.h"
 
 class CoreWorld : public ::testing::Test {
@@ -46,13 +47,7 @@ protected:
     VESSEL* iface = nullptr;
 };
 
-inline VECTOR3 vec(double x, double y, double z) {
-    VECTOR3 v;
-    v.x = x;
-    v.y = y;
-    v.z = z;
-    return v;
-}
+inline VECTOR3 vec(double x, double y, double z) { return vec3::make(x, y, z); }
 
 #define EXPECT_VEC_EQ(expected, actual)          \
     do {                                         \

@@ -38,12 +38,7 @@ protected:
         if (host_ != 0.0) qxhost::setHostTerrain(&flatHostTerrain, &host_);
         body = qxhost::addBody(qxhost::makeBodyDesc("Moon", kRadius, 7.342e22));
         ASSERT_NE(nullptr, body);
-        qxhost::VesselDesc v = qxhost::makeVesselDesc("Lander", body);
-        v.status = 1;
-        v.surfLat = 0.2;
-        v.surfLng = -0.4;
-        v.surfHdg = 1.0;
-        vessel = qxhost::addVessel(v);
+        vessel = qxhost::addVessel(landedLander(body));
         ASSERT_NE(nullptr, vessel);
         install("modules/collision.dll", "collision.dll");
         install("providers/test/relivex.dll", "relivex.dll");

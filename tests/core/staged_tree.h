@@ -45,6 +45,17 @@ protected:
         std::filesystem::current_path(stage());
     }
 
+    // The tests' lander: landed on the body at latitude 0.2, longitude -0.4
+    // (radians), heading 1 rad.
+    static qxhost::VesselDesc landedLander(OBJHANDLE body) {
+        qxhost::VesselDesc v = qxhost::makeVesselDesc("Lander", body);
+        v.status = 1;
+        v.surfLat = 0.2;
+        v.surfLng = -0.4;
+        v.surfHdg = 1.0;
+        return v;
+    }
+
     // Copies a staged file (path relative to the staged tree) into this
     // test's modules/ folder under the given name.
     void install(const std::string& fromStage, const std::string& asName) {

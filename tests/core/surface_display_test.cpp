@@ -26,12 +26,7 @@ protected:
         StagedTree::SetUp();
         qxhost::BodyDesc b = qxhost::makeBodyDesc("Moon", kRadius, 7.342e22);
         body = qxhost::addBody(b);
-        qxhost::VesselDesc v = qxhost::makeVesselDesc("Lander", body);
-        v.status = 1;
-        v.surfLat = 0.2;
-        v.surfLng = -0.4;
-        v.surfHdg = 1.0;
-        vessel = qxhost::addVessel(v);
+        vessel = qxhost::addVessel(landedLander(body));
         ASSERT_NE(nullptr, vessel);
     }
 

@@ -32,12 +32,7 @@ protected:
         b.rotation = 0.3;
         body = qxhost::addBody(b);
         ASSERT_NE(nullptr, body);
-        qxhost::VesselDesc v = qxhost::makeVesselDesc("Lander", body);
-        v.status = 1;
-        v.surfLat = 0.2;
-        v.surfLng = -0.4;
-        v.surfHdg = 1.0;
-        vessel = qxhost::addVessel(v);
+        vessel = qxhost::addVessel(landedLander(body));
         ASSERT_NE(nullptr, vessel);
         ASSERT_TRUE(qxhost::getVessel(vessel, &desc));
         install("modules/collision.dll", "collision.dll");

@@ -50,12 +50,7 @@ protected:
         StagedTree::SetUp();
         body = qxhost::addBody(qxhost::makeBodyDesc("Moon", kRadius, 7.342e22));
         ASSERT_NE(nullptr, body);
-        qxhost::VesselDesc v = qxhost::makeVesselDesc("Lander", body);
-        v.status = 1;
-        v.surfLat = 0.2;
-        v.surfLng = -0.4;
-        v.surfHdg = 1.0;
-        lander = qxhost::addVessel(v);
+        lander = qxhost::addVessel(landedLander(body));
         ASSERT_NE(nullptr, lander);
         // A second vessel falling toward the surface from 30 m.
         qxhost::VesselDesc h = qxhost::makeVesselDesc("Hopper", body);
